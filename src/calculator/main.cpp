@@ -1,0 +1,38 @@
+// The program: picks the real terminal, speaker and printer and runs the
+// calculator on them.
+#include <clocale>
+#include <cstdio>
+#include <new>
+
+#include "calculator/program.h"
+#include "console/line_input.h"
+#include "console/screen.h"
+#include "console/tone_player.h"
+#include "platform/alsa_speaker.h"
+#include "platform/cups_printer_port.h"
+#include "platform/curses_terminal.h"
+#include "printer/printer_output.h"
+
+int main() {
+  using namespace dualreflex;
+  std::setlocale(LC_ALL, "");
+  Outcome outcome;
+  try {
+    CursesTerminal terminal;
+    AlsaSpeaker speaker([&terminal] { terminal.ringBell(); });
+    TonePlayer tones(speaker);
+    Screen screen(terminal, tones);
+    LineInput input(screen, terminal);
+    CupsPrinterPort port;
+    PrinterOutput printer(port);
+    Program program(screen, input, printer);
+    outcome = program.run();
+  } catch (const std::bad_alloc&) {
+    std::fputs("Program too big to fit in memory", stdout);
+    return 1;
+  }
+  // The terminal is back in its normal screen: the error line is written
+  // once more where it stays.
+  if (!outcome.errorLine.empty()) std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());
+  return outcome.exitStatus;
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+namespace dualreflex {
+
+inline constexpr int kScreenLines = 25;
+inline constexpr int kScreenColumns = 80;
+
+/// One character cell: a code page 437 code and whether the cell is shown
+/// inverted (the line editor's input cursor).
+struct Cell {
+  std::uint8_t code = 32;
+  bool inverted = false;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+/// The 25 x 80 grid; lines and columns are numbered from 1 by Screen, from 0 here.
+using CellGrid = std::array<std::array<Cell, kScreenColumns>, kScreenLines>;
+using LineSet = std::bitset<kScreenLines>;
+
+/// Shows the screen's grid to the user. Abstract so the screen can run
+/// headless in tests; the terminal implementation is CursesTerminal.
+class Display {
+ public:
+  virtual ~Display() = default;
+  /// Takes the display for the program. False when no 80 x 25 two-colour
+  /// screen can be had; nothing has been changed then.
+  virtual bool selectDisplayMode() = 0;
+  /// Makes `changed` lines of `grid` visible before returning.
+  virtual void show(const CellGrid& grid, const LineSet& changed) = 0;
+  /// Gives the display back as it was before selectDisplayMode.
+  virtual void restoreDisplay() = 0;
+};
+
+}  // namespace dualreflex

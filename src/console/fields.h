@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+#include "console/extended.h"
+#include "console/screen.h"
+
+namespace dualreflex {
+
+/// The line being typed: 0 to 255 character codes, code 0 included.
+using InputLine = std::string;
+inline constexpr std::size_t kMaxInputLine = 255;
+
+/// The first field of `line` as a number: decimal with an optional E or D
+/// exponent, or &H, &O, &Q, &B and & based integers. An invalid field gives +0.
+Extended parseNumericField(const InputLine& line);
+
+/// The first field of `line` as a text: quoted, or up to the first comma.
+Text takeTextField(const InputLine& line);
+
+}  // namespace dualreflex

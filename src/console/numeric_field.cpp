@@ -1,0 +1,131 @@
+#include <cstdint>
+
+#include "console/fields.h"
+
+namespace dualreflex {
+
+namespace {
+
+constexpr int kMaxDigits = 18;
+constexpr int kMaxExponentDigitsValue = 324;
+constexpr int kMaxEffectiveExponent = 306;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The value of a digit of a based integer; 36 for a character that is none.
+int digitValue(char c) {
+  if (isDigit(c)) return c - '0';
+  c = upper(c);
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 36;
+}
+
+class Scanner {
+ public:
+  explicit Scanner(const InputLine& line) : line_(line) {}
+  bool atEnd() const { return pos_ >= line_.size(); }
+  char peek() const { return atEnd() ? '\0' : line_[pos_]; }
+  void advance() { ++pos_; }
+  void skipBlanks() {
+    while (!atEnd() && isBlank(peek())) advance();
+  }
+
+ private:
+  const InputLine& line_;
+  std::size_t pos_ = 0;
+};
+
+// After the "&": the base letter, then digits accumulated in 16 bits and read
+// as two's complement.
+Extended parseBasedInteger(Scanner& in) {
+  int base = 8;
+  switch (upper(in.peek())) {
+    case 'H': base = 16; in.advance(); break;
+    case 'O':
+    case 'Q': base = 8; in.advance(); break;
+    case 'B': base = 2; in.advance(); break;
+    default: break;  // base 8, and the character is the first digit
+  }
+  std::uint32_t value = 0;
+  int digits = 0;
+  for (; !in.atEnd() && digitValue(in.peek()) < base; in.advance(), ++digits) {
+    value = value * base + digitValue(in.peek());
+    if (value > 0xFFFF) return 0;
+  }
+  if (digits == 0) return 0;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+Extended parseDecimal(Scanner& in) {
+  bool negative = false;
+  if (in.peek() == '+' || in.peek() == '-') {
+    negative = in.peek() == '-';
+    in.advance();
+  }
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int fractionDigits = 0;
+  auto takeDigits = [&](bool fraction) {
+    for (; isDigit(in.peek()); in.advance()) {
+      if (++digits > kMaxDigits) continue;  // invalid below; keep scanning the form
+      mantissa = mantissa * 10 + (in.peek() - '0');
+      if (fraction) ++fractionDigits;
+    }
+  };
+  takeDigits(false);
+  if (in.peek() == '.') {
+    in.advance();
+    takeDigits(true);
+  }
+  if (digits == 0 || digits > kMaxDigits) return 0;
+
+  int exponent = 0;
+  const char letter = upper(in.peek());
+  if (letter == 'E' || letter == 'D') {
+    in.advance();
+    bool exponentNegative = false;
+    if (in.peek() == '+' || in.peek() == '-') {
+      exponentNegative = in.peek() == '-';
+      in.advance();
+    }
+    if (!isDigit(in.peek())) return 0;
+    for (; isDigit(in.peek()); in.advance()) {
+      exponent = exponent * 10 + (in.peek() - '0');
+      if (exponent > kMaxExponentDigitsValue) return 0;
+    }
+    if (exponentNegative) exponent = -exponent;
+  }
+  const int effective = exponent - fractionDigits;
+  if (effective < -kMaxEffectiveExponent || effective > kMaxEffectiveExponent) return 0;
+
+  Extended value = static_cast<Extended>(mantissa);
+  if (negative) value = -value;
+  return effective >= 0 ? value * powerOfTen(effective) : value / powerOfTen(-effective);
+}
+
+}  // namespace
+
+Extended parseNumericField(const InputLine& line) {
+  Scanner in(line);
+  in.skipBlanks();
+  if (in.peek() == '&' && !in.atEnd()) {
+    in.advance();
+    return parseBasedInteger(in);
+  }
+  return parseDecimal(in);
+}
+
+Text takeTextField(const InputLine& line) {
+  std::size_t start = 0;
+  while (start < line.size() && isBlank(line[start])) ++start;
+  if (start < line.size() && line[start] == '"') {
+    const std::size_t close = line.find('"', start + 1);
+    return line.substr(start + 1, close == InputLine::npos ? InputLine::npos : close - start - 1);
+  }
+  const std::size_t comma = line.find(',', start);
+  return line.substr(start, comma == InputLine::npos ? InputLine::npos : comma - start);
+}
+
+}  // namespace dualreflex

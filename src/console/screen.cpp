@@ -1,0 +1,154 @@
+#include "console/screen.h"
+
+namespace dualreflex {
+
+namespace {
+constexpr int kLastScrollLine = 24;  // line 25 never takes part in output
+}
+
+bool Screen::selectDisplayMode() {
+  if (!display_.selectDisplayMode()) return false;
+  clearScreen();
+  return true;
+}
+
+void Screen::restoreDisplay() { display_.restoreDisplay(); }
+
+void Screen::clearScreen() {
+  grid_ = CellGrid{};
+  cursor_ = ScreenCursor{};
+  changed_.set();
+  flush();
+}
+
+void Screen::writeText(std::string_view text) {
+  if (text.empty()) return;
+  performPendingScroll();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<std::uint8_t>(text[i]);
+    const bool last = i + 1 == text.size();
+    switch (code) {
+      case 7:
+        beep();
+        break;
+      case 9: {
+        const int blanks = 8 - (cursor_.column - 1) % 8;
+        for (int b = 1; b <= blanks; ++b) drawGlyph(32, last && b == blanks);
+        break;
+      }
+      case 10:
+      case 13:
+        nextLine();
+        break;
+      case 11:
+        cursor_.line = 1;
+        cursor_.column = 1;
+        break;
+      case 12:
+        grid_ = CellGrid{};
+        cursor_ = ScreenCursor{};
+        changed_.set();
+        break;
+      case 28:
+        if (cursor_.column < kScreenColumns) {
+          ++cursor_.column;
+        } else if (cursor_.line < kLastScrollLine) {
+          cursor_.column = 1;
+          ++cursor_.line;
+        }
+        break;
+      case 29:
+        if (cursor_.column > 1) {
+          --cursor_.column;
+        } else if (cursor_.line > 1) {
+          cursor_.column = kScreenColumns;
+          --cursor_.line;
+        }
+        break;
+      case 30:
+        if (cursor_.line > 1) --cursor_.line;
+        break;
+      case 31:
+        if (cursor_.line < kLastScrollLine) ++cursor_.line;
+        break;
+      default:
+        drawGlyph(code, last);
+    }
+  }
+  flush();
+}
+
+void Screen::writeItem(std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  const int column = cursor_.scrollPending ? 1 : cursor_.column;
+  if (column + length - 1 > kScreenColumns && length <= kScreenColumns) endLine();
+  writeText(text);
+}
+
+void Screen::tabTo(std::int16_t n) {
+  int k = static_cast<std::int16_t>(n - 1);
+  if (k < 0 || k > 255) k = 0;
+  const int target = k % kScreenColumns + 1;
+  if (target < cursor_.column) endLine();
+  writeText(std::string(target - cursor_.column, ' '));
+}
+
+void Screen::endLine() {
+  performPendingScroll();
+  nextLine();
+  flush();
+}
+
+void Screen::setCursorMark(bool shown) {
+  // With a scroll pending the write position is a line not yet scrolled in;
+  // no cell stands for it, so no mark is shown there.
+  if (cursor_.scrollPending) return;
+  grid_[cursor_.line - 1][cursor_.column - 1].inverted = shown;
+  changed_.set(cursor_.line - 1);
+  flush();
+}
+
+void Screen::drawGlyph(std::uint8_t code, bool lastOfText) {
+  grid_[cursor_.line - 1][cursor_.column - 1] = Cell{code, false};
+  changed_.set(cursor_.line - 1);
+  if (++cursor_.column <= kScreenColumns) return;
+  cursor_.column = 1;
+  if (cursor_.line < kLastScrollLine) {
+    ++cursor_.line;
+  } else if (lastOfText) {
+    cursor_.scrollPending = true;
+  } else {
+    scroll();
+  }
+}
+
+void Screen::nextLine() {
+  cursor_.column = 1;
+  if (cursor_.line < kLastScrollLine) {
+    ++cursor_.line;
+  } else {
+    scroll();
+  }
+}
+
+void Screen::scroll() {
+  for (int line = 0; line + 1 < kLastScrollLine; ++line) grid_[line] = grid_[line + 1];
+  grid_[kLastScrollLine - 1].fill(Cell{});
+  for (int line = 0; line < kLastScrollLine; ++line) changed_.set(line);
+}
+
+void Screen::performPendingScroll() {
+  if (!cursor_.scrollPending) return;
+  scroll();
+  cursor_.line = kLastScrollLine;
+  cursor_.column = 1;
+  cursor_.scrollPending = false;
+}
+
+void Screen::flush() {
+  if (changed_.none()) return;
+  display_.show(grid_, changed_);
+  changed_.reset();
+}
+
+}  // namespace dualreflex

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/display.h"
+#include "console/tone_player.h"
+
+namespace dualreflex {
+
+/// A text of the program: a sequence of 8-bit character codes.
+using Text = std::string;
+
+/// The write position. Lines 1 to 24 are written; line 25 is never reached.
+struct ScreenCursor {
+  int line = 1;
+  int column = 1;
+  /// Set when a write ended in column 80 of line 24: the scroll waits for more output.
+  bool scrollPending = false;
+};
+
+/// The 80 x 25 character screen: writing with wrap, deferred scroll of line
+/// 24, tab columns, the control characters, and the beep. Every operation is
+/// shown on the display before it returns.
+class Screen {
+ public:
+  Screen(Display& display, TonePlayer& tones) : display_(display), tones_(tones) {}
+
+  bool selectDisplayMode();
+  void restoreDisplay();
+  void clearScreen();
+  /// Writes every character at the cursor, with no fit rule.
+  void writeText(std::string_view text);
+  /// Starts a new line first when a text of at most 80 characters would not
+  /// fit in the rest of the line, then writes it.
+  void writeItem(std::string_view text);
+  /// Moves to column ((n - 1) mod 80) + 1 by writing blanks; n below 1 or above 256 means 1.
+  void tabTo(std::int16_t n);
+  void endLine();
+  void beep() { tones_.play(kBeepTone); }
+  void waitForTones() { tones_.waitForTones(); }
+
+  /// Shows or hides the input cursor on the cell at the write position.
+  void setCursorMark(bool shown);
+
+  const ScreenCursor& cursor() const { return cursor_; }
+  const CellGrid& grid() const { return grid_; }
+  const Cell& cell(int line, int column) const { return grid_[line - 1][column - 1]; }
+
+ private:
+  void put(std::uint8_t code);  // one character, no flush
+  void drawGlyph(std::uint8_t code, bool lastOfText);
+  void nextLine();
+  void scroll();
+  void performPendingScroll();
+  void flush();
+
+  Display& display_;
+  TonePlayer& tones_;
+  CellGrid grid_{};
+  ScreenCursor cursor_;
+  LineSet changed_;
+};
+
+}  // namespace dualreflex

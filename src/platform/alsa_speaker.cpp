@@ -1,0 +1,82 @@
+#include "platform/alsa_speaker.h"
+
+#include <alsa/asoundlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace dualreflex {
+
+namespace {
+
+constexpr std::int16_t kAmplitude = 8000;
+
+// ALSA reports trouble on standard error, which would land in the middle of
+// the program's screen; a missing device only means the bell is used.
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
+std::vector<std::int16_t> squareWave(const Tone& tone, unsigned rate) {
+  const auto sounding = static_cast<std::size_t>(std::lround(tone.durationSeconds() * rate));
+  const auto silent = static_cast<std::size_t>(std::lround(tone.gapSeconds() * rate));
+  std::vector<std::int16_t> samples(sounding + silent, 0);
+  const double cycles = tone.frequencyHz() / rate;
+  for (std::size_t i = 0; i < sounding; ++i) {
+    const double phase = i * cycles - std::floor(i * cycles);
+    samples[i] = phase < 0.5 ? kAmplitude : -kAmplitude;
+  }
+  return samples;
+}
+
+}  // namespace
+
+AlsaSpeaker::~AlsaSpeaker() {
+  if (pcm_ != nullptr) snd_pcm_close(pcm_);
+  if (tried_) snd_config_update_free_global();
+}
+
+bool AlsaSpeaker::open() {
+  if (tried_) return pcm_ != nullptr;
+  tried_ = true;
+  snd_lib_error_set_handler(quiet);
+  // Opened without blocking, so that a device held by another program fails
+  // at once instead of hanging the beep.
+  if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    pcm_ = nullptr;
+    return false;
+  }
+  if (snd_pcm_nonblock(pcm_, 0) < 0 ||
+      snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
+                         1, 100000) < 0) {
+    snd_pcm_close(pcm_);
+    pcm_ = nullptr;
+  }
+  return pcm_ != nullptr;
+}
+
+void AlsaSpeaker::sound(const Tone& tone) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto length = std::chrono::duration<double>(tone.durationSeconds() + tone.gapSeconds());
+  if (open()) {
+    const std::vector<std::int16_t> samples = squareWave(tone, kSampleRate);
+    std::size_t done = 0;
+    while (done < samples.size()) {
+      const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples.data() + done, samples.size() - done);
+      if (n >= 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+        break;
+      }
+    }
+    snd_pcm_drain(pcm_);
+    snd_pcm_prepare(pcm_);
+  } else {
+    bell_();
+  }
+  // A device that takes samples faster than it plays them still keeps the
+  // tone's length.
+  std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(length));
+}
+
+}  // namespace dualreflex

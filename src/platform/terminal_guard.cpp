@@ -1,0 +1,71 @@
+#include "platform/terminal_guard.h"
+
+#include <curses.h>
+#include <signal.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace dualreflex::terminal_guard {
+
+namespace {
+
+// Filled before any handler can run, read only by restoreNow.
+int ttyFd = -1;
+termios savedModes{};
+bool haveModes = false;
+char restoreSequence[256];
+std::size_t restoreLength = 0;
+std::atomic<bool> armed{false};
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void onSignal(int signal) {
+  restoreNow();
+  // The handler was installed with SA_RESETHAND: the signal now does what it
+  // would have done without the program.
+  ::raise(signal);
+}
+
+void append(const char* capability) {
+  if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return;
+  const std::size_t n = std::strlen(capability);
+  if (restoreLength + n > sizeof restoreSequence) return;
+  std::memcpy(restoreSequence + restoreLength, capability, n);
+  restoreLength += n;
+}
+
+}  // namespace
+
+void install(int fd) {
+  ttyFd = fd;
+  haveModes = ::tcgetattr(fd, &savedModes) == 0;
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (const int s : kSignals) ::sigaction(s, &action, nullptr);
+}
+
+void recordRestoreSequence() {
+  restoreLength = 0;
+  append(tigetstr(const_cast<char*>("sgr0")));
+  append(tigetstr(const_cast<char*>("rmcup")));
+  append(tigetstr(const_cast<char*>("cnorm")));
+  armed = true;
+}
+
+void restoreNow() {
+  if (!armed.exchange(false)) return;
+  if (restoreLength > 0) {
+    [[maybe_unused]] const auto written = ::write(ttyFd, restoreSequence, restoreLength);
+  }
+  if (haveModes) ::tcsetattr(ttyFd, TCSAFLUSH, &savedModes);
+}
+
+void disarm() { armed = false; }
+
+}  // namespace dualreflex::terminal_guard

@@ -1,0 +1,173 @@
+#include "calculator/program.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+
+namespace dualreflex::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::string kMenu =
+    "                        DON'T FORGET TO USE CAPS LOCK\n"
+    "1. DOUBLE-CHAMBER REFLEX DESIGN\n"
+    "2. END\n"
+    "SELECTION (1 - 2) >?" +
+    std::string(21, '\n');
+
+std::string dialogueScreen(const std::string& unitsLine) {
+  return "                     DOUBLE-CHAMBER REFLEX\n"
+         "\n"
+         "\n" +
+         unitsLine +
+         "\n"
+         "\n"
+         "VB = TOTAL VOLUME, V1 = LARGE CHAMBER, V2 = SMALL CHAMBER.\n"
+         "\n"
+         "ENTER SYSTEM NAME? TEST\n"
+         "\n"
+         "ENTER TOTAL VOLUME, VB? 60\n"
+         "\n"
+         "                  BOX TUNING FREQUENCIES\n"
+         "\n"
+         "               F1 = LOWER F, F2 = UPPER F\n"
+         "\n"
+         "ENTER F1 IN HZ? 40\n"
+         "ENTER PORT DIAMETER, D? 5" +
+         std::string(8, '\n');
+}
+
+TEST(Program, MenuScreenWaitsAtTheSelectionPrompt) {
+  Harness h;
+  EXPECT_FALSE(h.run());
+  EXPECT_EQ(screenText(h.display.grid), kMenu);
+  EXPECT_THAT(invertedCells(h.display.grid), ElementsAre("4:22"));
+}
+
+TEST(Program, WrongSelectionsBeepAndShowTheMenuAgain) {
+  for (const char* answer : {"3", "0", "1.5", "-1", "", "A"}) {
+    SCOPED_TRACE(answer);
+    Harness h;
+    h.keyboard.type(std::string(answer) + "\r");
+    EXPECT_FALSE(h.run());
+    h.screen.waitForTones();
+    ASSERT_EQ(h.speaker.count(), 1u);
+    EXPECT_EQ(h.speaker.sounded[0].tone.divisor, kBeepTone.divisor);
+    EXPECT_EQ(screenText(h.display.grid), kMenu);
+  }
+}
+
+TEST(Program, ChoosingTwoEndsInOrderWithStatusZero) {
+  for (const char* answer : {"2", "2.0"}) {
+    Harness h;
+    h.keyboard.type(std::string(answer) + "\r");
+    const auto outcome = h.run();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->exitStatus, 0);
+    EXPECT_EQ(outcome->errorLine, "");
+    EXPECT_TRUE(h.display.restored);
+    EXPECT_EQ(h.speaker.count(), 0u);
+  }
+}
+
+TEST(Program, DialogueScreenInBothUnitSystems) {
+  struct Case {
+    const char* unitAnswer;
+    const char* unitsLine;
+  } cases[] = {{"Y", "VOLUMES IN LITERS; PORT DIA., CM"},
+               {"  Y", "VOLUMES IN LITERS; PORT DIA., CM"},
+               {"y", "VOLUMES IN CU FT; PORT DIA, INCHES"},
+               {"Y ", "VOLUMES IN CU FT; PORT DIA, INCHES"},
+               {"", "VOLUMES IN CU FT; PORT DIA, INCHES"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unitAnswer);
+    Harness h;
+    h.keyboard.type(std::string("1\r") + c.unitAnswer + "\rTEST\r60\r40\r5");
+    EXPECT_FALSE(h.run());
+    EXPECT_EQ(screenText(h.display.grid), dialogueScreen(c.unitsLine));
+  }
+}
+
+TEST(Program, FirstDialogueScreenAsksForTheUnits) {
+  for (const char* selection : {"1", "1.0", "01", "1E0", "1.00000001"}) {
+    SCOPED_TRACE(selection);
+    Harness h;
+    h.keyboard.type(std::string(selection) + "\r");
+    EXPECT_FALSE(h.run());
+    EXPECT_EQ(screenText(h.display.grid),
+              "               DOUBLE-CHAMBER REFLEX DESIGN\n\n\nMETRIC SYSTEM (Y)?" + std::string(21, '\n'));
+  }
+}
+
+TEST(Program, AnotherDesignStartsOverAndAnythingElseReturnsToTheMenu) {
+  Harness h;
+  h.keyboard.type("1\rY\rFIRST\r60\r40\r5\rN\rY\r");
+  EXPECT_FALSE(h.run());
+  EXPECT_EQ(lineText(h.display.grid, 4), "METRIC SYSTEM (Y)?");
+
+  h.keyboard.type("N\rSECOND\r2\r30\r3\r\ry\r");
+  EXPECT_FALSE(h.run());
+  EXPECT_EQ(screenText(h.display.grid), kMenu);
+  EXPECT_EQ(h.port.paper, "");
+}
+
+TEST(Program, ZeroVolumeStopsWithError11OnlyAfterTheDiameter) {
+  Harness h;
+  h.keyboard.type("1\rY\rTEST\r0\r40\r5\r");
+  const auto outcome = h.run();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->exitStatus, 1);
+  EXPECT_EQ(outcome->errorLine, "Error 11  at pgm-ctr: 15 ");
+  EXPECT_EQ(lineText(h.display.grid, 17), "ENTER PORT DIAMETER, D? 5");
+  EXPECT_EQ(lineText(h.display.grid, 18), "");
+  EXPECT_EQ(lineText(h.display.grid, 19), "Error 11  at pgm-ctr: 15");
+  EXPECT_TRUE(h.display.restored);
+}
+
+TEST(Program, HugeLowerFrequencyStopsBeforeTheDiameterIsAsked) {
+  Harness h;
+  h.keyboard.type("1\rY\rTEST\r60\r1.764E38\r");
+  const auto outcome = h.run();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->errorLine, "Error 6  at pgm-ctr: 12 ");
+  EXPECT_EQ(lineText(h.display.grid, 16), "ENTER F1 IN HZ? 1.764E38");
+  EXPECT_EQ(lineText(h.display.grid, 17), "");
+  EXPECT_EQ(lineText(h.display.grid, 18), "Error 6  at pgm-ctr: 12");
+}
+
+TEST(Program, TypedNumberBeyondSingleRangeStopsAtOnce) {
+  Harness h;
+  h.keyboard.type("1E39\r");
+  const auto outcome = h.run();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->errorLine, "Error 6  at pgm-ctr: 2 ");
+  EXPECT_EQ(lineText(h.display.grid, 6), "Error 6  at pgm-ctr: 2");
+}
+
+TEST(Program, NoSuitableScreenIsError5WithNothingDrawn) {
+  Harness h;
+  h.display.available = false;
+  const auto outcome = h.run();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->exitStatus, 1);
+  EXPECT_EQ(outcome->errorLine, "Error 5  at pgm-ctr: 1 ");
+  EXPECT_FALSE(h.display.restored);
+}
+
+TEST(Program, ErrorLineWaitsForQueuedTones) {
+  Harness h;
+  h.keyboard.type("1\rY\rBELL\x07\r0\r40\r5\r");
+  ASSERT_TRUE(h.run());
+  EXPECT_EQ(h.speaker.count(), 1u);
+}
+
+TEST(IsYes, OnlyTheOneCharacterTextY) {
+  EXPECT_TRUE(isYes("Y"));
+  for (const char* no : {"y", "YES", "Y ", "", "N", " Y"}) EXPECT_FALSE(isYes(no)) << no;
+  EXPECT_FALSE(isYes(std::string("Y\0", 2)));
+}
+
+}  // namespace
+}  // namespace dualreflex::testing

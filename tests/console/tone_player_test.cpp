@@ -1,0 +1,67 @@
+#include "console/tone_player.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "fakes.h"
+
+namespace dualreflex::testing {
+namespace {
+
+// A speaker that holds each tone until the test lets it go.
+class GatedSpeaker : public Speaker {
+ public:
+  void sound(const Tone&) override {
+    started.fetch_add(1);
+    while (!open.load()) std::this_thread::yield();
+    finished.fetch_add(1);
+  }
+  std::atomic<bool> open{false};
+  std::atomic<int> started{0}, finished{0};
+};
+
+TEST(TonePlayer, TonesSoundInOrderInTheBackgroundAndTheEndWaitsForAll) {
+  RecordingSpeaker speaker;
+  TonePlayer player(speaker);
+  player.play(kBeepTone);
+  player.play(Tone{100, 1, 0});
+  player.waitForTones();
+  ASSERT_EQ(speaker.count(), 2u);
+  EXPECT_EQ(speaker.sounded[0].tone.divisor, 1492);
+  EXPECT_EQ(speaker.sounded[1].tone.divisor, 100);
+  EXPECT_LE(speaker.sounded[0].start, speaker.sounded[1].start);
+  // The player starts again after it has gone idle.
+  player.play(kBeepTone);
+  player.waitForTones();
+  EXPECT_EQ(speaker.count(), 3u);
+}
+
+TEST(TonePlayer, BeepReturnsAtOnceUntil32AreWaitingThenWaitsForRoom) {
+  GatedSpeaker speaker;
+  TonePlayer player(speaker);
+  player.play(kBeepTone);
+  while (speaker.started.load() == 0) std::this_thread::yield();
+  for (int i = 0; i < 32; ++i) player.play(kBeepTone);  // none of these may block
+
+  std::atomic<bool> thirtyThirdQueued{false};
+  std::thread extra([&] {
+    player.play(kBeepTone);
+    thirtyThirdQueued = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(thirtyThirdQueued.load());
+  speaker.open = true;
+  extra.join();
+  player.waitForTones();
+  EXPECT_EQ(speaker.finished.load(), 34);
+}
+
+TEST(TonePlayer, BeepTimingIsThePcTimersDivisorAndTicks) {
+  EXPECT_NEAR(kBeepTone.frequencyHz(), 799.7, 0.05);
+  EXPECT_NEAR(kBeepTone.durationSeconds(), 0.247, 0.0005);
+}
+
+}  // namespace
+}  // namespace dualreflex::testing

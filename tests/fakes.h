@@ -1,0 +1,123 @@
+#pragma once
+// Headless stand-ins for the terminal, keyboard, speaker and printer, and a
+// harness that wires the whole program to them.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calculator/program.h"
+#include "console/display.h"
+#include "console/keyboard.h"
+#include "console/line_input.h"
+#include "console/screen.h"
+#include "console/tone_player.h"
+#include "printer/printer_output.h"
+
+namespace dualreflex::testing {
+
+/// An in-memory 80 x 25 grid.
+class FakeDisplay : public Display {
+ public:
+  bool selectDisplayMode() override { return available; }
+  void show(const CellGrid& g, const LineSet& changed) override {
+    for (int line = 0; line < kScreenLines; ++line)
+      if (changed.test(line)) grid[line] = g[line];
+  }
+  void restoreDisplay() override { restored = true; }
+
+  bool available = true;
+  bool restored = false;
+  CellGrid grid{};
+};
+
+/// Thrown when the program asks for a key after the script has run out.
+struct KeysExhausted {};
+
+/// Keys typed from a script. In a script text, every byte is a key with that
+/// code; use the helpers below for keys without a character.
+class ScriptedKeyboard : public Keyboard {
+ public:
+  KeyPress nextKey() override {
+    if (keys.empty()) throw KeysExhausted{};
+    const KeyPress k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  void type(const std::string& text) {
+    for (const char c : text) keys.push_back({static_cast<std::uint8_t>(c), 0});
+  }
+  void press(KeyPress k) { keys.push_back(k); }
+
+  std::deque<KeyPress> keys;
+};
+
+inline constexpr KeyPress kLeftArrow{0, 75};
+inline constexpr KeyPress kUpArrow{0, 72};
+
+/// Records every tone with its start time; sounds nothing and takes no time.
+class RecordingSpeaker : public Speaker {
+ public:
+  struct Sounded {
+    Tone tone;
+    std::chrono::steady_clock::time_point start;
+  };
+  void sound(const Tone& tone) override {
+    std::lock_guard lock(mutex);
+    sounded.push_back({tone, std::chrono::steady_clock::now()});
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return sounded.size();
+  }
+
+  std::mutex mutex;
+  std::vector<Sounded> sounded;
+};
+
+/// A printer that keeps every byte and can fail with a given status at a given byte.
+class FakePrinterPort : public PrinterPort {
+ public:
+  std::uint8_t sendByte(std::uint8_t byte) override {
+    if (faultAt && paper.size() == *faultAt) return faultStatus;
+    paper.push_back(static_cast<char>(byte));
+    return 0;
+  }
+  std::uint8_t endJob() override {
+    ++jobs;
+    return 0;
+  }
+
+  std::string paper;
+  int jobs = 0;
+  std::optional<std::size_t> faultAt;
+  std::uint8_t faultStatus = 0;
+};
+
+/// The whole program against the fakes.
+struct Harness {
+  FakeDisplay display;
+  RecordingSpeaker speaker;
+  TonePlayer tones{speaker};
+  Screen screen{display, tones};
+  ScriptedKeyboard keyboard;
+  LineInput input{screen, keyboard};
+  FakePrinterPort port;
+  PrinterOutput printer{port};
+  Program program{screen, input, printer};
+
+  /// Runs the program until it ends or the keys run out.
+  std::optional<Outcome> run();
+};
+
+/// The grid as 25 lines of text, trailing blanks dropped, joined by newlines.
+std::string screenText(const CellGrid& grid);
+/// One line of the grid (1 to 25), trailing blanks dropped.
+std::string lineText(const CellGrid& grid, int line);
+/// The cells shown inverted, as "line:column" items.
+std::vector<std::string> invertedCells(const CellGrid& grid);
+
+}  // namespace dualreflex::testing
