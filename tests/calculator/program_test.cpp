@@ -107,10 +107,11 @@ TEST(Program, AnotherDesignStartsOverAndAnythingElseReturnsToTheMenu) {
   EXPECT_FALSE(h.run());
   EXPECT_EQ(lineText(h.display.grid, 4), "METRIC SYSTEM (Y)?");
 
-  h.keyboard.type("N\rSECOND\r2\r30\r3\r\ry\r");
-  EXPECT_FALSE(h.run());
-  EXPECT_EQ(screenText(h.display.grid), kMenu);
-  EXPECT_EQ(h.port.paper, "");
+  Harness again;
+  again.keyboard.type("1\rY\rFIRST\r60\r40\r5\rN\rY\rN\rSECOND\r2\r30\r3\r\ry\r");
+  EXPECT_FALSE(again.run());
+  EXPECT_EQ(screenText(again.display.grid), kMenu);
+  EXPECT_EQ(again.port.paper, "");
 }
 
 TEST(Program, ZeroVolumeStopsWithError11OnlyAfterTheDiameter) {

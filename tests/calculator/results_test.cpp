@@ -23,7 +23,7 @@ const std::string kWorkedExample =
     "\n"
     "ALL 3 PORTS\n"
     "\n"
-    "LINE PRINT OUTPUT (Y)?\n"
+    "LINE PRINT OUTPUT (Y)? N\n"
     "\n"
     "ANOTHER DUAL-CHAMBER REFLEX DESIGN (Y)?" +
     std::string(7, '\n');

@@ -54,7 +54,8 @@ const Session kSessions[] = {
     {"left arrow acts like backspace", text("AB") + std::vector{kLeftArrow} + text("C"), "AC", "P? AC"},
     {"erase keys on an empty line do nothing", text("\x08\x1b") + std::vector{kLeftArrow}, "", "P?"},
     {"escape empties the line", text("HELLO\x1b" "Y"), "Y", "P? Y"},
-    {"up arrow enters code 0", text("Y") + std::vector{kUpArrow}, std::string("Y\0", 2), "P? Y"},
+    {"up arrow enters code 0", text("Y") + std::vector{kUpArrow}, std::string("Y\0", 2),
+     std::string("P? Y\0", 5)},
     {"ctrl+c is an ordinary character", text("\x03"), "\x03", "P? \x03"},
     {"erase after a tab steps back one cell only", text("A\t\x08"), "A", "P? A"},
 };

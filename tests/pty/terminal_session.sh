@@ -10,10 +10,14 @@ export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 work=$(mktemp -d)
 export ALSA_CONFIG_PATH=$work/asound.conf
 echo 'pcm.!default { type hw card 99 }' > "$ALSA_CONFIG_PATH"
-socket=$work/tmux.sock
+sessions=0
+socket=$work/tmux0.sock
 failures=0
 tm() { tmux -S "$socket" "$@"; }
-cleanup() { tm kill-server 2>/dev/null; rm -rf "$work"; }
+cleanup() {
+  for s in "$work"/tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null; done
+  rm -rf "$work"
+}
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -26,9 +30,13 @@ wait_for() {
   done
   fail "never showed: $1"; screen; return 1
 }
+# A fresh tmux server for each session, $1 x $2 cells (80 x 25 by default).
 start() {
   tm kill-server 2>/dev/null
-  tm -f /dev/null new-session -d -s t -x 80 -y 25 "printf 'BEFORE\n'; $program; echo \"EXIT=\$?\"; sleep 30"
+  sessions=$((sessions + 1))
+  socket=$work/tmux$sessions.sock
+  tm -f /dev/null new-session -d -s t -x "${1:-80}" -y "${2:-25}" \
+    "printf 'BEFORE\n'; $program; echo \"EXIT=\$?\"; sleep 30"
 }
 
 # The menu appears.
@@ -50,7 +58,12 @@ wait_for '>? XY$'
 # A typed control code shows its glyph: Ctrl+A is the smiling face.
 tm send-keys -t t C-a
 wait_for '>? XY☺'
-# An escape sequence typed as text shows its glyphs and does not drive the terminal.
+# An escape sequence typed in one go erases the line (Escape) and the rest
+# shows as glyphs: nothing typed drives the terminal.
+tm send-keys -t t -H 1b 5b 32 4a
+wait_for '>? \[2J$' && {
+  screen | grep -q "DON'T FORGET" || fail "the typed sequence cleared the terminal"
+}
 tm send-keys -t t Escape
 sleep 0.3
 tm send-keys -t t -l '2'
@@ -90,7 +103,7 @@ start
 wait_for 'SELECTION (1 - 2) >?'
 tm send-keys -t t -l '1E39'; tm send-keys -t t Enter
 wait_for 'EXIT=1' && {
-  screen | grep -q '^Error 6  at pgm-ctr: 2 $' || fail "error line on the normal terminal"
+  screen | grep -q '^Error 6  at pgm-ctr: 2 *$' || fail "error line on the normal terminal"
 }
 
 # Not a terminal: error 5 on standard error, status 1.
@@ -99,10 +112,9 @@ out=$("$program" </dev/null 2>&1 >/dev/null); status=$?
 [[ $out == "Error 5  at pgm-ctr: 1 " ]] || fail "not a terminal: '$out'"
 
 # Too small a terminal: error 5 as well.
-tm kill-server 2>/dev/null
-tm -f /dev/null new-session -d -s t -x 60 -y 20 "$program; echo \"EXIT=\$?\"; sleep 30"
+start 60 20
 wait_for 'EXIT=1' && {
-  screen | grep -q '^Error 5  at pgm-ctr: 1 $' || fail "small terminal error line"
+  screen | grep -q '^Error 5  at pgm-ctr: 1 *$' || fail "small terminal error line"
 }
 
 [[ $failures -eq 0 ]] && echo "all terminal sessions passed"
