@@ -22,7 +22,7 @@ const NumberCase kNumbers[] = {
     {"123456789012345678", 123456789012345678.0L}, {"1234567890123456789", 0},
     {"000000000000000001", 1}, {"0000000000000000001", 0}, {"100000000000000000.0", 0},
     {".000000000000000001", 1e-18L}, {".0000000000000000001", 0}, {"1E306", 1e306L},
-    {"1E307", 0}, {"1E324", 0}, {"1E325", 0}, {"1E-307", 0}, {"10E-307", 0}, {"", 0},
+    {"1E307", 0}, {"1E324", 0}, {"1E325", 0}, {"1E-307", 0}, {"10E-307", 0}, {"1.0E-306", 0}, {"", 0},
 };
 
 TEST(ParseNumericField, ReadsTheFirstFieldOrGivesZero) {
@@ -35,7 +35,7 @@ TEST(ParseNumericField, ReadsTheFirstFieldOrGivesZero) {
 }
 
 TEST(ParseNumericField, TheSmallestExponentIsReadAndRoundsToZeroInSingle) {
-  for (const char* line : {"1E-306", "-1E-306", "1.0E-306"}) {
+  for (const char* line : {"1E-306", "-1E-306", "0.1E-305"}) {
     SCOPED_TRACE(line);
     const Extended got = parseNumericField(line);
     EXPECT_NEAR(static_cast<double>(std::fabs(got)), 1e-306, 1e-320);

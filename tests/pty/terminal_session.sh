@@ -3,41 +3,7 @@
 # at the terminal would see and what the shell gets back.
 set -u
 program=$1
-export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
-# ncurses keeps its allocations to the end of the process.
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-# No sound device: the speaker falls back to the bell.
-work=$(mktemp -d)
-export ALSA_CONFIG_PATH=$work/asound.conf
-echo 'pcm.!default { type hw card 99 }' > "$ALSA_CONFIG_PATH"
-sessions=0
-socket=$work/tmux0.sock
-failures=0
-tm() { tmux -S "$socket" "$@"; }
-cleanup() {
-  for s in "$work"/tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { tm capture-pane -p -t t; }
-# Waits until the pane shows a line matching $1.
-wait_for() {
-  for _ in $(seq 1 100); do
-    screen | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "never showed: $1"; screen; return 1
-}
-# A fresh tmux server for each session, $1 x $2 cells (80 x 25 by default).
-start() {
-  tm kill-server 2>/dev/null
-  sessions=$((sessions + 1))
-  socket=$work/tmux$sessions.sock
-  tm -f /dev/null new-session -d -s t -x "${1:-80}" -y "${2:-25}" \
-    "printf 'BEFORE\n'; $program; echo \"EXIT=\$?\"; sleep 30"
-}
+source "$(dirname "$0")/session_lib.sh"
 
 # The menu appears.
 start
@@ -76,11 +42,9 @@ wait_for 'EXIT=0' && {
 # A wrong choice, then a whole design through to the result screen.
 start
 wait_for 'SELECTION (1 - 2) >?'
-tm send-keys -t t -l '1'; tm send-keys -t t Enter
+answer 1
 wait_for 'METRIC SYSTEM (Y)?'
-for answer in Y TEST 60 40 5; do
-  tm send-keys -t t -l "$answer"; tm send-keys -t t Enter
-done
+answer Y TEST 60 40 5
 wait_for 'LINE PRINT OUTPUT (Y)?' && {
   screen | grep -q '^F2 =  77.19999694824219  HZ$' || fail "F2 line"
   screen | grep -q '^LVD =  6.393235683441162 (DAMPED BOX)$' || fail "LVD line"
@@ -101,7 +65,7 @@ wait_for 'EXIT=143' && {
 # A run-time error: the error line stays on the normal terminal, status 1.
 start
 wait_for 'SELECTION (1 - 2) >?'
-tm send-keys -t t -l '1E39'; tm send-keys -t t Enter
+answer 1E39
 wait_for 'EXIT=1' && {
   screen | grep -q '^Error 6  at pgm-ctr: 2 *$' || fail "error line on the normal terminal"
 }
@@ -117,5 +81,4 @@ wait_for 'EXIT=1' && {
   screen | grep -q '^Error 5  at pgm-ctr: 1 *$' || fail "small terminal error line"
 }
 
-[[ $failures -eq 0 ]] && echo "all terminal sessions passed"
-exit $((failures > 0))
+finish
