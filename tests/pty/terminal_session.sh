@@ -49,6 +49,13 @@ wait_for 'LINE PRINT OUTPUT (Y)?' && {
   screen | grep -q '^F2 =  77.19999694824219  HZ$' || fail "F2 line"
   screen | grep -q '^LVD =  6.393235683441162 (DAMPED BOX)$' || fail "LVD line"
 }
+# Made too small and large again, the terminal shows the whole grid again.
+before=$(screen)
+tm resize-window -t t -x 50 -y 15
+sleep 0.5
+tm resize-window -t t -x 80 -y 25
+sleep 0.5
+[[ $(screen) == "$before" ]] || { fail "grid not redrawn after a resize"; screen; }
 tm send-keys -t t Enter
 wait_for 'ANOTHER DUAL-CHAMBER REFLEX DESIGN (Y)?'
 tm send-keys -t t Enter
