@@ -97,12 +97,16 @@ class FakePrinterPort : public PrinterPort {
   std::uint8_t faultStatus = 0;
 };
 
-/// The whole program against the fakes.
-struct Harness {
+/// A screen on an in-memory display with a recording speaker.
+struct ScreenRig {
   FakeDisplay display;
   RecordingSpeaker speaker;
   TonePlayer tones{speaker};
   Screen screen{display, tones};
+};
+
+/// The whole program against the fakes.
+struct Harness : ScreenRig {
   ScriptedKeyboard keyboard;
   LineInput input{screen, keyboard};
   FakePrinterPort port;

@@ -3,6 +3,7 @@
 // 24, line 25 stays blank and nothing crashes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "console/run_error.h"
@@ -30,14 +31,14 @@ class CheckingKeyboard : public ScriptedKeyboard {
 };
 
 TEST(RandomKeys, InvariantsHoldForAnyKeyStream) {
-  const std::uint32_t seed = ::testing::UnitTest::GetInstance()->random_seed() ^ 0x5eed;
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  // DUALREFLEX_SEED replays another stream.
+  const char* seedSetting = std::getenv("DUALREFLEX_SEED");
+  const std::uint32_t seed = seedSetting ? std::stoul(seedSetting) : 20261222u;
+  SCOPED_TRACE("DUALREFLEX_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
 
-  FakeDisplay display;
-  RecordingSpeaker speaker;
-  TonePlayer tones{speaker};
-  Screen screen{display, tones};
+  ScreenRig rig;
+  Screen& screen = rig.screen;
   CheckingKeyboard keyboard{screen};
   LineInput input{screen, keyboard};
   FakePrinterPort port;
@@ -69,18 +70,15 @@ TEST(RandomKeys, InvariantsHoldForAnyKeyStream) {
       break;
     }
   }
-  for (const Cell& cell : display.grid[24]) EXPECT_EQ(cell, Cell{});
+  for (const Cell& cell : rig.display.grid[24]) EXPECT_EQ(cell, Cell{});
 }
 
 TEST(RandomKeys, ALineNeverHoldsMoreThan255Characters) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> code(0, 255);
-  FakeDisplay display;
-  RecordingSpeaker speaker;
-  TonePlayer tones{speaker};
-  Screen screen{display, tones};
+  ScreenRig rig;
   ScriptedKeyboard keyboard;
-  LineInput input{screen, keyboard};
+  LineInput input{rig.screen, keyboard};
   for (int round = 0; round < 200; ++round) {
     for (int i = 0; i < 400; ++i) {
       const auto c = static_cast<std::uint8_t>(code(random));

@@ -12,11 +12,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct LineInputFixture : ::testing::Test {
-  FakeDisplay display;
-  RecordingSpeaker speaker;
-  TonePlayer tones{speaker};
-  Screen screen{display, tones};
+struct LineInputFixture : ::testing::Test, ScreenRig {
   ScriptedKeyboard keyboard;
   LineInput input{screen, keyboard};
 

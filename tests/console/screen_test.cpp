@@ -9,11 +9,7 @@
 namespace dualreflex::testing {
 namespace {
 
-struct ScreenFixture : ::testing::Test {
-  FakeDisplay display;
-  RecordingSpeaker speaker;
-  TonePlayer tones{speaker};
-  Screen screen{display, tones};
+struct ScreenFixture : ::testing::Test, ScreenRig {
 
   // Puts the cursor at (line, column) of a blank screen.
   void moveTo(int line, int column) {

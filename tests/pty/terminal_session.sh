@@ -46,6 +46,7 @@ answer 1
 wait_for 'METRIC SYSTEM (Y)?'
 answer Y TEST 60 40 5
 wait_for 'LINE PRINT OUTPUT (Y)?' && {
+  screen | sed -n 5p | grep -q '^TEST$' || fail "system name line"
   screen | grep -q '^F2 =  77.19999694824219  HZ$' || fail "F2 line"
   screen | grep -q '^LVD =  6.393235683441162 (DAMPED BOX)$' || fail "LVD line"
 }
@@ -59,6 +60,20 @@ sleep 0.5
 tm send-keys -t t Enter
 wait_for 'ANOTHER DUAL-CHAMBER REFLEX DESIGN (Y)?'
 tm send-keys -t t Enter
+wait_for 'SELECTION (1 - 2) >?'
+
+# A pasted line of 1000 characters arrives in order; the line keeps 255.
+answer 1 N
+wait_for 'ENTER SYSTEM NAME?'
+tm send-keys -t t -l "$(printf 'ABCDEFGHIJ%.0s' {1..100})"
+tm send-keys -t t Enter
+wait_for 'ENTER TOTAL VOLUME, VB?' && {
+  [[ $(screen | sed -n 8,11p | tr -d '\n') == "ENTER SYSTEM NAME? $(printf 'ABCDEFGHIJ%.0s' {1..25})ABCDE" ]] ||
+    { fail "pasted line"; screen; }
+}
+answer 60 40 5
+wait_for 'LINE PRINT OUTPUT (Y)?'
+answer "" ""
 wait_for 'SELECTION (1 - 2) >?'
 
 # SIGTERM gives the terminal back.
@@ -76,6 +91,15 @@ answer 1E39
 wait_for 'EXIT=1' && {
   screen | grep -q '^Error 6  at pgm-ctr: 2 *$' || fail "error line on the normal terminal"
 }
+
+# In a locale that is not UTF-8 glyphs have ASCII stand-ins.
+session_env="LANG=C LC_ALL=C"
+start
+wait_for 'SELECTION (1 - 2) >?'
+tm send-keys -t t C-a
+tm send-keys -t t -l 'x'
+wait_for '>? @x$'
+session_env=
 
 # Not a terminal: error 5 on standard error, status 1.
 out=$("$program" </dev/null 2>&1 >/dev/null); status=$?
