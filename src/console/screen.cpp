@@ -15,10 +15,14 @@ bool Screen::selectDisplayMode() {
 void Screen::restoreDisplay() { display_.restoreDisplay(); }
 
 void Screen::clearScreen() {
+  blankAll();
+  flush();
+}
+
+void Screen::blankAll() {
   grid_ = CellGrid{};
   cursor_ = ScreenCursor{};
   changed_.set();
-  flush();
 }
 
 void Screen::writeText(std::string_view text) {
@@ -45,9 +49,7 @@ void Screen::writeText(std::string_view text) {
         cursor_.column = 1;
         break;
       case 12:
-        grid_ = CellGrid{};
-        cursor_ = ScreenCursor{};
-        changed_.set();
+        blankAll();
         break;
       case 28:
         if (cursor_.column < kScreenColumns) {

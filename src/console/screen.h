@@ -48,7 +48,7 @@ class Screen {
   const Cell& cell(int line, int column) const { return grid_[line - 1][column - 1]; }
 
  private:
-  void put(std::uint8_t code);  // one character, no flush
+  void blankAll();  // clearScreen without showing it yet
   void drawGlyph(std::uint8_t code, bool lastOfText);
   void nextLine();
   void scroll();
