@@ -29,8 +29,6 @@ class Speaker {
   /// Sounds `tone` for its duration, then stays silent for its gap; returns
   /// when both have passed. Called from the tone player's thread only.
   virtual void sound(const Tone& tone) = 0;
-  /// Called when the player has no tone left: the speaker may go quiet.
-  virtual void stop() {}
 };
 
 }  // namespace dualreflex

@@ -34,7 +34,6 @@ void TonePlayer::run() {
     speaker_.sound(tone);
     lock.lock();
   }
-  speaker_.stop();
   running_ = false;
   changed_.notify_all();
 }

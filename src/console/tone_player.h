@@ -16,7 +16,6 @@ class ToneQueue {
   static constexpr std::size_t kCapacity = 32;
   bool full() const { return tones_.size() >= kCapacity; }
   bool empty() const { return tones_.empty(); }
-  std::size_t size() const { return tones_.size(); }
   void append(const Tone& tone) { tones_.push_back(tone); }
   Tone takeOut() {
     Tone t = tones_.front();
