@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include "console/columns.h"
+
 namespace dualreflex {
 
 namespace {
@@ -88,9 +90,7 @@ void Screen::writeItem(std::string_view text) {
 }
 
 void Screen::tabTo(std::int16_t n) {
-  int k = static_cast<std::int16_t>(n - 1);
-  if (k < 0 || k > 255) k = 0;
-  const int target = k % kScreenColumns + 1;
+  const int target = tabColumnIndex(n) + 1;
   if (target < cursor_.column) endLine();
   writeText(std::string(target - cursor_.column, ' '));
 }

@@ -45,7 +45,6 @@ class Screen {
 
   const ScreenCursor& cursor() const { return cursor_; }
   const CellGrid& grid() const { return grid_; }
-  const Cell& cell(int line, int column) const { return grid_[line - 1][column - 1]; }
 
  private:
   void blankAll();  // clearScreen without showing it yet

@@ -1,14 +1,13 @@
 #include "printer/printer_output.h"
 
+#include "console/columns.h"
 #include "console/number_text.h"
 #include "console/run_error.h"
 
 namespace dualreflex {
 
 void PrinterOutput::printerTabTo(std::int16_t n) {
-  int k = static_cast<std::int16_t>(n - 1);
-  if (k < 0 || k > 255) k = 0;
-  const int t = k % kLineWidth;
+  const int t = tabColumnIndex(n);
   if (t < PrinterColumn) printerEndLine();
   while (PrinterColumn < t) sendCounted(' ');
 }
