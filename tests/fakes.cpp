@@ -10,6 +10,16 @@ std::optional<Outcome> Harness::run() {
   }
 }
 
+DesignRecord workedDesign() {
+  DesignRecord r;
+  r.systemName = "TEST";
+  r.VB = 60;
+  r.F1 = 40;
+  r.D = 5;
+  computeDesign(r, UnitSystem::metric);
+  return r;
+}
+
 std::string lineText(const CellGrid& grid, int line) {
   std::string text;
   for (const Cell& cell : grid[line - 1]) text.push_back(static_cast<char>(cell.code));

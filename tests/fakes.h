@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/codes.h"
+#include "calculator/design.h"
 #include "calculator/program.h"
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -34,15 +36,20 @@ class FakeDisplay : public Display {
   CellGrid grid{};
 };
 
-/// Thrown when the program asks for a key after the script has run out.
+/// Thrown when the program asks for a key after the script has run out: the
+/// test looks at the program as it waits there.
 struct KeysExhausted {};
 
 /// Keys typed from a script. In a script text, every byte is a key with that
-/// code; use the helpers below for keys without a character.
+/// code; use the helpers below for keys without a character. With
+/// `inputEnds` set, the end of the script is the end of the terminal's input.
 class ScriptedKeyboard : public Keyboard {
  public:
-  KeyPress nextKey() override {
-    if (keys.empty()) throw KeysExhausted{};
+  std::optional<KeyPress> nextKey() override {
+    if (keys.empty()) {
+      if (inputEnds) return std::nullopt;
+      throw KeysExhausted{};
+    }
     const KeyPress k = keys.front();
     keys.pop_front();
     return k;
@@ -53,10 +60,14 @@ class ScriptedKeyboard : public Keyboard {
   void press(KeyPress k) { keys.push_back(k); }
 
   std::deque<KeyPress> keys;
+  bool inputEnds = false;
 };
 
-inline constexpr KeyPress kLeftArrow{0, 75};
-inline constexpr KeyPress kUpArrow{0, 72};
+inline constexpr KeyPress kLeftArrow{code::kNone, scan::kLeft};
+inline constexpr KeyPress kUpArrow{code::kNone, scan::kUp};
+inline constexpr KeyPress kEnterKey{code::kCarriageReturn, scan::kEnter};
+inline constexpr KeyPress kEscapeKey{code::kEscape, scan::kEscape};
+inline constexpr KeyPress kBackspaceKey{code::kBackspace, scan::kBackspace};
 
 /// Records every tone with its start time; sounds nothing and takes no time.
 class RecordingSpeaker : public Speaker {
@@ -110,12 +121,15 @@ struct Harness : ScreenRig {
   ScriptedKeyboard keyboard;
   LineInput input{screen, keyboard};
   FakePrinterPort port;
-  PrinterOutput printer{port};
-  Program program{screen, input, printer};
+  PrinterOutput paper{port};
+  Program program{screen, input, paper};
 
   /// Runs the program until it ends or the keys run out.
   std::optional<Outcome> run();
 };
+
+/// The worked metric design (VB 60, F1 40, D 5), computed.
+DesignRecord workedDesign();
 
 /// The grid as 25 lines of text, trailing blanks dropped, joined by newlines.
 std::string screenText(const CellGrid& grid);

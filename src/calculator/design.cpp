@@ -3,8 +3,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "console/extended.h"
-#include "console/run_error.h"
+#include "base/extended.h"
+#include "base/run_error.h"
+#include "calculator/error_positions.h"
 
 namespace dualreflex {
 

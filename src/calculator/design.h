@@ -1,5 +1,5 @@
 #pragma once
-#include "console/screen.h"
+#include "base/text.h"
 
 namespace dualreflex {
 

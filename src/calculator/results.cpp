@@ -3,8 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "console/number_text.h"
-#include "console/run_error.h"
+#include "base/number_text.h"
+#include "base/run_error.h"
+#include "calculator/error_positions.h"
 
 namespace dualreflex {
 
@@ -18,15 +19,16 @@ struct ValueLine {
   std::string_view paperLabel;
   float DesignRecord::*quantity;
   std::string_view suffix;
+  position::ValueLine at;
 };
 
 constexpr std::array<ValueLine, 6> kValueLines{{
-    {"V1 = ", "V1 = ", &DesignRecord::V1, ""},
-    {"V2 = ", "V2 = ", &DesignRecord::V2, ""},
-    {"F1 = ", "F1 = ", &DesignRecord::F1, " HZ"},
-    {"F2 = ", "F2 = ", &DesignRecord::F2, " HZ"},
-    {"D = ", "D  = ", &DesignRecord::D, ""},
-    {"LVD = ", "LVD = ", &DesignRecord::LVD, "(DAMPED BOX)"},
+    {"V1 = ", "V1 = ", &DesignRecord::V1, "", position::kV1Line},
+    {"V2 = ", "V2 = ", &DesignRecord::V2, "", position::kV2Line},
+    {"F1 = ", "F1 = ", &DesignRecord::F1, " HZ", position::kF1Line},
+    {"F2 = ", "F2 = ", &DesignRecord::F2, " HZ", position::kF2Line},
+    {"D = ", "D  = ", &DesignRecord::D, "", position::kDLine},
+    {"LVD = ", "LVD = ", &DesignRecord::LVD, "(DAMPED BOX)", position::kLVDLine},
 }};
 
 }  // namespace
@@ -42,7 +44,7 @@ void showResults(Screen& screen, const DesignRecord& design) {
   for (const ValueLine& line : kValueLines) {
     const auto number = formatNumber(design.*line.quantity);
     screen.writeItem(line.screenLabel);
-    if (!number) raiseRunError(error::kOverflow, position::kResultNumber);
+    if (!number) raiseRunError(error::kOverflow, line.at.screenNumber);
     screen.writeItem(*number);
     if (!line.suffix.empty()) screen.writeItem(line.suffix);
     screen.endLine();
@@ -53,17 +55,17 @@ void showResults(Screen& screen, const DesignRecord& design) {
   screen.endLine();
 }
 
-void printReport(PrinterOutput& printer, const DesignRecord& design) {
-  printer.printerTabTo(kHeadingColumn);
-  printer.printerWriteText(kHeading);
-  for (int i = 0; i < 3; ++i) printer.printerEndLine();
+void printReport(PrinterOutput& paper, const DesignRecord& design) {
+  paper.printerTabTo(kHeadingColumn, position::kReportTab);
+  paper.printerWriteText(kHeading, position::kReportHeading);
+  for (const std::uint16_t at : position::kReportHeadingLineEnds) paper.printerEndLine(at);
   for (const ValueLine& line : kValueLines) {
-    printer.printerWriteText(line.paperLabel);
-    printer.printerWriteNumber(design.*line.quantity);
-    if (!line.suffix.empty()) printer.printerWriteText(line.suffix);
-    printer.printerEndLine();
+    paper.printerWriteText(line.paperLabel, line.at.paperLabel);
+    paper.printerWriteNumber(design.*line.quantity, line.at.paperNumber);
+    if (!line.suffix.empty()) paper.printerWriteText(line.suffix, line.at.paperSuffix);
+    paper.printerEndLine(line.at.paperLineEnd);
   }
-  printer.printerEndJob();
+  paper.printerEndJob(position::kReportEndJob);
 }
 
 }  // namespace dualreflex

@@ -10,6 +10,6 @@ namespace dualreflex {
 void showResults(Screen& screen, const DesignRecord& design);
 
 /// Prints the nine-line paper report of `design` and hands it to the printer.
-void printReport(PrinterOutput& printer, const DesignRecord& design);
+void printReport(PrinterOutput& paper, const DesignRecord& design);
 
 }  // namespace dualreflex

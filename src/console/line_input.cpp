@@ -2,9 +2,18 @@
 
 #include <new>
 
-#include "console/run_error.h"
+#include "base/codes.h"
+#include "base/run_error.h"
 
 namespace dualreflex {
+
+namespace {
+
+bool isEraseKey(const KeyPress& key) {
+  return key.code == code::kBackspace || (key.code == code::kNone && key.scan == scan::kLeft);
+}
+
+}  // namespace
 
 float LineInput::inputNumber(std::string_view prompt, std::uint16_t position) {
   const auto value = storeSingle(parseNumericField(readInputLine(prompt)));
@@ -27,13 +36,14 @@ InputLine LineInput::readInputLine(std::string_view prompt) {
   InputLine line;
   screen_.setCursorMark(true);
   for (;;) {
-    const KeyPress key = keyboard_.nextKey();
-    if (key.code == key::kEnter) break;
-    const bool erase = key.code == key::kBackspace || (key.code == 0 && key.scan == key::kLeftScan);
-    if (erase || key.code == key::kEscape) {
+    const std::optional<KeyPress> next = keyboard_.nextKey();
+    if (!next) throw InputEnded{};
+    const KeyPress key = *next;
+    if (key.code == code::kCarriageReturn) break;
+    if (isEraseKey(key) || key.code == code::kEscape) {
       if (line.empty()) continue;
       screen_.setCursorMark(false);
-      if (erase) {
+      if (isEraseKey(key)) {
         eraseLast(line);
       } else {
         while (!line.empty()) eraseLast(line);
@@ -53,7 +63,8 @@ InputLine LineInput::readInputLine(std::string_view prompt) {
 
 void LineInput::eraseLast(InputLine& line) {
   line.pop_back();
-  screen_.writeText("\x1d \x1d");
+  static constexpr char kStepBackAndBlank[] = {code::kCursorLeft, code::kBlank, code::kCursorLeft};
+  screen_.writeText(std::string_view(kStepBackAndBlank, sizeof kStepBackAndBlank));
 }
 
 }  // namespace dualreflex

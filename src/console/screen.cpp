@@ -1,12 +1,14 @@
 #include "console/screen.h"
 
-#include "console/columns.h"
+#include "base/codes.h"
+#include "base/columns.h"
 
 namespace dualreflex {
 
 namespace {
 constexpr int kLastScrollLine = 24;  // line 25 never takes part in output
-}
+constexpr int kTabStop = 8;
+}  // namespace
 
 bool Screen::selectDisplayMode() {
   if (!display_.selectDisplayMode()) return false;
@@ -31,29 +33,23 @@ void Screen::writeText(std::string_view text) {
   if (text.empty()) return;
   performPendingScroll();
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto code = static_cast<std::uint8_t>(text[i]);
+    const auto byte = static_cast<std::uint8_t>(text[i]);
     const bool last = i + 1 == text.size();
-    switch (code) {
-      case 7:
-        beep();
-        break;
-      case 9: {
-        const int blanks = 8 - (cursor_.column - 1) % 8;
-        for (int b = 1; b <= blanks; ++b) drawGlyph(32, last && b == blanks);
+    switch (byte) {
+      case code::kBell: beep(); break;
+      case code::kTab: {
+        const int blanks = kTabStop - (cursor_.column - 1) % kTabStop;
+        for (int b = 1; b <= blanks; ++b) drawGlyph(code::kBlank, last && b == blanks);
         break;
       }
-      case 10:
-      case 13:
-        nextLine();
-        break;
-      case 11:
+      case code::kLineFeed:
+      case code::kCarriageReturn: nextLine(); break;
+      case code::kHome:
         cursor_.line = 1;
         cursor_.column = 1;
         break;
-      case 12:
-        blankAll();
-        break;
-      case 28:
+      case code::kFormFeed: blankAll(); break;
+      case code::kCursorRight:
         if (cursor_.column < kScreenColumns) {
           ++cursor_.column;
         } else if (cursor_.line < kLastScrollLine) {
@@ -61,7 +57,7 @@ void Screen::writeText(std::string_view text) {
           ++cursor_.line;
         }
         break;
-      case 29:
+      case code::kCursorLeft:
         if (cursor_.column > 1) {
           --cursor_.column;
         } else if (cursor_.line > 1) {
@@ -69,14 +65,13 @@ void Screen::writeText(std::string_view text) {
           --cursor_.line;
         }
         break;
-      case 30:
+      case code::kCursorUp:
         if (cursor_.line > 1) --cursor_.line;
         break;
-      case 31:
+      case code::kCursorDown:
         if (cursor_.line < kLastScrollLine) ++cursor_.line;
         break;
-      default:
-        drawGlyph(code, last);
+      default: drawGlyph(byte, last);
     }
   }
   flush();
@@ -92,7 +87,7 @@ void Screen::writeItem(std::string_view text) {
 void Screen::tabTo(std::int16_t n) {
   const int target = tabColumnIndex(n) + 1;
   if (target < cursor_.column) endLine();
-  writeText(std::string(target - cursor_.column, ' '));
+  writeText(std::string(target - cursor_.column, code::kBlank));
 }
 
 void Screen::endLine() {

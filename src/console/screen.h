@@ -3,13 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "console/display.h"
 #include "console/tone_player.h"
 
 namespace dualreflex {
-
-/// A text of the program: a sequence of 8-bit character codes.
-using Text = std::string;
 
 /// The write position. Lines 1 to 24 are written; line 25 is never reached.
 struct ScreenCursor {

@@ -21,14 +21,4 @@ struct Tone {
 /// The beep: 799.7 Hz for 0.247 s, no gap.
 inline constexpr Tone kBeepTone{1492, 144, 0};
 
-/// Sounds tones. Abstract so the tone player can run headless in tests; the
-/// real implementation is AlsaSpeaker.
-class Speaker {
- public:
-  virtual ~Speaker() = default;
-  /// Sounds `tone` for its duration, then stays silent for its gap; returns
-  /// when both have passed. Called from the tone player's thread only.
-  virtual void sound(const Tone& tone) = 0;
-};
-
 }  // namespace dualreflex

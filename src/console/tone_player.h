@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "console/speaker.h"
 #include "console/tone.h"
 
 namespace dualreflex {

@@ -62,7 +62,8 @@ void AlsaSpeaker::sound(const Tone& tone) {
     const std::vector<std::int16_t> samples = squareWave(tone, kSampleRate);
     std::size_t done = 0;
     while (done < samples.size()) {
-      const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples.data() + done, samples.size() - done);
+      const snd_pcm_sframes_t n =
+          snd_pcm_writei(pcm_, samples.data() + done, samples.size() - done);
       if (n >= 0) {
         done += static_cast<std::size_t>(n);
       } else if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
@@ -76,7 +77,8 @@ void AlsaSpeaker::sound(const Tone& tone) {
   }
   // A device that takes samples faster than it plays them still keeps the
   // tone's length.
-  std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(length));
+  std::this_thread::sleep_until(
+      start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(length));
 }
 
 }  // namespace dualreflex

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "console/tone.h"
+#include "console/speaker.h"
 
 typedef struct _snd_pcm snd_pcm_t;
 

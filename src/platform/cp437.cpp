@@ -8,6 +8,7 @@ namespace dualreflex {
 
 namespace {
 
+// clang-format off
 // Sixteen glyphs a row, in UTF-8; row 0 begins with the blank that stands for code 0.
 constexpr std::string_view kGlyphRows[16] = {
     " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼", "►◄↕‼¶§▬↨↑↓→←∟↔▲▼", " !\"#$%&'()*+,-./", "0123456789:;<=>?",
@@ -23,6 +24,7 @@ constexpr std::string_view kAsciiRows[16] = {
     "CueaaaaceeeiiiAA", "EaAooouuyOUcLYPf", "aiounNao?--24!<>", "###||||+++|+++++",
     "++++-++++++++=++", "+++++++++++#####", "aBGpSsmtFTOd8fen", "=+><||/=o..Vn2# ",
 };
+// clang-format on
 
 struct Tables {
   std::array<char32_t, 256> glyph{};
@@ -40,7 +42,7 @@ struct Tables {
       }
     }
     // Typed characters map back to their codes; the blank is 32, not 0.
-    for (int code = 255; code >= 1; --code) this->code[glyph[code]] = static_cast<std::uint8_t>(code);
+    for (int c = 255; c >= 1; --c) code[glyph[c]] = static_cast<std::uint8_t>(c);
   }
 };
 

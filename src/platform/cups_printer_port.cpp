@@ -37,7 +37,8 @@ std::uint8_t CupsPrinterPort::checkDestination() {
   if (dest == nullptr) return printer_status::kTimeout;
   destination_ = dest->name;
   const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
-  const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+  const char* accepting =
+      cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
   const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
   std::uint8_t status = 0;
   if (hasReason(reasons, "media-empty") || hasReason(reasons, "media-needed")) {
@@ -69,7 +70,10 @@ std::uint8_t CupsPrinterPort::endJob() {
   if (id == 0) return statusOfFailure();
   if (cupsStartDocument(CUPS_HTTP_DEFAULT, name, id, "report", CUPS_FORMAT_RAW, 1) !=
       HTTP_STATUS_CONTINUE) {
-    return statusOfFailure();
+    const std::uint8_t status = statusOfFailure();
+    // The job exists without a document: take it back rather than leave it held.
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, name, id, 0);
+    return status;
   }
   if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, job.data(), job.size()) != HTTP_STATUS_CONTINUE) {
     cupsFinishDocument(CUPS_HTTP_DEFAULT, name);

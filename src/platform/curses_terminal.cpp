@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +55,9 @@ bool CursesTerminal::selectDisplayMode() {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
   if (!terminalFits()) return false;
 
+  // The guard goes in before newterm: ncurses puts its own handlers only on
+  // signals still at their default, so these stay ours, and the modes the
+  // guard saves are the user's, before ncurses switches anything.
   terminal_guard::install(STDOUT_FILENO);
   session_ = newterm(nullptr, stdout, stdin);
   if (session_ == nullptr) return false;
@@ -122,16 +124,14 @@ void CursesTerminal::restoreDisplay() {
   session_ = nullptr;
 }
 
-KeyPress CursesTerminal::nextKey() {
+std::optional<KeyPress> CursesTerminal::nextKey() {
   for (;;) {
     wint_t value = 0;
     errno = 0;
     const int status = wget_wch(stdscr, &value);
     if (status == ERR) {
       if (errno == EINTR) continue;
-      // The terminal is gone (end of input): stop as on a hang-up.
-      std::raise(SIGHUP);
-      continue;
+      return std::nullopt;  // the terminal is gone (end of input)
     }
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {
       redrawAll();

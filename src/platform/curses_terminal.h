@@ -17,7 +17,7 @@ class CursesTerminal : public Display, public Keyboard {
   bool selectDisplayMode() override;
   void show(const CellGrid& grid, const LineSet& changed) override;
   void restoreDisplay() override;
-  KeyPress nextKey() override;
+  std::optional<KeyPress> nextKey() override;
 
   /// Rings the terminal's bell; safe to call from another thread.
   void ringBell();

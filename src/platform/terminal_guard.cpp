@@ -21,7 +21,8 @@ char restoreSequence[256];
 std::size_t restoreLength = 0;
 std::atomic<bool> armed{false};
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
+                            SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
 
 void onSignal(int signal) {
   restoreNow();
@@ -47,7 +48,13 @@ void install(int fd) {
   action.sa_handler = onSignal;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (const int s : kSignals) ::sigaction(s, &action, nullptr);
+  for (const int s : kSignals) {
+    struct sigaction previous {};
+    // A signal that the parent left ignored (nohup, a background job) stays
+    // ignored: the user asked for the program not to be stopped by it.
+    if (::sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
 }
 
 void recordRestoreSequence() {

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/run_error.h"
+#include "base/run_error.h"
+#include "calculator/error_positions.h"
 
 namespace dualreflex {
 namespace {
@@ -32,19 +33,25 @@ const Design kDesigns[] = {
      6.393235683441162109375f},
     {"negative VB", UnitSystem::imperial, -60, 40, 5, -40, -20, 77.1999969482421875f,
      19.6350002288818359375f, 35.52397918701171875f, -6.02224063873291015625f},
-    {"D = 0", UnitSystem::metric, 60, 40, 0, 40, 20, 77.1999969482421875f, 0,
-     35.52397918701171875f, 0},
+    {"D = 0", UnitSystem::metric, 60, 40, 0, 40, 20, 77.1999969482421875f, 0, 35.52397918701171875f,
+     0},
 };
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
+// A record holding the three entered quantities only.
+DesignRecord entered(float VB, float F1, float D) {
+  DesignRecord r;
+  r.VB = VB;
+  r.F1 = F1;
+  r.D = D;
+  return r;
+}
+
 TEST(ComputeDesign, EveryStoredFieldMatchesBitForBit) {
   for (const Design& d : kDesigns) {
     SCOPED_TRACE(d.name);
-    DesignRecord r;
-    r.VB = d.VB;
-    r.F1 = d.F1;
-    r.D = d.D;
+    DesignRecord r = entered(d.VB, d.F1, d.D);
     computeDesign(r, d.units);
     EXPECT_EQ(bits(r.V1), bits(d.V1));
     EXPECT_EQ(bits(r.V2), bits(d.V2));
@@ -56,10 +63,7 @@ TEST(ComputeDesign, EveryStoredFieldMatchesBitForBit) {
 }
 
 TEST(ComputeDesign, ZeroDiameterWithNegativeVolumeGivesNegativeZero) {
-  DesignRecord r;
-  r.VB = -60;
-  r.F1 = 40;
-  r.D = 0;
+  DesignRecord r = entered(-60, 40, 0);
   computeDesign(r, UnitSystem::metric);
   EXPECT_EQ(r.LVD, 0);
   EXPECT_TRUE(std::signbit(r.LVD));
@@ -91,10 +95,7 @@ const Failing kFailing[] = {
 TEST(ComputeDesign, FailuresStopInTheStepThatComputesTheQuantity) {
   for (const Failing& f : kFailing) {
     SCOPED_TRACE(f.name);
-    DesignRecord r;
-    r.VB = f.VB;
-    r.F1 = f.F1;
-    r.D = f.D;
+    DesignRecord r = entered(f.VB, f.F1, f.D);
     int step = 0;
     try {
       step = 1, computeChambers(r);
@@ -111,10 +112,7 @@ TEST(ComputeDesign, FailuresStopInTheStepThatComputesTheQuantity) {
 }
 
 TEST(ComputeDesign, NeighboursOfTheLimitsAreAccepted) {
-  DesignRecord r;
-  r.VB = 60;
-  r.F1 = 40;
-  r.D = 2.08E19f;
+  DesignRecord r = entered(60, 40, 2.08E19f);
   EXPECT_NO_THROW(computeDesign(r, UnitSystem::metric));
   r.F1 = 1.763E38f;
   r.D = 5;

@@ -97,7 +97,8 @@ TEST(Program, FirstDialogueScreenAsksForTheUnits) {
     h.keyboard.type(std::string(selection) + "\r");
     EXPECT_FALSE(h.run());
     EXPECT_EQ(screenText(h.display.grid),
-              "               DOUBLE-CHAMBER REFLEX DESIGN\n\n\nMETRIC SYSTEM (Y)?" + std::string(21, '\n'));
+              "               DOUBLE-CHAMBER REFLEX DESIGN\n\n\nMETRIC SYSTEM (Y)?" +
+                  std::string(21, '\n'));
   }
 }
 
@@ -114,37 +115,51 @@ TEST(Program, AnotherDesignStartsOverAndAnythingElseReturnsToTheMenu) {
   EXPECT_EQ(again.port.paper, "");
 }
 
-TEST(Program, ZeroVolumeStopsWithError11OnlyAfterTheDiameter) {
+TEST(Program, RunTimeErrorsStopRightAfterTheFailingStep) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    const char* errorLine;
+    std::vector<std::pair<int, std::string>> lines;  // line number, its text
+  } cases[] = {
+      {"zero volume: error 11 only after the diameter",
+       "1\rY\rTEST\r0\r40\r5\r",
+       "Error 11  at pgm-ctr: 15 ",
+       {{17, "ENTER PORT DIAMETER, D? 5"}, {18, ""}, {19, "Error 11  at pgm-ctr: 15"}}},
+      {"huge lower frequency: before the diameter is asked",
+       "1\rY\rTEST\r60\r1.764E38\r",
+       "Error 6  at pgm-ctr: 12 ",
+       {{16, "ENTER F1 IN HZ? 1.764E38"}, {17, ""}, {18, "Error 6  at pgm-ctr: 12"}}},
+      {"typed number beyond the single range: at once",
+       "1E39\r",
+       "Error 6  at pgm-ctr: 2 ",
+       {{4, "SELECTION (1 - 2) >? 1E39"}, {5, ""}, {6, "Error 6  at pgm-ctr: 2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.keyboard.type(c.keys);
+    const auto outcome = h.run();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->exitStatus, 1);
+    EXPECT_EQ(outcome->errorLine, c.errorLine);
+    EXPECT_FALSE(outcome->reason.empty());
+    for (const auto& [line, text] : c.lines)
+      EXPECT_EQ(lineText(h.display.grid, line), text) << line;
+    EXPECT_TRUE(h.display.restored);
+  }
+}
+
+TEST(Program, EndOfInputEndsInOrderWithStatusOne) {
   Harness h;
-  h.keyboard.type("1\rY\rTEST\r0\r40\r5\r");
+  h.keyboard.type("1\rY\rTE");
+  h.keyboard.inputEnds = true;
   const auto outcome = h.run();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->exitStatus, 1);
-  EXPECT_EQ(outcome->errorLine, "Error 11  at pgm-ctr: 15 ");
-  EXPECT_EQ(lineText(h.display.grid, 17), "ENTER PORT DIAMETER, D? 5");
-  EXPECT_EQ(lineText(h.display.grid, 18), "");
-  EXPECT_EQ(lineText(h.display.grid, 19), "Error 11  at pgm-ctr: 15");
+  EXPECT_EQ(outcome->errorLine, "");
+  EXPECT_EQ(outcome->reason, "the terminal's input ended");
   EXPECT_TRUE(h.display.restored);
-}
-
-TEST(Program, HugeLowerFrequencyStopsBeforeTheDiameterIsAsked) {
-  Harness h;
-  h.keyboard.type("1\rY\rTEST\r60\r1.764E38\r");
-  const auto outcome = h.run();
-  ASSERT_TRUE(outcome);
-  EXPECT_EQ(outcome->errorLine, "Error 6  at pgm-ctr: 12 ");
-  EXPECT_EQ(lineText(h.display.grid, 16), "ENTER F1 IN HZ? 1.764E38");
-  EXPECT_EQ(lineText(h.display.grid, 17), "");
-  EXPECT_EQ(lineText(h.display.grid, 18), "Error 6  at pgm-ctr: 12");
-}
-
-TEST(Program, TypedNumberBeyondSingleRangeStopsAtOnce) {
-  Harness h;
-  h.keyboard.type("1E39\r");
-  const auto outcome = h.run();
-  ASSERT_TRUE(outcome);
-  EXPECT_EQ(outcome->errorLine, "Error 6  at pgm-ctr: 2 ");
-  EXPECT_EQ(lineText(h.display.grid, 6), "Error 6  at pgm-ctr: 2");
 }
 
 TEST(Program, NoSuitableScreenIsError5WithNothingDrawn) {
@@ -155,6 +170,7 @@ TEST(Program, NoSuitableScreenIsError5WithNothingDrawn) {
   EXPECT_EQ(outcome->exitStatus, 1);
   EXPECT_EQ(outcome->errorLine, "Error 5  at pgm-ctr: 1 ");
   EXPECT_FALSE(h.display.restored);
+  EXPECT_EQ(h.display.grid, CellGrid{});
 }
 
 TEST(Program, ErrorLineWaitsForQueuedTones) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "console/run_error.h"
+#include "base/run_error.h"
 #include "fakes.h"
 
 namespace dualreflex::testing {
@@ -16,7 +16,7 @@ namespace {
 class CheckingKeyboard : public ScriptedKeyboard {
  public:
   explicit CheckingKeyboard(const Screen& screen) : screen_(screen) {}
-  KeyPress nextKey() override {
+  std::optional<KeyPress> nextKey() override {
     const ScreenCursor& c = screen_.cursor();
     EXPECT_GE(c.line, 1);
     EXPECT_LE(c.line, 24);
@@ -42,8 +42,8 @@ TEST(RandomKeys, InvariantsHoldForAnyKeyStream) {
   CheckingKeyboard keyboard{screen};
   LineInput input{screen, keyboard};
   FakePrinterPort port;
-  PrinterOutput printer{port};
-  Program program{screen, input, printer};
+  PrinterOutput paper{port};
+  Program program{screen, input, paper};
 
   // Mostly characters, with editing keys, Enter and the menu's "1" often
   // enough to walk through whole designs.
@@ -52,13 +52,20 @@ TEST(RandomKeys, InvariantsHoldForAnyKeyStream) {
   std::uniform_int_distribution<int> scan(0, 134);
   for (int i = 0; i < 200000; ++i) {
     const int k = kind(random);
-    if (k < 60) keyboard.press({static_cast<std::uint8_t>(code(random)), 0});
-    else if (k < 65) keyboard.press(kLeftArrow);
-    else if (k < 70) keyboard.press({0, static_cast<std::uint8_t>(scan(random))});
-    else if (k < 80) keyboard.press({13, 28});
-    else if (k < 83) keyboard.press({27, 1});
-    else if (k < 88) keyboard.press({8, 14});
-    else keyboard.press({'1', 0});
+    if (k < 60)
+      keyboard.press({static_cast<std::uint8_t>(code(random)), 0});
+    else if (k < 65)
+      keyboard.press(kLeftArrow);
+    else if (k < 70)
+      keyboard.press({0, static_cast<std::uint8_t>(scan(random))});
+    else if (k < 80)
+      keyboard.press(kEnterKey);
+    else if (k < 83)
+      keyboard.press(kEscapeKey);
+    else if (k < 88)
+      keyboard.press(kBackspaceKey);
+    else
+      keyboard.press({'1', 0});
   }
   int runs = 0;
   while (!keyboard.keys.empty() && runs < 10000) {
@@ -82,9 +89,9 @@ TEST(RandomKeys, ALineNeverHoldsMoreThan255Characters) {
   for (int round = 0; round < 200; ++round) {
     for (int i = 0; i < 400; ++i) {
       const auto c = static_cast<std::uint8_t>(code(random));
-      if (c != 13) keyboard.press({c, 0});
+      if (c != code::kCarriageReturn) keyboard.press({c, 0});
     }
-    keyboard.press({13, 28});
+    keyboard.press(kEnterKey);
     EXPECT_LE(input.readInputLine("P").size(), 255u);
   }
 }

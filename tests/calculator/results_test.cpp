@@ -39,8 +39,11 @@ TEST(ResultScreen, ValueLinesFollowTheNameAsItWraps) {
   struct Case {
     std::string name;
     int firstValueLine;
-  } cases[] = {{"", 7}, {std::string(79, 'n'), 7}, {std::string(80, 'n'), 8},
-               {std::string(160, 'n'), 9}, {std::string(255, 'n'), 10}};
+  } cases[] = {{"", 7},
+               {std::string(79, 'n'), 7},
+               {std::string(80, 'n'), 8},
+               {std::string(160, 'n'), 9},
+               {std::string(255, 'n'), 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.size());
     Harness h;
@@ -49,26 +52,33 @@ TEST(ResultScreen, ValueLinesFollowTheNameAsItWraps) {
     EXPECT_EQ(lineText(h.display.grid, 5), c.name.substr(0, 80));
     EXPECT_EQ(lineText(h.display.grid, c.firstValueLine - 1), "");
     EXPECT_EQ(lineText(h.display.grid, c.firstValueLine), "V1 =  40");
-    EXPECT_EQ(lineText(h.display.grid, c.firstValueLine + 5), "LVD =  6.393235683441162 (DAMPED BOX)");
+    EXPECT_EQ(lineText(h.display.grid, c.firstValueLine + 5),
+              "LVD =  6.393235683441162 (DAMPED BOX)");
     EXPECT_EQ(lineText(h.display.grid, c.firstValueLine + 9), "LINE PRINT OUTPUT (Y)?");
   }
 }
 
-TEST(ResultScreen, NegativeQuantityTakesTheSignPosition) {
-  Harness h;
-  h.keyboard.type("1\rN\rNEG\r-60\r40\r5\r");
-  EXPECT_FALSE(h.run());
-  EXPECT_EQ(lineText(h.display.grid, 7), "V1 = -40");
-  EXPECT_EQ(lineText(h.display.grid, 12), "LVD = -6.02224063873291 (DAMPED BOX)");
-}
-
-TEST(ResultScreen, ZeroDiameterShowsZero) {
-  Harness h;
-  h.keyboard.type("1\rY\r\r-60\r40\r0\r");
-  EXPECT_FALSE(h.run());
-  EXPECT_EQ(lineText(h.display.grid, 5), "");
-  EXPECT_EQ(lineText(h.display.grid, 11), "D =  0");
-  EXPECT_EQ(lineText(h.display.grid, 12), "LVD =  0 (DAMPED BOX)");
+TEST(ResultScreen, ValueLinesOfUnusualDesigns) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::vector<std::pair<int, std::string>> lines;  // line number, its text
+  } cases[] = {
+      {"a negative quantity takes the sign position",
+       "1\rN\rNEG\r-60\r40\r5\r",
+       {{7, "V1 = -40"}, {12, "LVD = -6.02224063873291 (DAMPED BOX)"}}},
+      {"a zero diameter shows zero",
+       "1\rY\r\r-60\r40\r0\r",
+       {{5, ""}, {11, "D =  0"}, {12, "LVD =  0 (DAMPED BOX)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.keyboard.type(c.keys);
+    EXPECT_FALSE(h.run());
+    for (const auto& [line, text] : c.lines)
+      EXPECT_EQ(lineText(h.display.grid, line), text) << line;
+  }
 }
 
 }  // namespace

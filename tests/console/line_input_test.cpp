@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "console/run_error.h"
+#include "base/run_error.h"
 #include "fakes.h"
 
 namespace dualreflex::testing {
@@ -46,10 +46,18 @@ std::vector<KeyPress> operator+(std::vector<KeyPress> a, const std::vector<KeyPr
 
 const Session kSessions[] = {
     {"typed characters", text("AbC"), "AbC", "P? AbC"},
-    {"backspace erases the last character", text("AB\x08" "C"), "AC", "P? AC"},
-    {"left arrow acts like backspace", text("AB") + std::vector{kLeftArrow} + text("C"), "AC", "P? AC"},
-    {"erase keys on an empty line do nothing", text("\x08\x1b") + std::vector{kLeftArrow}, "", "P?"},
-    {"escape empties the line", text("HELLO\x1b" "Y"), "Y", "P? Y"},
+    {"backspace erases the last character",
+     text("AB\x08"
+          "C"),
+     "AC", "P? AC"},
+    {"left arrow acts like backspace", text("AB") + std::vector{kLeftArrow} + text("C"), "AC",
+     "P? AC"},
+    {"erase keys on an empty line do nothing", text("\x08\x1b") + std::vector{kLeftArrow}, "",
+     "P?"},
+    {"escape empties the line",
+     text("HELLO\x1b"
+          "Y"),
+     "Y", "P? Y"},
     {"up arrow enters code 0", text("Y") + std::vector{kUpArrow}, std::string("Y\0", 2),
      std::string("P? Y\0", 5)},
     {"ctrl+c is an ordinary character", text("\x03"), "\x03", "P? \x03"},
@@ -81,7 +89,9 @@ TEST_F(LineInputFixture, EscapeBlanksAWrappedLineBackToThePrompt) {
 }
 
 TEST_F(LineInputFixture, TheLineHoldsAt255CharactersAndBackspaceMakesRoom) {
-  keyboard.type(std::string(255, 'a') + "bc\x08" "d\r");
+  keyboard.type(std::string(255, 'a') +
+                "bc\x08"
+                "d\r");
   const InputLine line = input.readInputLine("P");
   EXPECT_EQ(line, std::string(254, 'a') + "d");
   EXPECT_EQ(speaker.count(), 0u);
@@ -90,13 +100,15 @@ TEST_F(LineInputFixture, TheLineHoldsAt255CharactersAndBackspaceMakesRoom) {
 }
 
 TEST_F(LineInputFixture, CtrlGBeepsAndEntersCode7) {
-  keyboard.type("A\x07");
-  EXPECT_THROW(input.readInputLine("P"), KeysExhausted);
+  keyboard.type(
+      "A\x07"
+      "B\r");
+  EXPECT_EQ(input.readInputLine("P"),
+            "A\x07"
+            "B");
   screen.waitForTones();
   EXPECT_EQ(speaker.count(), 1u);
-  EXPECT_EQ(lineText(display.grid, 1), "P? A");
-  EXPECT_THAT(invertedCells(display.grid), ElementsAre("1:5"));
-  keyboard.type("\r");
+  EXPECT_EQ(lineText(display.grid, 1), "P? AB");
 }
 
 TEST_F(LineInputFixture, CursorMovingCodeLeavesTheOldCellInverted) {
@@ -107,7 +119,9 @@ TEST_F(LineInputFixture, CursorMovingCodeLeavesTheOldCellInverted) {
 
 TEST_F(LineInputFixture, EraseAtAPendingScrollReachesColumn80OfLine23) {
   for (int i = 1; i < 24; ++i) screen.endLine();
-  keyboard.type(std::string(77, 'Z') + "\x08" "\r");  // "P? " + 77 fills line 24
+  keyboard.type(std::string(77, 'Z') +
+                "\x08"
+                "\r");  // "P? " + 77 fills line 24
   const InputLine line = input.readInputLine("P");
   EXPECT_EQ(line, std::string(76, 'Z'));
   EXPECT_EQ(lineText(display.grid, 23), "P? " + std::string(76, 'Z'));
@@ -127,8 +141,8 @@ TEST_F(LineInputFixture, NumberBeyondSingleRangeIsError6AfterTheLineEnd) {
   struct Case {
     const char* typed;
     bool fails;
-  } cases[] = {{"1E306", true}, {"3.4028236E38", true}, {"-3.5E38", true}, {"1E39", true},
-               {"3.4028235E38", false}, {"1E307", false}, {"1E-306", false}};
+  } cases[] = {{"1E306", true},         {"3.4028236E38", true}, {"-3.5E38", true}, {"1E39", true},
+               {"3.4028235E38", false}, {"1E307", false},       {"1E-306", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     screen.clearScreen();

@@ -23,7 +23,9 @@ TEST(AlsaSpeaker, BeepIsASquareWaveOf800HzFor0_247Seconds) {
   std::ofstream(configPath) << "pcm.!default {\n"
                                "  type file\n"
                                "  slave { pcm { type null } }\n"
-                               "  file \"" << samplesPath << "\"\n"
+                               "  file \""
+                            << samplesPath
+                            << "\"\n"
                                "  format \"raw\"\n"
                                "}\n";
   setenv("ALSA_CONFIG_PATH", configPath.c_str(), 1);

@@ -13,13 +13,16 @@ TEST(DecodeKey, TerminalKeysBecomePcKeyPresses) {
     TerminalKey in;
     KeyPress want;
   } cases[] = {
-      {{false, 13}, {13, 28}},        {{true, KEY_ENTER}, {13, 28}}, {{false, 127}, {8, 14}},
-      {{false, 8}, {8, 14}},          {{true, KEY_BACKSPACE}, {8, 14}}, {{false, 27}, {27, 1}},
-      {{true, KEY_LEFT}, {0, 75}},    {{true, KEY_UP}, {0, 72}},     {{true, KEY_DC}, {0, 83}},
-      {{true, KEY_F(1)}, {0, 59}},    {{true, KEY_F(10)}, {0, 68}},  {{true, KEY_F(12)}, {0, 134}},
-      {{false, 'a'}, {'a', 0}},       {{false, 3}, {3, 0}},          {{false, 10}, {10, 0}},
-      {{false, U'é'}, {0x82, 0}},     {{false, U'░'}, {0xB0, 0}},    {{false, U'☺'}, {1, 0}},
-      {{false, U'\u00A0'}, {255, 0}}, {{true, KEY_SHOME}, {0, 0}},
+      {{false, 13}, {13, 28}},          {{true, KEY_ENTER}, {13, 28}},
+      {{false, 127}, {8, 14}},          {{false, 8}, {8, 14}},
+      {{true, KEY_BACKSPACE}, {8, 14}}, {{false, 27}, {27, 1}},
+      {{true, KEY_LEFT}, {0, 75}},      {{true, KEY_UP}, {0, 72}},
+      {{true, KEY_DC}, {0, 83}},        {{true, KEY_F(1)}, {0, 59}},
+      {{true, KEY_F(10)}, {0, 68}},     {{true, KEY_F(12)}, {0, 134}},
+      {{false, 'a'}, {'a', 0}},         {{false, 3}, {3, 0}},
+      {{false, 10}, {10, 0}},           {{false, U'é'}, {0x82, 0}},
+      {{false, U'░'}, {0xB0, 0}},       {{false, U'☺'}, {1, 0}},
+      {{false, U'\u00A0'}, {255, 0}},   {{true, KEY_SHOME}, {0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in.value);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole program printing through a real CUPS spooler: queues whose
 # backend (dualreflex-capture) appends each job's bytes to a file.
-# Needs a running cupsd, the backend installed and the right to add queues;
-# without them the test is skipped (status 77), except in CI.
+# Runs a scheduler of its own; where none can be started the test is skipped
+# (status 77), except in CI.
 set -u
 program=$1
 source "$(dirname "$0")/../pty/session_lib.sh"
@@ -12,19 +12,58 @@ skip() {
   [[ ${CI:-} == true ]] && exit 1
   exit 77
 }
-lpstat -r 2>/dev/null | grep -q 'is running' || skip "no CUPS scheduler running"
-[[ -x /usr/lib/cups/backend/dualreflex-capture ]] || skip "capture backend not installed"
 
-queues=()
+# A scheduler of the test's own: its own configuration, spool and socket in
+# the work folder, so that no spooler of the system is touched.
+command -v cupsd >/dev/null && command -v lpadmin >/dev/null || skip "CUPS is not installed"
+cups=$work/cups
+mkdir -p "$cups"/{etc,bin/backend,spool/tmp,run,cache,log}
+for d in filter daemon cgi-bin monitor notifier driver; do ln -s "/usr/lib/cups/$d" "$cups/bin/$d"; done
+# Mode 0700: run as the scheduler's own user, so it may write into the work folder.
+install -m 0700 "$(dirname "$0")/capture-backend" "$cups/bin/backend/dualreflex-capture"
+cat > "$cups/etc/cupsd.conf" <<EOF
+Listen $cups/cups.sock
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+cat > "$cups/etc/cups-files.conf" <<EOF
+ServerRoot $cups/etc
+ServerBin $cups/bin
+DataDir /usr/share/cups
+RequestRoot $cups/spool
+TempDir $cups/spool/tmp
+StateDir $cups/run
+CacheDir $cups/cache
+AccessLog $cups/log/access_log
+ErrorLog $cups/log/error_log
+PageLog $cups/log/page_log
+EOF
+export CUPS_SERVER=$cups/cups.sock
+cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" 2>"$work/cupsd.err" &
+cupsd_pid=$!
+stop_cupsd() {
+  kill "$cupsd_pid" 2>/dev/null
+  wait "$cupsd_pid" 2>/dev/null
+}
+trap 'stop_cupsd; session_cleanup' EXIT
+for _ in $(seq 1 50); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
+lpstat -r 2>/dev/null | grep -q 'is running' ||
+  { cat "$work/cupsd.err" "$cups/log/error_log" 2>/dev/null; skip "cannot start a scheduler"; }
+
 add_queue() {  # name, device URI
-  lpadmin -p "$1" -E -v "$2" -m raw 2>/dev/null || skip "cannot add a CUPS queue"
-  queues+=("$1")
+  lpadmin -p "$1" -E -v "$2" -m raw 2>/dev/null || skip "cannot add a queue"
 }
-remove_queues() {
-  for q in "${queues[@]}"; do lpadmin -x "$q" 2>/dev/null; done
-  session_cleanup
-}
-trap remove_queues EXIT
 
 capture=$work/paper.out
 : > "$capture"
@@ -71,17 +110,12 @@ expect_error() {  # environment, error line
   answer Y
   wait_for 'EXIT=1' && { screen | grep -q "^$2 *\$" || fail "expected '$2'"; }
 }
-expect_error "env -u LPDEST PRINTER=${tag}reject" 'Error 57  at pgm-ctr: 18'
-expect_error "env -u LPDEST PRINTER=${tag}empty" 'Error 27  at pgm-ctr: 18'
-expect_error "env -u LPDEST PRINTER=${tag}none" 'Error 24  at pgm-ctr: 18'
+expect_error "env -u LPDEST PRINTER=${tag}reject" 'Error 57  at pgm-ctr: 23'
+expect_error "env -u LPDEST PRINTER=${tag}empty" 'Error 27  at pgm-ctr: 23'
+expect_error "env -u LPDEST PRINTER=${tag}none" 'Error 24  at pgm-ctr: 23'
 
 # With the scheduler stopped no spooler answers: a time-out.
-if [[ $(id -u) -eq 0 ]]; then
-  pkill -x cupsd
-  for _ in $(seq 1 50); do pgrep -x cupsd >/dev/null || break; sleep 0.1; done
-  expect_error "env -u LPDEST PRINTER=${tag}ok" 'Error 24  at pgm-ctr: 18'
-  mkdir -p /run/cups && cupsd
-  for _ in $(seq 1 50); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.2; done
-fi
+stop_cupsd
+expect_error "env -u LPDEST PRINTER=${tag}ok" 'Error 24  at pgm-ctr: 23'
 
 finish

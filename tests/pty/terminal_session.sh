@@ -104,7 +104,7 @@ session_env=
 # Not a terminal: error 5 on standard error, status 1.
 out=$("$program" </dev/null 2>&1 >/dev/null); status=$?
 [[ $status -eq 1 ]] || fail "not a terminal: status $status"
-[[ $out == "Error 5  at pgm-ctr: 1 " ]] || fail "not a terminal: '$out'"
+[[ $out == "Error 5  at pgm-ctr: 1 "$'\n'"dualreflex: no suitable screen: "* ]] || fail "not a terminal: '$out'"
 
 # Too small a terminal: error 5 as well.
 start 60 20

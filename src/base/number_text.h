@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "console/screen.h"
+#include "base/text.h"
 
 namespace dualreflex {
 

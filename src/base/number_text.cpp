@@ -1,10 +1,10 @@
-#include "console/number_text.h"
+#include "base/number_text.h"
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "console/extended.h"
+#include "base/extended.h"
 
 namespace dualreflex {
 

@@ -1,6 +1,8 @@
+#include "base/fields.h"
+
 #include <cstdint>
 
-#include "console/fields.h"
+#include "base/codes.h"
 
 namespace dualreflex {
 
@@ -10,7 +12,7 @@ constexpr int kMaxDigits = 18;
 constexpr int kMaxExponentDigitsValue = 324;
 constexpr int kMaxEffectiveExponent = 306;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isBlank(char c) { return c == code::kBlank || c == code::kTab || c == code::kLineFeed; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -42,10 +44,19 @@ class Scanner {
 Extended parseBasedInteger(Scanner& in) {
   int base = 8;
   switch (upper(in.peek())) {
-    case 'H': base = 16; in.advance(); break;
+    case 'H':
+      base = 16;
+      in.advance();
+      break;
     case 'O':
-    case 'Q': base = 8; in.advance(); break;
-    case 'B': base = 2; in.advance(); break;
+    case 'Q':
+      base = 8;
+      in.advance();
+      break;
+    case 'B':
+      base = 2;
+      in.advance();
+      break;
     default: break;  // base 8, and the character is the first digit
   }
   std::uint32_t value = 0;

@@ -24,15 +24,16 @@ int main() {
     Screen screen(terminal, tones);
     LineInput input(screen, terminal);
     CupsPrinterPort port;
-    PrinterOutput printer(port);
-    Program program(screen, input, printer);
+    PrinterOutput paper(port);
+    Program program(screen, input, paper);
     outcome = program.run();
   } catch (const std::bad_alloc&) {
     std::fputs("Program too big to fit in memory", stdout);
     return 1;
   }
   // The terminal is back in its normal screen: the error line is written
-  // once more where it stays.
+  // once more where it stays, and what went wrong in words.
   if (!outcome.errorLine.empty()) std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());
+  if (!outcome.reason.empty()) std::fprintf(stderr, "dualreflex: %s\n", outcome.reason.c_str());
   return outcome.exitStatus;
 }

@@ -1,4 +1,4 @@
-#include "console/extended.h"
+#include "base/extended.h"
 
 #include <array>
 #include <cmath>

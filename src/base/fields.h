@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "console/extended.h"
-#include "console/screen.h"
+#include "base/extended.h"
+#include "base/text.h"
 
 namespace dualreflex {
 

@@ -1,4 +1,4 @@
-#include "console/number_text.h"
+#include "base/number_text.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
@@ -34,8 +34,8 @@ const Case kCases[] = {
     {100.0f / 1.5f, " 66.66666412353516 "},
     {77.1999969482421875f, " 77.19999694824219 "},
     {8.5f, " 8.5 "},
-    {32.000030517578125f, " 32.00003051757812 "},  // tie, down to even
-    {32.000091552734375f, " 32.00009155273438 "},  // tie, up to even
+    {32.000030517578125f, " 32.00003051757812 "},   // tie, down to even
+    {32.000091552734375f, " 32.00009155273438 "},   // tie, up to even
     {0.50000762939453125f, " .5000076293945312 "},  // tie, down to even
     {16777217.0f, " 16777216 "},
     {9999999198822400.0f, " 9999999198822400 "},
@@ -159,8 +159,8 @@ TEST(FormatNumber, DigitsMatchExactArithmeticFrom2ToTheMinus11To2ToThe52) {
   std::uniform_int_distribution<int> exponent(-11, 51);
   std::uniform_int_distribution<std::uint32_t> mantissa(0, (1u << 23) - 1);
   for (int i = 0; i < 20000; ++i) {
-    values.push_back(std::ldexp(1.0f + std::ldexp(static_cast<float>(mantissa(random)), -23),
-                                exponent(random)));
+    values.push_back(
+        std::ldexp(1.0f + std::ldexp(static_cast<float>(mantissa(random)), -23), exponent(random)));
   }
   for (int k = -3; k <= 15; ++k) {
     const float p = static_cast<float>(std::pow(10.0, k));

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The layers include one way only. Each folder of src/ names the folders whose
+# headers it may include; any other project include fails the test.
+set -u
+src=${1:-$(dirname "$0")/../src}
+declare -A allowed=(
+  [base]="base"
+  [console]="base console"
+  [printer]="base printer"
+  [calculator]="base console printer calculator"
+  [platform]="base console printer platform"
+)
+failures=0
+for folder in "$src"/*/; do
+  layer=$(basename "$folder")
+  if [[ -z ${allowed[$layer]+set} ]]; then
+    echo "FAIL: src/$layer is not a known layer"
+    failures=$((failures + 1))
+    continue
+  fi
+  while IFS=: read -r file line include; do
+    target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^/">]+)\/.*/\1/' <<<"$include")
+    [[ $target == "$include" || -z ${allowed[$target]+set} ]] && continue  # not a project header
+    if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
+      echo "FAIL: ${file#"$src"/}:$line includes $target/, which $layer may not use"
+      failures=$((failures + 1))
+    fi
+  done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' -r "$folder")
+done
+[[ $failures -eq 0 ]] && echo "layering holds"
+exit $((failures > 0))
