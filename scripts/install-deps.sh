@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config
   libncurses-dev libasound2-dev libcups2-dev
   libgtest-dev libgmock-dev libgmp-dev
-  tmux procps
+  tmux procps python3
 )
 
 missing=()

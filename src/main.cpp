@@ -1,6 +1,7 @@
 // The program: picks the real terminal, speaker and printer and runs the
 // calculator on them.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <new>
 
@@ -15,6 +16,9 @@
 
 int main() {
   using namespace dualreflex;
+  // A write to a closed socket or pipe must fail with EPIPE, to be handled
+  // where it happens, never end the program with the terminal in raw mode.
+  std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_ALL, "");
   Outcome outcome;
   try {

@@ -2,40 +2,55 @@
 
 namespace dualreflex {
 
-TonePlayer::~TonePlayer() { waitForTones(); }
-
-void TonePlayer::play(const Tone& tone) {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !queue_.full(); });
-  queue_.append(tone);
-  if (running_) return;
-  // The previous player thread has already left its loop; joining is quick.
-  if (thread_.joinable()) thread_.join();
-  running_ = true;
-  thread_ = std::thread(&TonePlayer::run, this);
+TonePlayer::~TonePlayer() {
+  if (!stuck_) waitForTones();
+  // A speaker that never returned keeps its thread; the state it shares
+  // stays alive with it.
+  if (thread_.joinable()) thread_.detach();
 }
 
-void TonePlayer::waitForTones() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !running_; });
+void TonePlayer::play(const Tone& tone) {
+  std::unique_lock lock(state_->mutex);
+  state_->changed.wait(lock, [this] { return !state_->queue.full(); });
+  state_->queue.append(tone);
+  if (state_->running || stuck_) return;
+  // The previous player thread has already left its loop; joining is quick.
+  if (thread_.joinable()) thread_.join();
+  state_->running = true;
+  thread_ = std::thread(&TonePlayer::run, state_, &speaker_);
+}
+
+bool TonePlayer::waitForTones() {
+  std::unique_lock lock(state_->mutex);
+  const double seconds = state_->soundingSeconds + state_->queue.totalSeconds();
+  const auto deadline = std::chrono::steady_clock::now() + kEndMargin +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(seconds));
+  if (!state_->changed.wait_until(lock, deadline, [this] { return !state_->running; })) {
+    stuck_ = true;
+    return false;
+  }
   if (thread_.joinable()) {
     std::thread finished = std::move(thread_);
     lock.unlock();
     finished.join();
   }
+  return true;
 }
 
-void TonePlayer::run() {
-  std::unique_lock lock(mutex_);
-  while (!queue_.empty()) {
-    const Tone tone = queue_.takeOut();
-    changed_.notify_all();  // room for a waiting beep
+void TonePlayer::run(std::shared_ptr<State> state, Speaker* speaker) {
+  std::unique_lock lock(state->mutex);
+  while (!state->queue.empty()) {
+    const Tone tone = state->queue.takeOut();
+    state->soundingSeconds = tone.durationSeconds() + tone.gapSeconds();
+    state->changed.notify_all();  // room for a waiting beep
     lock.unlock();
-    speaker_.sound(tone);
+    speaker->sound(tone);
     lock.lock();
+    state->soundingSeconds = 0;
   }
-  running_ = false;
-  changed_.notify_all();
+  state->running = false;
+  state->changed.notify_all();
 }
 
 }  // namespace dualreflex

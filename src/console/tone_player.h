@@ -1,7 +1,9 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +25,12 @@ class ToneQueue {
     tones_.pop_front();
     return t;
   }
+  /// How long the waiting tones take to sound, gaps included.
+  double totalSeconds() const {
+    double total = 0;
+    for (const Tone& t : tones_) total += t.durationSeconds() + t.gapSeconds();
+    return total;
+  }
 
  private:
   std::deque<Tone> tones_;
@@ -32,6 +40,9 @@ class ToneQueue {
 /// while there are tones and ends when the queue is empty.
 class TonePlayer {
  public:
+  /// What the end allows a speaker beyond the length of the tones it waits for.
+  static constexpr std::chrono::milliseconds kEndMargin{500};
+
   explicit TonePlayer(Speaker& speaker) : speaker_(speaker) {}
   ~TonePlayer();
   TonePlayer(const TonePlayer&) = delete;
@@ -39,18 +50,26 @@ class TonePlayer {
 
   /// Queues `tone` (waiting for room when 32 are waiting) and returns at once.
   void play(const Tone& tone);
-  /// Returns when the queue is empty and the player has stopped.
-  void waitForTones();
+  /// Returns when the queue is empty and the player has stopped, true then;
+  /// or false once the tones waiting and sounding have had their length and
+  /// kEndMargin more: a speaker that never finishes does not hold up the end.
+  bool waitForTones();
 
  private:
-  void run();
+  // Shared with the player thread, which may outlive a player that gave up on it.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    ToneQueue queue;
+    bool running = false;
+    double soundingSeconds = 0;  // the length of the tone now sounding
+  };
+  static void run(std::shared_ptr<State> state, Speaker* speaker);
 
   Speaker& speaker_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  ToneQueue queue_;
-  bool running_ = false;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
   std::thread thread_;
+  bool stuck_ = false;
 };
 
 }  // namespace dualreflex

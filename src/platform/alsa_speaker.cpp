@@ -1,6 +1,8 @@
 #include "platform/alsa_speaker.h"
 
 #include <alsa/asoundlib.h>
+#include <pthread.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -32,30 +34,70 @@ std::vector<std::int16_t> squareWave(const Tone& tone, unsigned rate) {
 }  // namespace
 
 AlsaSpeaker::~AlsaSpeaker() {
+  // A tone still sounding (the end gave up waiting for it) or an opening
+  // given up leaves the library to itself: the process is ending.
+  if (givenUp_ || sounding_.load()) return;
   if (pcm_ != nullptr) snd_pcm_close(pcm_);
   if (tried_) snd_config_update_free_global();
 }
+
+namespace {
+
+// The opening runs on a thread of its own so that it can be given up.
+struct Opening {
+  snd_pcm_t* pcm = nullptr;
+};
+
+void* openDefault(void* argument) {
+  auto* opening = static_cast<Opening*>(argument);
+  snd_pcm_t* pcm = nullptr;
+  // Opened without blocking, so that a device held by another program fails
+  // at once instead of hanging the beep.
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  if (snd_pcm_nonblock(pcm, 0) < 0 ||
+      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                         AlsaSpeaker::kSampleRate, 1, 100000) < 0) {
+    snd_pcm_close(pcm);
+    return nullptr;
+  }
+  opening->pcm = pcm;
+  return nullptr;
+}
+
+}  // namespace
 
 bool AlsaSpeaker::open() {
   if (tried_) return pcm_ != nullptr;
   tried_ = true;
   snd_lib_error_set_handler(quiet);
-  // Opened without blocking, so that a device held by another program fails
-  // at once instead of hanging the beep.
-  if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-    pcm_ = nullptr;
+  auto* opening = new Opening;
+  pthread_t opener;
+  if (pthread_create(&opener, nullptr, openDefault, opening) != 0) {
+    delete opening;
     return false;
   }
-  if (snd_pcm_nonblock(pcm_, 0) < 0 ||
-      snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
-                         1, 100000) < 0) {
-    snd_pcm_close(pcm_);
-    pcm_ = nullptr;
+  timespec deadline{};
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  const auto timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(kOpenTimeout).count();
+  deadline.tv_nsec += timeout % 1000000000;
+  deadline.tv_sec += timeout / 1000000000 + deadline.tv_nsec / 1000000000;
+  deadline.tv_nsec %= 1000000000;
+  if (pthread_timedjoin_np(opener, nullptr, &deadline) != 0) {
+    // Stop it at its next read or open, so that it reads no further (a
+    // configuration of endless zeros grows without bound); its few
+    // allocations stay behind.
+    pthread_cancel(opener);
+    pthread_detach(opener);
+    givenUp_ = true;
+    return false;
   }
+  pcm_ = opening->pcm;
+  delete opening;
   return pcm_ != nullptr;
 }
 
 void AlsaSpeaker::sound(const Tone& tone) {
+  sounding_ = true;
   const auto start = std::chrono::steady_clock::now();
   const auto length = std::chrono::duration<double>(tone.durationSeconds() + tone.gapSeconds());
   if (open()) {
@@ -79,6 +121,7 @@ void AlsaSpeaker::sound(const Tone& tone) {
   // tone's length.
   std::this_thread::sleep_until(
       start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(length));
+  sounding_ = false;
 }
 
 }  // namespace dualreflex

@@ -1,12 +1,78 @@
 #include "platform/cups_printer_port.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
+#include <sys/socket.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace dualreflex {
 
 namespace {
+
+// How often a silent spooler is checked against the deadline, in seconds.
+constexpr double kSilenceCheck = 0.25;
+
+// The few functions of the CUPS library that the port uses, looked up once.
+struct Cups {
+  decltype(&::cupsServer) server;
+  decltype(&::ippPort) port;
+  decltype(&::cupsEncryption) encryption;
+  decltype(&::httpConnect2) connect;
+  decltype(&::httpSetTimeout) setTimeout;
+  decltype(&::httpClose) close;
+  decltype(&::cupsGetNamedDest) getNamedDest;
+  decltype(&::cupsGetOption) getOption;
+  decltype(&::cupsFreeDests) freeDests;
+  decltype(&::cupsCreateJob) createJob;
+  decltype(&::cupsStartDocument) startDocument;
+  decltype(&::cupsWriteRequestData) writeRequestData;
+  decltype(&::cupsFinishDocument) finishDocument;
+  decltype(&::cupsCancelJob2) cancelJob;
+  decltype(&::cupsLastError) lastError;
+};
+
+std::atomic<bool> loaded{false};
+
+template <typename F>
+bool lookUp(void* library, const char* name, F& function) {
+  function = reinterpret_cast<F>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+// Empty (nullptr) when the library or one of its functions cannot be had.
+const Cups* cups(const std::string& library) {
+  static std::mutex mutex;
+  static Cups table;
+  static const Cups* found = nullptr;
+  static bool tried = false;
+  std::lock_guard lock(mutex);
+  if (tried) return found;
+  tried = true;
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return nullptr;
+  const bool complete = lookUp(handle, "cupsServer", table.server) &&
+                        lookUp(handle, "ippPort", table.port) &&
+                        lookUp(handle, "cupsEncryption", table.encryption) &&
+                        lookUp(handle, "httpConnect2", table.connect) &&
+                        lookUp(handle, "httpSetTimeout", table.setTimeout) &&
+                        lookUp(handle, "httpClose", table.close) &&
+                        lookUp(handle, "cupsGetNamedDest", table.getNamedDest) &&
+                        lookUp(handle, "cupsGetOption", table.getOption) &&
+                        lookUp(handle, "cupsFreeDests", table.freeDests) &&
+                        lookUp(handle, "cupsCreateJob", table.createJob) &&
+                        lookUp(handle, "cupsStartDocument", table.startDocument) &&
+                        lookUp(handle, "cupsWriteRequestData", table.writeRequestData) &&
+                        lookUp(handle, "cupsFinishDocument", table.finishDocument) &&
+                        lookUp(handle, "cupsCancelJob2", table.cancelJob) &&
+                        lookUp(handle, "cupsLastError", table.lastError);
+  if (!complete) return nullptr;
+  loaded = true;
+  found = &table;
+  return found;
+}
 
 bool hasReason(const char* reasons, const char* reason) {
   if (reasons == nullptr) return false;
@@ -22,24 +88,58 @@ bool hasReason(const char* reasons, const char* reason) {
   return false;
 }
 
-std::uint8_t statusOfFailure() {
-  const ipp_status_t status = cupsLastError();
+}  // namespace
+
+CupsPrinterPort::~CupsPrinterPort() { disconnect(); }
+
+bool CupsPrinterPort::libraryLoaded() { return loaded; }
+
+int CupsPrinterPort::onSilence(http_t*, void* data) {
+  auto* port = static_cast<CupsPrinterPort*>(data);
+  if (std::chrono::steady_clock::now() < port->deadline_) return 1;  // keep waiting
+  port->timedOut_ = true;
+  return 0;
+}
+
+void CupsPrinterPort::startExchange() {
+  deadline_ = std::chrono::steady_clock::now() + kAnswerTimeout;
+  timedOut_ = false;
+}
+
+void CupsPrinterPort::disconnect() {
+  if (http_ == nullptr) return;
+  cups(library_)->close(http_);
+  http_ = nullptr;
+}
+
+std::uint8_t CupsPrinterPort::failure() const {
+  if (timedOut_) return printer_status::kTimeout;
+  const ipp_status_t status = cups(library_)->lastError();
   if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_NOT_FOUND) {
     return printer_status::kTimeout;
   }
   return printer_status::kIoError;
 }
 
-}  // namespace
-
 std::uint8_t CupsPrinterPort::checkDestination() {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  const Cups* c = cups(library_);
+  if (c == nullptr) return printer_status::kTimeout;  // no spooler to be had
+  disconnect();
+  startExchange();
+  const int connectMilliseconds =
+      static_cast<int>(std::chrono::milliseconds(kAnswerTimeout).count());
+  http_ = c->connect(c->server(), c->port(), nullptr, AF_UNSPEC, c->encryption(), 1,
+                     connectMilliseconds, nullptr);
+  if (http_ == nullptr) return printer_status::kTimeout;
+  c->setTimeout(http_, kSilenceCheck, onSilence, this);
+
+  cups_dest_t* dest = c->getNamedDest(http_, named_.empty() ? nullptr : named_.c_str(), nullptr);
   if (dest == nullptr) return printer_status::kTimeout;
   destination_ = dest->name;
-  const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+  const char* reasons = c->getOption("printer-state-reasons", dest->num_options, dest->options);
   const char* accepting =
-      cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-  const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+      c->getOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+  const char* state = c->getOption("printer-state", dest->num_options, dest->options);
   std::uint8_t status = 0;
   if (hasReason(reasons, "media-empty") || hasReason(reasons, "media-needed")) {
     status = printer_status::kOutOfPaper;
@@ -47,13 +147,16 @@ std::uint8_t CupsPrinterPort::checkDestination() {
              (state != nullptr && std::strcmp(state, "5") == 0)) {
     status = printer_status::kIoError;
   }
-  cupsFreeDests(1, dest);
+  c->freeDests(1, dest);
   return status;
 }
 
 std::uint8_t CupsPrinterPort::sendByte(std::uint8_t byte) {
   if (!checked_) {
-    if (const std::uint8_t status = checkDestination()) return status;
+    if (const std::uint8_t status = checkDestination()) {
+      disconnect();
+      return status;
+    }
     checked_ = true;
   }
   job_.push_back(static_cast<char>(byte));
@@ -64,22 +167,35 @@ std::uint8_t CupsPrinterPort::endJob() {
   std::vector<char> job;
   job.swap(job_);
   checked_ = false;
-  if (job.empty()) return 0;
+  if (job.empty() || http_ == nullptr) return 0;
+  const std::uint8_t status = sendJob(job);
+  disconnect();
+  return status;
+}
+
+std::uint8_t CupsPrinterPort::sendJob(const std::vector<char>& job) {
+  const Cups& c = *cups(library_);
   const char* name = destination_.c_str();
-  const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, name, "dualreflex report", 0, nullptr);
-  if (id == 0) return statusOfFailure();
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, name, id, "report", CUPS_FORMAT_RAW, 1) !=
-      HTTP_STATUS_CONTINUE) {
-    const std::uint8_t status = statusOfFailure();
+  startExchange();
+  const int id = c.createJob(http_, name, "dualreflex report", 0, nullptr);
+  if (id == 0) return failure();
+  startExchange();
+  if (c.startDocument(http_, name, id, "report", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+    const std::uint8_t status = failure();
     // The job exists without a document: take it back rather than leave it held.
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, name, id, 0);
+    startExchange();
+    c.cancelJob(http_, name, id, 0);
     return status;
   }
-  if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, job.data(), job.size()) != HTTP_STATUS_CONTINUE) {
-    cupsFinishDocument(CUPS_HTTP_DEFAULT, name);
-    return printer_status::kIoError;
+  startExchange();
+  if (c.writeRequestData(http_, job.data(), job.size()) != HTTP_STATUS_CONTINUE) {
+    const std::uint8_t status = timedOut_ ? printer_status::kTimeout : printer_status::kIoError;
+    startExchange();
+    c.finishDocument(http_, name);
+    return status;
   }
-  if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name) != IPP_STATUS_OK) return statusOfFailure();
+  startExchange();
+  if (c.finishDocument(http_, name) != IPP_STATUS_OK) return failure();
   return 0;
 }
 

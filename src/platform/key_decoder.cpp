@@ -1,55 +1,237 @@
 #include "platform/key_decoder.h"
 
-#include <curses.h>
+#include <charconv>
 
+#include "base/codes.h"
 #include "platform/cp437.h"
 
 namespace dualreflex {
 
 namespace {
 
-std::optional<KeyPress> decodeNamed(unsigned int key) {
-  switch (key) {
-    case KEY_ENTER: return KeyPress{13, 28};
-    case KEY_BACKSPACE: return KeyPress{8, 14};
-    case KEY_LEFT: return KeyPress{0, 75};
-    case KEY_RIGHT: return KeyPress{0, 77};
-    case KEY_UP: return KeyPress{0, 72};
-    case KEY_DOWN: return KeyPress{0, 80};
-    case KEY_HOME: return KeyPress{0, 71};
-    case KEY_END: return KeyPress{0, 79};
-    case KEY_PPAGE: return KeyPress{0, 73};
-    case KEY_NPAGE: return KeyPress{0, 81};
-    case KEY_IC: return KeyPress{0, 82};
-    case KEY_DC: return KeyPress{0, 83};
-    case KEY_BTAB: return KeyPress{0, 15};
-    case KEY_F(11): return KeyPress{0, 133};
-    case KEY_F(12): return KeyPress{0, 134};
-    case KEY_RESIZE: return std::nullopt;
+constexpr KeyPress kNoCharacter{code::kNone, scan::kNone};
+constexpr std::uint8_t kCsiIntroducer = '[';
+constexpr std::uint8_t kSs3Introducer = 'O';
+// Longer parameter lists are no key of any terminal; they are kept short.
+constexpr std::size_t kMostParameters = 16;
+
+KeyPress namedKey(std::uint8_t scanCode) { return {code::kNone, scanCode}; }
+
+// The keys of "CSI n ~", by n.
+KeyPress tildeKey(int n) {
+  switch (n) {
+    case 1:
+    case 7: return namedKey(scan::kHome);
+    case 2: return namedKey(scan::kInsert);
+    case 3: return namedKey(scan::kDelete);
+    case 4:
+    case 8: return namedKey(scan::kEnd);
+    case 5: return namedKey(scan::kPageUp);
+    case 6: return namedKey(scan::kPageDown);
+    case 23: return namedKey(scan::kF11);
+    case 24: return namedKey(scan::kF12);
     default: break;
   }
-  if (key >= static_cast<unsigned>(KEY_F(1)) && key <= static_cast<unsigned>(KEY_F(10))) {
-    return KeyPress{0, static_cast<std::uint8_t>(59 + key - KEY_F(1))};
+  if (n >= 11 && n <= 15) return namedKey(static_cast<std::uint8_t>(scan::kF1 + n - 11));
+  if (n >= 17 && n <= 21) return namedKey(static_cast<std::uint8_t>(scan::kF1 + 5 + n - 17));
+  return kNoCharacter;
+}
+
+// The keys whose CSI and SS3 forms end in the same letter.
+std::optional<KeyPress> letterKey(std::uint8_t final) {
+  switch (final) {
+    case 'A': return namedKey(scan::kUp);
+    case 'B': return namedKey(scan::kDown);
+    case 'C': return namedKey(scan::kRight);
+    case 'D': return namedKey(scan::kLeft);
+    case 'H': return namedKey(scan::kHome);
+    case 'F': return namedKey(scan::kEnd);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return namedKey(static_cast<std::uint8_t>(scan::kF1 + final - 'P'));
+    default: return std::nullopt;
   }
-  return KeyPress{0, 0};  // another key without a character
 }
 
 }  // namespace
 
-std::optional<KeyPress> decodeKey(TerminalKey key) {
-  if (key.named) return decodeNamed(key.value);
-  switch (key.value) {
-    case 13: return KeyPress{13, 28};
-    case 8:
-    case 127: return KeyPress{8, 14};
-    case 27: return KeyPress{27, 1};
-    case 9: return KeyPress{9, 15};
+void KeyDecoder::feed(std::uint8_t byte) {
+  switch (state_) {
+    case State::ground: ground(byte); return;
+    case State::escape:
+      if (byte == kCsiIntroducer) {
+        state_ = State::csi;
+        parameters_.clear();
+      } else if (byte == kSs3Introducer) {
+        state_ = State::ss3;
+      } else if (byte == code::kEscape) {
+        alt_ = true;  // Alt+Escape, or Alt with a key that is a sequence itself
+      } else {
+        alt_ = true;
+        state_ = State::ground;
+        ground(byte);
+      }
+      return;
+    case State::csi:
+      if (byte >= 0x30 && byte <= 0x3F) {  // parameters
+        if (parameters_.size() < kMostParameters) parameters_.push_back(static_cast<char>(byte));
+      } else if (byte >= 0x20 && byte <= 0x2F) {  // intermediates: no key here has any
+        parameters_.push_back('!');
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        finishCsi(byte);
+      } else {
+        emit(kNoCharacter);  // a broken sequence; the byte begins the next key
+        ground(byte);
+      }
+      return;
+    case State::ss3:
+      if (byte >= 0x40 && byte <= 0x7E) {
+        finishSs3(byte);
+      } else {
+        alt_ = true;  // Alt+O, then the byte
+        emit(kNoCharacter);
+        ground(byte);
+      }
+      return;
+    case State::utf8:
+      if (byte < lowest_ || byte > highest_) {
+        emit(kNoCharacter);  // an unfinished character; the byte begins the next key
+        ground(byte);
+        return;
+      }
+      partial_ = (partial_ << 6) | (byte & 0x3F);
+      lowest_ = 0x80;
+      highest_ = 0xBF;
+      if (--continuations_ == 0) {
+        state_ = State::ground;
+        character(partial_);
+      }
+      return;
+  }
+}
+
+void KeyDecoder::expire() {
+  switch (state_) {
+    case State::ground: return;
+    case State::escape: emit(alt_ ? kNoCharacter : KeyPress{code::kEscape, scan::kEscape}); return;
+    case State::csi:  // Alt+[ or a sequence cut short
+    case State::ss3:  // Alt+O
+    case State::utf8: emit(kNoCharacter); return;
+  }
+}
+
+std::optional<KeyPress> KeyDecoder::take() {
+  if (keys_.empty()) return std::nullopt;
+  const KeyPress key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::ground(std::uint8_t byte) {
+  if (byte == code::kEscape) {
+    state_ = State::escape;
+    return;
+  }
+  if (byte < 0x80) {
+    character(byte);
+    return;
+  }
+  if (!utf8_) {
+    emit(kNoCharacter);  // a byte of a character set the program cannot read
+    return;
+  }
+  // The lead byte: how many continuation bytes follow, and the range of the
+  // first, which rules out overlong forms, surrogates and values past U+10FFFF.
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    continuations_ = 1;
+    partial_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    continuations_ = 2;
+    partial_ = byte & 0x0F;
+    if (byte == 0xE0) lowest_ = 0xA0;
+    if (byte == 0xED) highest_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    continuations_ = 3;
+    partial_ = byte & 0x07;
+    if (byte == 0xF0) lowest_ = 0x90;
+    if (byte == 0xF4) highest_ = 0x8F;
+  } else {
+    emit(kNoCharacter);  // a stray continuation byte, or one that never leads
+    return;
+  }
+  state_ = State::utf8;
+}
+
+void KeyDecoder::character(char32_t c) {
+  switch (c) {
+    case code::kCarriageReturn: emit({code::kCarriageReturn, scan::kEnter}); return;
+    case code::kBackspace:
+    case code::kDelete: emit({code::kBackspace, scan::kBackspace}); return;
+    case code::kTab: emit({code::kTab, scan::kTab}); return;
     default: break;
   }
-  if (key.value < 32) return KeyPress{static_cast<std::uint8_t>(key.value), 0};
-  const auto code = codeOf(static_cast<char32_t>(key.value));
-  if (!code) return std::nullopt;
-  return KeyPress{*code, 0};
+  if (c < 0x80) {
+    emit({static_cast<std::uint8_t>(c), scan::kNone});
+    return;
+  }
+  const auto cp437 = codeOf(c);
+  // A glyph whose code is an editing key's is only a glyph, never the key.
+  const bool editing = cp437 && (*cp437 == code::kBackspace || *cp437 == code::kCarriageReturn ||
+                                 *cp437 == code::kEscape);
+  if (!cp437 || editing) {
+    if (alt_) emit(kNoCharacter);
+    return;
+  }
+  emit({*cp437, scan::kNone});
+}
+
+void KeyDecoder::emit(KeyPress key) {
+  keys_.push_back(alt_ ? kNoCharacter : key);
+  alt_ = false;
+  state_ = State::ground;
+}
+
+void KeyDecoder::finishCsi(std::uint8_t final) {
+  const std::string parameters = std::move(parameters_);
+  parameters_.clear();
+  // A modifier (";2" and up) or anything unusual makes it a key without a
+  // character and without a scan code that the editor knows.
+  const bool plain = parameters.find_first_not_of("0123456789") == std::string::npos;
+  if (!plain) {
+    emit(kNoCharacter);
+    return;
+  }
+  if (final == '~') {
+    int n = 0;
+    std::from_chars(parameters.data(), parameters.data() + parameters.size(), n);
+    emit(tildeKey(n));
+    return;
+  }
+  if (final == 'Z') {
+    emit(namedKey(scan::kTab));  // Shift+Tab
+    return;
+  }
+  emit(letterKey(final).value_or(kNoCharacter));
+}
+
+void KeyDecoder::finishSs3(std::uint8_t final) {
+  if (const auto key = letterKey(final)) {
+    emit(*key);
+    return;
+  }
+  // The numeric keypad in application mode.
+  static constexpr std::string_view kKeypad = "pqrstuvwxynkmjolX";
+  static constexpr std::string_view kKeypadCharacters = "0123456789.+-*/,=";
+  if (final == 'M') {
+    emit({code::kCarriageReturn, scan::kEnter});
+  } else if (const auto at = kKeypad.find(static_cast<char>(final)); at != std::string_view::npos) {
+    emit({static_cast<std::uint8_t>(kKeypadCharacters[at]), scan::kNone});
+  } else {
+    emit(kNoCharacter);
+  }
 }
 
 }  // namespace dualreflex

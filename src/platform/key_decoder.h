@@ -1,19 +1,58 @@
 #pragma once
+#include <cstdint>
+#include <deque>
 #include <optional>
+#include <string>
 
 #include "console/keyboard.h"
 
 namespace dualreflex {
 
-/// What the terminal delivered: a typed character or a named key.
-struct TerminalKey {
-  bool named;          // a function, cursor or editing key (a curses KEY_ code)
-  unsigned int value;  // the key code, or the character typed
-};
+/// Turns the bytes that a terminal sends into PC key presses. It never reads
+/// a file: the terminal adapter feeds it the bytes read and tells it when the
+/// escape delay has passed with no more.
+///
+/// - Characters become their code page 437 codes (UTF-8 in a UTF-8 locale,
+///   ASCII otherwise); one that has none, or whose code would be an editing
+///   key (8, 13, 27), is ignored, so a pasted glyph never edits the line.
+/// - Enter, Backspace (127 or 8), Tab and the cursor, editing and function
+///   keys (CSI and SS3 sequences, either keypad mode) get their scan codes;
+///   keys without a character have code 0.
+/// - Escape followed by another key within the delay is that key with Alt:
+///   one key with code 0. Escape alone is the Escape key.
+/// - An invalid or unfinished byte sequence is one key with code 0, and the
+///   byte that showed it wrong starts the next key at once.
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
 
-/// The PC key press for a terminal key: Enter 13, Backspace (127 or 8) 8,
-/// cursor, editing and function keys code 0 with their scan codes, characters
-/// their code page 437 codes. Empty for a key to be ignored.
-std::optional<KeyPress> decodeKey(TerminalKey key);
+  /// Takes one byte from the terminal.
+  void feed(std::uint8_t byte);
+  /// The escape delay passed with no byte: what is held is complete as it is.
+  void expire();
+  /// Bytes are held that a following byte may complete.
+  bool pending() const { return state_ != State::ground; }
+  /// The next decoded key, in the order typed.
+  std::optional<KeyPress> take();
+
+ private:
+  enum class State { ground, escape, csi, ss3, utf8 };
+
+  void ground(std::uint8_t byte);
+  void character(char32_t c);
+  void emit(KeyPress key);
+  void finishCsi(std::uint8_t final);
+  void finishSs3(std::uint8_t final);
+
+  bool utf8_;
+  State state_ = State::ground;
+  bool alt_ = false;            // an Escape came first: the key is taken with Alt
+  std::string parameters_;      // of a CSI sequence
+  char32_t partial_ = 0;        // of a UTF-8 sequence
+  int continuations_ = 0;       // bytes still to come
+  std::uint8_t lowest_ = 0x80;  // the range of the next continuation byte
+  std::uint8_t highest_ = 0xBF;
+  std::deque<KeyPress> keys_;
+};
 
 }  // namespace dualreflex

@@ -59,7 +59,9 @@ void install(int fd) {
 
 void recordRestoreSequence() {
   restoreLength = 0;
+  // Everything that the start may have switched on is switched off again.
   append(tigetstr(const_cast<char*>("sgr0")));
+  append(tigetstr(const_cast<char*>("rmkx")));
   append(tigetstr(const_cast<char*>("rmcup")));
   append(tigetstr(const_cast<char*>("cnorm")));
   armed = true;

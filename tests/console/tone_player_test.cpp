@@ -58,6 +58,23 @@ TEST(TonePlayer, BeepReturnsAtOnceUntil32AreWaitingThenWaitsForRoom) {
   EXPECT_EQ(speaker.finished.load(), 34);
 }
 
+TEST(TonePlayer, TheEndDoesNotWaitForeverForASpeakerThatNeverReturns) {
+  // Outlives the player: its thread stays in sound() to the end of the tests.
+  static GatedSpeaker speaker;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    TonePlayer player(speaker);
+    player.play(kBeepTone);
+    player.play(kBeepTone);
+    EXPECT_FALSE(player.waitForTones());
+  }
+  // Two beeps' length and the margin, not forever.
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, TonePlayer::kEndMargin);
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_EQ(speaker.finished.load(), 0);
+}
+
 TEST(TonePlayer, BeepTimingIsThePcTimersDivisorAndTicks) {
   EXPECT_NEAR(kBeepTone.frequencyHz(), 799.7, 0.05);
   EXPECT_NEAR(kBeepTone.durationSeconds(), 0.247, 0.0005);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,6 +75,34 @@ TEST(AlsaSpeaker, WithoutASoundDeviceTheBellRingsAndTheTimingStays) {
   EXPECT_GE(took.count(), 0.247);
   unlink(configPath.c_str());
   rmdir(dir);
+}
+
+// Last in this file: the sound library is left stuck for the rest of the
+// process (each test runs in a process of its own under CTest).
+TEST(AlsaSpeaker, ADeviceThatNeverOpensIsGivenUpForTheBell) {
+  for (const char* config : {"/dev/zero", "fifo"}) {
+    SCOPED_TRACE(config);
+    char dir[] = "/tmp/dualreflex-alsa-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = config;
+    if (path == "fifo") {
+      path = std::string(dir) + "/asound.fifo";
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);  // never opened for writing
+    }
+    setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+    int bells = 0;
+    auto* speaker = new AlsaSpeaker([&bells] { ++bells; });
+    const auto start = std::chrono::steady_clock::now();
+    speaker->sound(kBeepTone);
+    speaker->sound(kBeepTone);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(bells, 2);
+    // The first tone waits for the opening at most; the second not at all.
+    EXPECT_LT(took.count(), 2 * 0.247 + 1.5);
+    delete speaker;
+    if (path != config) unlink(path.c_str());
+    rmdir(dir);
+  }
 }
 
 }  // namespace

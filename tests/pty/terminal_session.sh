@@ -24,12 +24,17 @@ wait_for '>? XY$'
 # A typed control code shows its glyph: Ctrl+A is the smiling face.
 tm send-keys -t t C-a
 wait_for '>? XY☺'
-# An escape sequence typed in one go erases the line (Escape) and the rest
-# shows as glyphs: nothing typed drives the terminal.
+# An escape sequence typed in one go is one key without a character (an
+# empty cell), and nothing typed drives the terminal.
 tm send-keys -t t -H 1b 5b 32 4a
-wait_for '>? \[2J$' && {
+tm send-keys -t t -l 'Q'
+wait_for '>? XY☺ Q$' && {
   screen | grep -q "DON'T FORGET" || fail "the typed sequence cleared the terminal"
 }
+# Alt with a letter is one key without a character, the letter dropped.
+tm send-keys -t t M-a
+tm send-keys -t t -l 'C'
+wait_for '>? XY☺ Q C$'
 tm send-keys -t t Escape
 sleep 0.3
 tm send-keys -t t -l '2'
