@@ -32,6 +32,7 @@ int main() {
     Program program(screen, input, paper);
     outcome = program.run();
   } catch (const std::bad_alloc&) {
+    // Only setting up can get here: the dialogue stops with error 14.
     std::fputs("Program too big to fit in memory", stdout);
     return 1;
   }

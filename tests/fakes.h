@@ -128,6 +128,9 @@ struct Harness : ScreenRig {
   std::optional<Outcome> run();
 };
 
+/// Makes the next allocation of this thread fail with std::bad_alloc.
+void failNextAllocation();
+
 /// The worked metric design (VB 60, F1 40, D 5), computed.
 DesignRecord workedDesign();
 

@@ -34,6 +34,9 @@ inline constexpr std::uint16_t kReportTab = 23;
 inline constexpr std::uint16_t kReportHeading = 24;
 inline constexpr std::array<std::uint16_t, 3> kReportHeadingLineEnds{25, 26, 27};
 inline constexpr std::uint16_t kReportEndJob = 52;
+// Running out of memory anywhere else in the dialogue (the answers' own
+// places are above).
+inline constexpr std::uint16_t kDialogueStorage = 53;
 
 /// The places of one value line (V1, V2, F1, F2, D, LVD): its number on the
 /// result screen and the four printer calls of its paper line.
@@ -54,10 +57,10 @@ inline constexpr ValueLine kLVDLine{22, 48, 49, 50, 51};
 namespace detail {
 constexpr bool allDistinct() {
   std::vector<std::uint16_t> all = {
-      kSelectDisplayMode, kMenuSelection, kUnitAnswer,    kSystemName,  kTotalVolume,
-      kLowerFrequency,    kPortDiameter,  kPrintAnswer,   kAgainAnswer, kStoreV1,
-      kStoreV2,           kStoreF2,       kStoreA,        kStoreFV,     kVentQuotient,
-      kStoreLVD,          kReportTab,     kReportHeading, kReportEndJob};
+      kSelectDisplayMode, kMenuSelection, kUnitAnswer,    kSystemName,   kTotalVolume,
+      kLowerFrequency,    kPortDiameter,  kPrintAnswer,   kAgainAnswer,  kStoreV1,
+      kStoreV2,           kStoreF2,       kStoreA,        kStoreFV,      kVentQuotient,
+      kStoreLVD,          kReportTab,     kReportHeading, kReportEndJob, kDialogueStorage};
   all.insert(all.end(), kReportHeadingLineEnds.begin(), kReportHeadingLineEnds.end());
   for (const ValueLine& l : {kV1Line, kV2Line, kF1Line, kF2Line, kDLine, kLVDLine}) {
     all.insert(all.end(),

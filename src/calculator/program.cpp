@@ -1,5 +1,7 @@
 #include "calculator/program.h"
 
+#include <new>
+
 #include "calculator/error_positions.h"
 #include "calculator/results.h"
 
@@ -60,6 +62,8 @@ Outcome Program::run() {
     runMenu();
   } catch (const RunError& error) {
     return stopWithError(error);
+  } catch (const std::bad_alloc&) {
+    return stopWithError({error::kOutOfStringSpace, position::kDialogueStorage});
   } catch (const InputEnded&) {
     Outcome outcome = endProgram(1);
     outcome.reason = "the terminal's input ended";

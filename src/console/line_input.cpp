@@ -16,15 +16,23 @@ bool isEraseKey(const KeyPress& key) {
 }  // namespace
 
 float LineInput::inputNumber(std::string_view prompt, std::uint16_t position) {
-  const auto value = storeSingle(parseNumericField(readInputLine(prompt)));
+  const auto value = storeSingle(parseNumericField(keepLine(prompt, position)));
   if (!value) raiseRunError(error::kOverflow, position);
   return *value;
 }
 
 Text LineInput::inputText(std::string_view prompt, std::uint16_t position) {
-  const InputLine line = readInputLine(prompt);
+  const InputLine line = keepLine(prompt, position);
   try {
     return takeTextField(line);
+  } catch (const std::bad_alloc&) {
+    raiseRunError(error::kOutOfStringSpace, position);
+  }
+}
+
+InputLine LineInput::keepLine(std::string_view prompt, std::uint16_t position) {
+  try {
+    return readInputLine(prompt);
   } catch (const std::bad_alloc&) {
     raiseRunError(error::kOutOfStringSpace, position);
   }
@@ -34,7 +42,8 @@ InputLine LineInput::readInputLine(std::string_view prompt) {
   screen_.writeText(prompt);
   screen_.writeText("? ");
   InputLine line;
-  screen_.setCursorMark(true);
+  line.reserve(kMaxInputLine);  // typing never needs room of its own
+  screen_.invertCursorCell();
   for (;;) {
     const std::optional<KeyPress> next = keyboard_.nextKey();
     if (!next) throw InputEnded{};
@@ -42,21 +51,23 @@ InputLine LineInput::readInputLine(std::string_view prompt) {
     if (key.code == code::kCarriageReturn) break;
     if (isEraseKey(key) || key.code == code::kEscape) {
       if (line.empty()) continue;
-      screen_.setCursorMark(false);
+      screen_.invertCursorCell();  // removes the cursor
       if (isEraseKey(key)) {
         eraseLast(line);
       } else {
         while (!line.empty()) eraseLast(line);
       }
-      screen_.setCursorMark(true);
+      screen_.invertCursorCell();
       continue;
     }
     if (line.size() >= kMaxInputLine) continue;
+    // The echo replaces the cursor's cell when it draws; a code that only
+    // moves the write position leaves the old cell inverted.
     line.push_back(static_cast<char>(key.code));
     screen_.writeText(std::string_view(&line.back(), 1));
-    screen_.setCursorMark(true);
+    screen_.invertCursorCell();
   }
-  screen_.setCursorMark(false);
+  screen_.invertCursorCell();  // removes the cursor
   screen_.endLine();
   return line;
 }

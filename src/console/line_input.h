@@ -30,6 +30,8 @@ class LineInput {
   InputLine readInputLine(std::string_view prompt);
 
  private:
+  /// readInputLine; run-time error 14 at `position` when the line cannot be kept.
+  InputLine keepLine(std::string_view prompt, std::uint16_t position);
   void eraseLast(InputLine& line);
 
   Screen& screen_;

@@ -87,7 +87,8 @@ void Screen::writeItem(std::string_view text) {
 void Screen::tabTo(std::int16_t n) {
   const int target = tabColumnIndex(n) + 1;
   if (target < cursor_.column) endLine();
-  writeText(std::string(target - cursor_.column, code::kBlank));
+  static const std::string kBlanks(kScreenColumns, code::kBlank);
+  writeText(std::string_view(kBlanks).substr(0, target - cursor_.column));
 }
 
 void Screen::endLine() {
@@ -96,11 +97,12 @@ void Screen::endLine() {
   flush();
 }
 
-void Screen::setCursorMark(bool shown) {
+void Screen::invertCursorCell() {
   // With a scroll pending the write position is a line not yet scrolled in;
-  // no cell stands for it, so no mark is shown there.
+  // no cell stands for it, so nothing is inverted there.
   if (cursor_.scrollPending) return;
-  grid_[cursor_.line - 1][cursor_.column - 1].inverted = shown;
+  Cell& cell = grid_[cursor_.line - 1][cursor_.column - 1];
+  cell.inverted = !cell.inverted;
   changed_.set(cursor_.line - 1);
   flush();
 }

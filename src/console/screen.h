@@ -38,8 +38,9 @@ class Screen {
   void beep() { tones_.play(kBeepTone); }
   void waitForTones() { tones_.waitForTones(); }
 
-  /// Shows or hides the input cursor on the cell at the write position.
-  void setCursorMark(bool shown);
+  /// Inverts the cell at the write position: the line editor's input cursor.
+  /// Inverting the same cell again restores it.
+  void invertCursorCell();
 
   const ScreenCursor& cursor() const { return cursor_; }
   const CellGrid& grid() const { return grid_; }

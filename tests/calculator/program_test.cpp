@@ -150,6 +150,43 @@ TEST(Program, RunTimeErrorsStopRightAfterTheFailingStep) {
   }
 }
 
+// Hands out its keys, and makes the allocation right after the Enter of
+// answer number `failingAnswer` fail: keeping that answer runs out of room.
+class RunningOutKeyboard : public ScriptedKeyboard {
+ public:
+  explicit RunningOutKeyboard(int failingAnswer) : left_(failingAnswer) {}
+  std::optional<KeyPress> nextKey() override {
+    auto key = ScriptedKeyboard::nextKey();
+    if (key && key->code == code::kCarriageReturn && --left_ == 0) failNextAllocation();
+    return key;
+  }
+
+ private:
+  int left_;
+};
+
+TEST(Program, RunningOutOfRoomForATypedTextIsError14AtItsPlace) {
+  struct Case {
+    const char* name;
+    int failingAnswer;
+    int errorLine;  // the line's end comes first once Enter was pressed
+  } cases[] = {{"no room for the line to be typed", 2, 9}, {"no room to keep the text", 3, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRig rig;
+    RunningOutKeyboard keyboard(c.failingAnswer);  // 1 menu, 2 units, 3 system name
+    keyboard.type("1\rY\rA NAME LONGER THAN A SHORT STRING\r");
+    LineInput input{rig.screen, keyboard};
+    FakePrinterPort port;
+    PrinterOutput paper{port};
+    Program program{rig.screen, input, paper};
+    const Outcome outcome = program.run();
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.errorLine, "Error 14  at pgm-ctr: 4 ");
+    EXPECT_EQ(lineText(rig.display.grid, c.errorLine), "Error 14  at pgm-ctr: 4");
+  }
+}
+
 TEST(Program, EndOfInputEndsInOrderWithStatusOne) {
   Harness h;
   h.keyboard.type("1\rY\rTE");

@@ -1,0 +1,28 @@
+// The test program's operator new, which a test can make fail once.
+#include <cstdlib>
+#include <new>
+
+#include "fakes.h"
+
+namespace dualreflex::testing {
+namespace {
+thread_local bool failNext = false;
+}
+
+void failNextAllocation() { failNext = true; }
+
+}  // namespace dualreflex::testing
+
+void* operator new(std::size_t size) {
+  if (dualreflex::testing::failNext) {
+    dualreflex::testing::failNext = false;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
