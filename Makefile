@@ -33,7 +33,8 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	./bench/menu_wait.sh $(BUILD)
+	g++ -O2 -o $(BUILD)/bare_curses bench/bare_curses.cpp $$(pkg-config --cflags --libs ncursesw)
+	./bench/terminal_bench.py $(BUILD)/dualreflex $(BUILD)/bare_curses
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

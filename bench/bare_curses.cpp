@@ -8,6 +8,7 @@ int main() {
   initscr();
   raw();
   noecho();
+  keypad(stdscr, TRUE);
   mvaddstr(0, 0, "SELECTION (1 - 2) >? ");
   refresh();
   getch();

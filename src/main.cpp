@@ -11,7 +11,7 @@
 #include "console/tone_player.h"
 #include "platform/alsa_speaker.h"
 #include "platform/cups_printer_port.h"
-#include "platform/curses_terminal.h"
+#include "platform/tty_terminal.h"
 #include "printer/printer_output.h"
 
 int main() {
@@ -22,7 +22,7 @@ int main() {
   std::setlocale(LC_ALL, "");
   Outcome outcome;
   try {
-    CursesTerminal terminal;
+    TtyTerminal terminal;
     AlsaSpeaker speaker([&terminal] { terminal.ringBell(); });
     TonePlayer tones(speaker);
     Screen screen(terminal, tones);

@@ -26,6 +26,7 @@ class FakeDisplay : public Display {
  public:
   bool selectDisplayMode() override { return available; }
   void show(const CellGrid& g, const LineSet& changed) override {
+    ++shows;
     for (int line = 0; line < kScreenLines; ++line)
       if (changed.test(line)) grid[line] = g[line];
   }
@@ -33,6 +34,7 @@ class FakeDisplay : public Display {
 
   bool available = true;
   bool restored = false;
+  int shows = 0;
   CellGrid grid{};
 };
 

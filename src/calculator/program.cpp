@@ -101,7 +101,10 @@ void Program::runDesign() {
     askQuantities(askUnits());
     showResults(screen_, design_);
     const Text printAnswer = input_.inputText("LINE PRINT OUTPUT (Y)", position::kPrintAnswer);
-    if (isYes(printAnswer)) printReport(paper_, design_);
+    if (isYes(printAnswer)) {
+      screen_.updateDisplay();  // the answer's line end, before the spooler is asked
+      printReport(paper_, design_);
+    }
     screen_.endLine();
     againAnswer =
         input_.inputText("ANOTHER DUAL-CHAMBER REFLEX DESIGN (Y)", position::kAgainAnswer);

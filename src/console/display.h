@@ -21,7 +21,7 @@ using CellGrid = std::array<std::array<Cell, kScreenColumns>, kScreenLines>;
 using LineSet = std::bitset<kScreenLines>;
 
 /// Shows the screen's grid to the user. Abstract so the screen can run
-/// headless in tests; the terminal implementation is CursesTerminal.
+/// headless in tests; the terminal implementation is TtyTerminal.
 class Display {
  public:
   virtual ~Display() = default;

@@ -35,7 +35,7 @@ inline constexpr std::uint8_t kF12 = 134;
 }  // namespace scan
 
 /// The keys typed, in order. Abstract so the line editor can run headless in
-/// tests; the terminal implementation is CursesTerminal.
+/// tests; the terminal implementation is TtyTerminal.
 class Keyboard {
  public:
   virtual ~Keyboard() = default;

@@ -45,6 +45,7 @@ InputLine LineInput::readInputLine(std::string_view prompt) {
   line.reserve(kMaxInputLine);  // typing never needs room of its own
   screen_.invertCursorCell();
   for (;;) {
+    screen_.updateDisplay();  // every key typed so far is on the screen
     const std::optional<KeyPress> next = keyboard_.nextKey();
     if (!next) throw InputEnded{};
     const KeyPress key = *next;

@@ -16,12 +16,22 @@ bool Screen::selectDisplayMode() {
   return true;
 }
 
-void Screen::restoreDisplay() { display_.restoreDisplay(); }
-
-void Screen::clearScreen() {
-  blankAll();
-  flush();
+void Screen::restoreDisplay() {
+  updateDisplay();
+  display_.restoreDisplay();
 }
+
+void Screen::beep() {
+  updateDisplay();  // what was written before the beep is seen with it
+  tones_.play(kBeepTone);
+}
+
+void Screen::waitForTones() {
+  updateDisplay();
+  tones_.waitForTones();
+}
+
+void Screen::clearScreen() { blankAll(); }
 
 void Screen::blankAll() {
   grid_ = CellGrid{};
@@ -74,7 +84,6 @@ void Screen::writeText(std::string_view text) {
       default: drawGlyph(byte, last);
     }
   }
-  flush();
 }
 
 void Screen::writeItem(std::string_view text) {
@@ -94,7 +103,6 @@ void Screen::tabTo(std::int16_t n) {
 void Screen::endLine() {
   performPendingScroll();
   nextLine();
-  flush();
 }
 
 void Screen::invertCursorCell() {
@@ -104,7 +112,6 @@ void Screen::invertCursorCell() {
   Cell& cell = grid_[cursor_.line - 1][cursor_.column - 1];
   cell.inverted = !cell.inverted;
   changed_.set(cursor_.line - 1);
-  flush();
 }
 
 void Screen::drawGlyph(std::uint8_t code, bool lastOfText) {
@@ -144,7 +151,7 @@ void Screen::performPendingScroll() {
   cursor_.scrollPending = false;
 }
 
-void Screen::flush() {
+void Screen::updateDisplay() {
   if (changed_.none()) return;
   display_.show(grid_, changed_);
   changed_.reset();

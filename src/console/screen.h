@@ -18,8 +18,9 @@ struct ScreenCursor {
 };
 
 /// The 80 x 25 character screen: writing with wrap, deferred scroll of line
-/// 24, tab columns, the control characters, and the beep. Every operation is
-/// shown on the display before it returns.
+/// 24, tab columns, the control characters, and the beep. Writes collect in
+/// the grid; the display is brought up to date, with the lines that changed,
+/// by updateDisplay and before a tone, the wait for tones and the restore.
 class Screen {
  public:
   Screen(Display& display, TonePlayer& tones) : display_(display), tones_(tones) {}
@@ -35,8 +36,11 @@ class Screen {
   /// Moves to column ((n - 1) mod 80) + 1 by writing blanks; n below 1 or above 256 means 1.
   void tabTo(std::int16_t n);
   void endLine();
-  void beep() { tones_.play(kBeepTone); }
-  void waitForTones() { tones_.waitForTones(); }
+  void beep();
+  void waitForTones();
+  /// Shows what was written since the last update. Called before the
+  /// program waits: for a key, for a slow device, for the end.
+  void updateDisplay();
 
   /// Inverts the cell at the write position: the line editor's input cursor.
   /// Inverting the same cell again restores it.
@@ -51,7 +55,6 @@ class Screen {
   void nextLine();
   void scroll();
   void performPendingScroll();
-  void flush();
 
   Display& display_;
   TonePlayer& tones_;

@@ -9,11 +9,47 @@
 #include <thread>
 #include <vector>
 
+#include "platform/shared_library.h"
+
 namespace dualreflex {
 
 namespace {
 
 constexpr std::int16_t kAmplitude = 8000;
+constexpr const char* kLibrary = "libasound.so.2";
+
+// The few functions of the sound library that the speaker uses, looked up
+// when the first tone sounds.
+struct Alsa {
+  decltype(&::snd_lib_error_set_handler) setErrorHandler;
+  decltype(&::snd_pcm_open) open;
+  decltype(&::snd_pcm_nonblock) nonblock;
+  decltype(&::snd_pcm_set_params) setParams;
+  decltype(&::snd_pcm_writei) writei;
+  decltype(&::snd_pcm_recover) recover;
+  decltype(&::snd_pcm_drain) drain;
+  decltype(&::snd_pcm_prepare) prepare;
+  decltype(&::snd_pcm_close) close;
+  decltype(&::snd_config_update_free_global) freeGlobal;
+};
+
+// Empty (nullptr) when the library or one of its functions cannot be had.
+// Called from the tone player's thread only.
+const Alsa* alsa() {
+  static const SharedLibrary library(kLibrary);
+  static Alsa table;
+  static const bool complete = library.find("snd_lib_error_set_handler", table.setErrorHandler) &&
+                               library.find("snd_pcm_open", table.open) &&
+                               library.find("snd_pcm_nonblock", table.nonblock) &&
+                               library.find("snd_pcm_set_params", table.setParams) &&
+                               library.find("snd_pcm_writei", table.writei) &&
+                               library.find("snd_pcm_recover", table.recover) &&
+                               library.find("snd_pcm_drain", table.drain) &&
+                               library.find("snd_pcm_prepare", table.prepare) &&
+                               library.find("snd_pcm_close", table.close) &&
+                               library.find("snd_config_update_free_global", table.freeGlobal);
+  return complete ? &table : nullptr;
+}
 
 // ALSA reports trouble on standard error, which would land in the middle of
 // the program's screen; a missing device only means the bell is used.
@@ -37,8 +73,8 @@ AlsaSpeaker::~AlsaSpeaker() {
   // A tone still sounding (the end gave up waiting for it) or an opening
   // given up leaves the library to itself: the process is ending.
   if (givenUp_ || sounding_.load()) return;
-  if (pcm_ != nullptr) snd_pcm_close(pcm_);
-  if (tried_) snd_config_update_free_global();
+  if (pcm_ != nullptr) alsa()->close(pcm_);
+  if (tried_ && alsa() != nullptr) alsa()->freeGlobal();
 }
 
 namespace {
@@ -53,11 +89,12 @@ void* openDefault(void* argument) {
   snd_pcm_t* pcm = nullptr;
   // Opened without blocking, so that a device held by another program fails
   // at once instead of hanging the beep.
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
-  if (snd_pcm_nonblock(pcm, 0) < 0 ||
-      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                         AlsaSpeaker::kSampleRate, 1, 100000) < 0) {
-    snd_pcm_close(pcm);
+  const Alsa& a = *alsa();
+  if (a.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  if (a.nonblock(pcm, 0) < 0 ||
+      a.setParams(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                  AlsaSpeaker::kSampleRate, 1, 100000) < 0) {
+    a.close(pcm);
     return nullptr;
   }
   opening->pcm = pcm;
@@ -69,7 +106,8 @@ void* openDefault(void* argument) {
 bool AlsaSpeaker::open() {
   if (tried_) return pcm_ != nullptr;
   tried_ = true;
-  snd_lib_error_set_handler(quiet);
+  if (alsa() == nullptr) return false;  // no sound library: the bell
+  alsa()->setErrorHandler(quiet);
   auto* opening = new Opening;
   pthread_t opener;
   if (pthread_create(&opener, nullptr, openDefault, opening) != 0) {
@@ -88,6 +126,9 @@ bool AlsaSpeaker::open() {
     // allocations stay behind.
     pthread_cancel(opener);
     pthread_detach(opener);
+    // The thread may still write to its opening: it stays, reachable.
+    static auto* abandoned = new std::vector<Opening*>;  // never destroyed
+    abandoned->push_back(opening);
     givenUp_ = true;
     return false;
   }
@@ -105,15 +146,15 @@ void AlsaSpeaker::sound(const Tone& tone) {
     std::size_t done = 0;
     while (done < samples.size()) {
       const snd_pcm_sframes_t n =
-          snd_pcm_writei(pcm_, samples.data() + done, samples.size() - done);
+          alsa()->writei(pcm_, samples.data() + done, samples.size() - done);
       if (n >= 0) {
         done += static_cast<std::size_t>(n);
-      } else if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+      } else if (alsa()->recover(pcm_, static_cast<int>(n), 1) < 0) {
         break;
       }
     }
-    snd_pcm_drain(pcm_);
-    snd_pcm_prepare(pcm_);
+    alsa()->drain(pcm_);
+    alsa()->prepare(pcm_);
   } else {
     bell_();
   }

@@ -1,12 +1,13 @@
 #include "platform/cups_printer_port.h"
 
 #include <cups/cups.h>
-#include <dlfcn.h>
 #include <sys/socket.h>
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
+
+#include "platform/shared_library.h"
 
 namespace dualreflex {
 
@@ -36,14 +37,8 @@ struct Cups {
 
 std::atomic<bool> loaded{false};
 
-template <typename F>
-bool lookUp(void* library, const char* name, F& function) {
-  function = reinterpret_cast<F>(::dlsym(library, name));
-  return function != nullptr;
-}
-
 // Empty (nullptr) when the library or one of its functions cannot be had.
-const Cups* cups(const std::string& library) {
+const Cups* cups() {
   static std::mutex mutex;
   static Cups table;
   static const Cups* found = nullptr;
@@ -51,23 +46,21 @@ const Cups* cups(const std::string& library) {
   std::lock_guard lock(mutex);
   if (tried) return found;
   tried = true;
-  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return nullptr;
-  const bool complete = lookUp(handle, "cupsServer", table.server) &&
-                        lookUp(handle, "ippPort", table.port) &&
-                        lookUp(handle, "cupsEncryption", table.encryption) &&
-                        lookUp(handle, "httpConnect2", table.connect) &&
-                        lookUp(handle, "httpSetTimeout", table.setTimeout) &&
-                        lookUp(handle, "httpClose", table.close) &&
-                        lookUp(handle, "cupsGetNamedDest", table.getNamedDest) &&
-                        lookUp(handle, "cupsGetOption", table.getOption) &&
-                        lookUp(handle, "cupsFreeDests", table.freeDests) &&
-                        lookUp(handle, "cupsCreateJob", table.createJob) &&
-                        lookUp(handle, "cupsStartDocument", table.startDocument) &&
-                        lookUp(handle, "cupsWriteRequestData", table.writeRequestData) &&
-                        lookUp(handle, "cupsFinishDocument", table.finishDocument) &&
-                        lookUp(handle, "cupsCancelJob2", table.cancelJob) &&
-                        lookUp(handle, "cupsLastError", table.lastError);
+  static const SharedLibrary library(CupsPrinterPort::kLibrary);
+  const bool complete =
+      library.find("cupsServer", table.server) && library.find("ippPort", table.port) &&
+      library.find("cupsEncryption", table.encryption) &&
+      library.find("httpConnect2", table.connect) &&
+      library.find("httpSetTimeout", table.setTimeout) && library.find("httpClose", table.close) &&
+      library.find("cupsGetNamedDest", table.getNamedDest) &&
+      library.find("cupsGetOption", table.getOption) &&
+      library.find("cupsFreeDests", table.freeDests) &&
+      library.find("cupsCreateJob", table.createJob) &&
+      library.find("cupsStartDocument", table.startDocument) &&
+      library.find("cupsWriteRequestData", table.writeRequestData) &&
+      library.find("cupsFinishDocument", table.finishDocument) &&
+      library.find("cupsCancelJob2", table.cancelJob) &&
+      library.find("cupsLastError", table.lastError);
   if (!complete) return nullptr;
   loaded = true;
   found = &table;
@@ -108,13 +101,13 @@ void CupsPrinterPort::startExchange() {
 
 void CupsPrinterPort::disconnect() {
   if (http_ == nullptr) return;
-  cups(library_)->close(http_);
+  cups()->close(http_);
   http_ = nullptr;
 }
 
 std::uint8_t CupsPrinterPort::failure() const {
   if (timedOut_) return printer_status::kTimeout;
-  const ipp_status_t status = cups(library_)->lastError();
+  const ipp_status_t status = cups()->lastError();
   if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_NOT_FOUND) {
     return printer_status::kTimeout;
   }
@@ -122,7 +115,7 @@ std::uint8_t CupsPrinterPort::failure() const {
 }
 
 std::uint8_t CupsPrinterPort::checkDestination() {
-  const Cups* c = cups(library_);
+  const Cups* c = cups();
   if (c == nullptr) return printer_status::kTimeout;  // no spooler to be had
   disconnect();
   startExchange();
@@ -174,7 +167,7 @@ std::uint8_t CupsPrinterPort::endJob() {
 }
 
 std::uint8_t CupsPrinterPort::sendJob(const std::vector<char>& job) {
-  const Cups& c = *cups(library_);
+  const Cups& c = *cups();
   const char* name = destination_.c_str();
   startExchange();
   const int id = c.createJob(http_, name, "dualreflex report", 0, nullptr);

@@ -27,10 +27,8 @@ class CupsPrinterPort : public PrinterPort {
   static constexpr std::chrono::seconds kAnswerTimeout{5};
   static constexpr const char* kLibrary = "libcups.so.2";
 
-  /// `destination` empty: the default destination. `library`: the shared
-  /// library to load.
-  explicit CupsPrinterPort(std::string destination = {}, std::string library = kLibrary)
-      : named_(std::move(destination)), library_(std::move(library)) {}
+  /// `destination` empty: the default destination.
+  explicit CupsPrinterPort(std::string destination = {}) : named_(std::move(destination)) {}
   ~CupsPrinterPort() override;
 
   std::uint8_t sendByte(std::uint8_t byte) override;
@@ -48,7 +46,6 @@ class CupsPrinterPort : public PrinterPort {
   static int onSilence(http_t* http, void* port);
 
   std::string named_;
-  std::string library_;
   std::vector<char> job_;
   bool checked_ = false;
   std::string destination_;

@@ -1,6 +1,5 @@
 #include "platform/terminal_guard.h"
 
-#include <curses.h>
 #include <signal.h>
 #include <term.h>
 #include <termios.h>
@@ -14,7 +13,8 @@ namespace dualreflex::terminal_guard {
 namespace {
 
 // Filled before any handler can run, read only by restoreNow.
-int ttyFd = -1;
+int modesFd = -1;
+int outFd = -1;
 termios savedModes{};
 bool haveModes = false;
 char restoreSequence[256];
@@ -41,9 +41,10 @@ void append(const char* capability) {
 
 }  // namespace
 
-void install(int fd) {
-  ttyFd = fd;
-  haveModes = ::tcgetattr(fd, &savedModes) == 0;
+void install(int inputFd, int outputFd) {
+  modesFd = inputFd;
+  outFd = outputFd;
+  haveModes = ::tcgetattr(inputFd, &savedModes) == 0;
   struct sigaction action {};
   action.sa_handler = onSignal;
   action.sa_flags = SA_RESETHAND;
@@ -70,9 +71,9 @@ void recordRestoreSequence() {
 void restoreNow() {
   if (!armed.exchange(false)) return;
   if (restoreLength > 0) {
-    [[maybe_unused]] const auto written = ::write(ttyFd, restoreSequence, restoreLength);
+    [[maybe_unused]] const auto written = ::write(outFd, restoreSequence, restoreLength);
   }
-  if (haveModes) ::tcsetattr(ttyFd, TCSAFLUSH, &savedModes);
+  if (haveModes) ::tcsetattr(modesFd, TCSAFLUSH, &savedModes);
 }
 
 void disarm() { armed = false; }

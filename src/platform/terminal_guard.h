@@ -8,12 +8,15 @@ namespace dualreflex {
 /// then lets the signal take its normal course.
 namespace terminal_guard {
 
-/// Saves the terminal modes of `fd` and installs the signal handlers.
-void install(int fd);
+/// Saves the terminal modes of `inputFd` and installs the signal handlers;
+/// the restore sequence goes to `outputFd`.
+void install(int inputFd, int outputFd);
 /// Records the control sequences that undo the program's screen; read from
 /// the terminal description that is current when called.
 void recordRestoreSequence();
-/// Puts the terminal back now; safe to call from a signal handler.
+/// Puts the terminal back now: the restore sequence and the saved modes. The
+/// orderly end uses it too, so that both ends leave the same terminal. Safe
+/// to call from a signal handler.
 void restoreNow();
 /// After an orderly restore: nothing more to undo.
 void disarm();

@@ -46,6 +46,15 @@ TEST(Program, MenuScreenWaitsAtTheSelectionPrompt) {
   EXPECT_THAT(invertedCells(h.display.grid), ElementsAre("4:22"));
 }
 
+TEST(Program, TheDisplayIsUpdatedOnceBeforeEachKeyIsRead) {
+  Harness h;
+  h.keyboard.type("AB");
+  EXPECT_FALSE(h.run());
+  // The whole menu with its prompt, then the echo of each key.
+  EXPECT_EQ(h.display.shows, 3);
+  EXPECT_EQ(lineText(h.display.grid, 4), "SELECTION (1 - 2) >? AB");
+}
+
 TEST(Program, WrongSelectionsBeepAndShowTheMenuAgain) {
   for (const char* answer : {"3", "0", "1.5", "-1", "", "A"}) {
     SCOPED_TRACE(answer);

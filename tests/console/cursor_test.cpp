@@ -68,6 +68,7 @@ TEST(InputCursor, CodesThatMoveOrNotAsWholeScreens) {
       input.readInputLine(c.prompt);
     } catch (const KeysExhausted&) {
     }
+    rig.screen.updateDisplay();
     std::string want;
     for (int line = 1; line <= kScreenLines; ++line) {
       if (line > 1) want += '\n';

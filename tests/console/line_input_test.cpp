@@ -71,6 +71,7 @@ TEST_F(LineInputFixture, EditingKeysShapeTheLineAndItsEcho) {
     keyboard.keys.assign(s.keys.begin(), s.keys.end());
     keyboard.press(k('\r'));
     EXPECT_EQ(input.readInputLine("P"), s.wantLine);
+    screen.updateDisplay();
     EXPECT_EQ(lineText(display.grid, 1), s.wantScreenLine1);
     EXPECT_EQ(screen.cursor().line, 2);
     EXPECT_EQ(screen.cursor().column, 1);

@@ -262,6 +262,7 @@ TEST_F(ScreenFixture, WritesMoveTheCursorAndCellsAsTheTableSays) {
     SCOPED_TRACE(c.name);
     moveTo(c.line, c.column);
     c.act(screen);
+    screen.updateDisplay();
     EXPECT_EQ(screen.cursor().line, c.wantLine);
     EXPECT_EQ(screen.cursor().column, c.wantColumn);
     EXPECT_EQ(screen.cursor().scrollPending, c.wantPending);
@@ -285,6 +286,7 @@ TEST_F(ScreenFixture, BellQueuesTheBeepAndDrawsNothing) {
 TEST_F(ScreenFixture, LongOutputNeverReachesLine25) {
   screen.clearScreen();
   for (int i = 0; i < 200; ++i) screen.writeText("LINE " + std::to_string(i) + " " + k80);
+  screen.updateDisplay();
   EXPECT_EQ(lineText(display.grid, 25), "");
   EXPECT_LE(screen.cursor().line, 24);
 }

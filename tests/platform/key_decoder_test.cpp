@@ -10,7 +10,7 @@
 #include "console/line_input.h"
 #include "fakes.h"
 #include "platform/cp437.h"
-#include "platform/curses_terminal.h"
+#include "platform/tty_terminal.h"
 
 namespace dualreflex {
 namespace {

@@ -1,23 +1,25 @@
 #pragma once
+#include <memory>
+
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "platform/key_decoder.h"
-
-struct screen;
+#include "platform/painter.h"
 
 namespace dualreflex {
 
-/// The program's screen and keyboard on a terminal: the grid drawn through
-/// ncursesw in the alternate screen, white on black, every code as its code
-/// page 437 glyph; keys read in raw mode straight from standard input and
-/// decoded by KeyDecoder.
-class CursesTerminal : public Display, public Keyboard {
+/// The program's screen and keyboard on the user's terminal: the grid in the
+/// terminal's alternate screen, white on black, every code as its code page
+/// 437 glyph, painted from the terminal's description (ncurses' terminfo)
+/// with only what changed; keys read in raw mode straight from standard input
+/// and decoded by KeyDecoder.
+class TtyTerminal : public Display, public Keyboard {
  public:
   /// The escape delay when ESCDELAY does not set one, in milliseconds.
   static constexpr int kDefaultEscapeDelay = 25;
 
-  CursesTerminal();
-  ~CursesTerminal() override;
+  TtyTerminal();
+  ~TtyTerminal() override;
 
   bool selectDisplayMode() override;
   void show(const CellGrid& grid, const LineSet& changed) override;
@@ -28,15 +30,13 @@ class CursesTerminal : public Display, public Keyboard {
   void ringBell();
 
  private:
-  void drawLine(int line);
-  void redrawAll();
   void followResize();
+  void repaint();
 
-  ::screen* session_ = nullptr;
-  bool unicode_ = false;
-  bool colour_ = false;
+  bool active_ = false;
   int escapeDelay_ = kDefaultEscapeDelay;
   KeyDecoder decoder_{false};
+  std::unique_ptr<Painter> painter_;
   CellGrid grid_{};
 };
 
