@@ -1,11 +1,14 @@
-// The program: picks the real terminal, speaker and printer and runs the
-// calculator on them.
+// The program: reads the command line, then either computes the designs it
+// asks for or picks the real terminal, speaker and printer and runs the
+// dialogue on them.
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <new>
 
 #include "calculator/program.h"
+#include "cli/designs.h"
+#include "cli/options.h"
 #include "console/line_input.h"
 #include "console/screen.h"
 #include "console/tone_player.h"
@@ -14,12 +17,22 @@
 #include "platform/tty_terminal.h"
 #include "printer/printer_output.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace dualreflex;
   // A write to a closed socket or pipe must fail with EPIPE, to be handled
   // where it happens, never end the program with the terminal in raw mode.
   std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_ALL, "");
+
+  const ParsedCommandLine parsed = parseCommandLine(argc, argv);
+  if (!parsed.options) {
+    std::fputs(parsed.out.c_str(), stdout);
+    std::fputs(parsed.err.c_str(), stderr);
+    return parsed.exitStatus;
+  }
+  const Options& options = *parsed.options;
+  if (options.designMode) return runDesigns(options, stdin, stdout, stderr);
+
   Outcome outcome;
   try {
     TtyTerminal terminal;
@@ -27,7 +40,7 @@ int main() {
     TonePlayer tones(speaker);
     Screen screen(terminal, tones);
     LineInput input(screen, terminal);
-    CupsPrinterPort port;
+    CupsPrinterPort port(options.printer);
     PrinterOutput paper(port);
     Program program(screen, input, paper);
     outcome = program.run();

@@ -26,7 +26,7 @@ int digitValue(char c) {
 
 class Scanner {
  public:
-  explicit Scanner(const InputLine& line) : line_(line) {}
+  explicit Scanner(std::string_view line) : line_(line) {}
   bool atEnd() const { return pos_ >= line_.size(); }
   char peek() const { return atEnd() ? '\0' : line_[pos_]; }
   void advance() { ++pos_; }
@@ -35,13 +35,13 @@ class Scanner {
   }
 
  private:
-  const InputLine& line_;
+  std::string_view line_;
   std::size_t pos_ = 0;
 };
 
 // After the "&": the base letter, then digits accumulated in 16 bits and read
 // as two's complement.
-Extended parseBasedInteger(Scanner& in) {
+std::optional<Extended> parseBasedInteger(Scanner& in) {
   int base = 8;
   switch (upper(in.peek())) {
     case 'H':
@@ -63,13 +63,13 @@ Extended parseBasedInteger(Scanner& in) {
   int digits = 0;
   for (; !in.atEnd() && digitValue(in.peek()) < base; in.advance(), ++digits) {
     value = value * base + digitValue(in.peek());
-    if (value > 0xFFFF) return 0;
+    if (value > 0xFFFF) return std::nullopt;
   }
-  if (digits == 0) return 0;
+  if (digits == 0) return std::nullopt;
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
-Extended parseDecimal(Scanner& in) {
+std::optional<Extended> parseDecimal(Scanner& in) {
   bool negative = false;
   if (in.peek() == '+' || in.peek() == '-') {
     negative = in.peek() == '-';
@@ -90,7 +90,7 @@ Extended parseDecimal(Scanner& in) {
     in.advance();
     takeDigits(true);
   }
-  if (digits == 0 || digits > kMaxDigits) return 0;
+  if (digits == 0 || digits > kMaxDigits) return std::nullopt;
 
   int exponent = 0;
   const char letter = upper(in.peek());
@@ -101,31 +101,43 @@ Extended parseDecimal(Scanner& in) {
       exponentNegative = in.peek() == '-';
       in.advance();
     }
-    if (!isDigit(in.peek())) return 0;
+    if (!isDigit(in.peek())) return std::nullopt;
     for (; isDigit(in.peek()); in.advance()) {
       exponent = exponent * 10 + (in.peek() - '0');
-      if (exponent > kMaxExponentDigitsValue) return 0;
+      if (exponent > kMaxExponentDigitsValue) return std::nullopt;
     }
     if (exponentNegative) exponent = -exponent;
   }
   const int effective = exponent - fractionDigits;
-  if (effective < -kMaxEffectiveExponent || effective > kMaxEffectiveExponent) return 0;
+  if (effective < -kMaxEffectiveExponent || effective > kMaxEffectiveExponent) return std::nullopt;
 
   Extended value = static_cast<Extended>(mantissa);
   if (negative) value = -value;
   return effective >= 0 ? value * powerOfTen(effective) : value / powerOfTen(-effective);
 }
 
-}  // namespace
-
-Extended parseNumericField(const InputLine& line) {
-  Scanner in(line);
+// The field at the start of `in`: empty when it is invalid.
+std::optional<Extended> parseField(Scanner& in) {
   in.skipBlanks();
   if (in.peek() == '&' && !in.atEnd()) {
     in.advance();
     return parseBasedInteger(in);
   }
   return parseDecimal(in);
+}
+
+}  // namespace
+
+Extended parseNumericField(const InputLine& line) {
+  Scanner in(line);
+  return parseField(in).value_or(0);
+}
+
+std::optional<Extended> readWholeNumber(std::string_view text) {
+  Scanner in(text);
+  const auto value = parseField(in);
+  if (!value || !in.atEnd()) return std::nullopt;
+  return value;
 }
 
 Text takeTextField(const InputLine& line) {

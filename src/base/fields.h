@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/extended.h"
 #include "base/text.h"
@@ -13,6 +15,10 @@ inline constexpr std::size_t kMaxInputLine = 255;
 /// The first field of `line` as a number: decimal with an optional E or D
 /// exponent, or &H, &O, &Q, &B and & based integers. An invalid field gives +0.
 Extended parseNumericField(const InputLine& line);
+
+/// `text` as one numeric field, read as parseNumericField reads it: empty
+/// when the field is invalid or does not run to the end of the text.
+std::optional<Extended> readWholeNumber(std::string_view text);
 
 /// The first field of `line` as a text: quoted, or up to the first comma.
 Text takeTextField(const InputLine& line);

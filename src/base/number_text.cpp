@@ -1,8 +1,9 @@
 #include "base/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <string>
+#include <cstring>
 
 #include "base/extended.h"
 
@@ -13,18 +14,26 @@ namespace {
 constexpr Extended kLog10Of2 = 0.301029995663981195213738894724493027L;
 constexpr int kSignificantDigits = 16;
 
+// The significant digits of a number, without leading zeros, and the power
+// of ten of the last one: |value| ~ digits x 10^exponent.
 struct DigitString {
-  std::string digits;  // no leading zero
-  int exponent;        // |value| ~ digits x 10^exponent
+  char digits[24];
+  int count;
+  int exponent;
 };
+
+DigitString digitsOf(std::uint64_t whole, int exponent) {
+  DigitString d{};
+  d.count = static_cast<int>(std::to_chars(d.digits, d.digits + sizeof d.digits, whole).ptr - d.digits);
+  d.exponent = exponent;
+  return d;
+}
 
 // The digits of a, rounded to 16 significant digits unless a is a whole
 // number below 10^16.
 DigitString toDigits(Extended a) {
   const Extended upper = powerOfTen(kSignificantDigits);
-  if (a < upper && a == std::truncl(a)) {
-    return {std::to_string(static_cast<std::uint64_t>(a)), 0};
-  }
+  if (a < upper && a == std::truncl(a)) return digitsOf(static_cast<std::uint64_t>(a), 0);
   const int e2 = std::ilogbl(a);
   const int e10 = static_cast<int>(std::lroundl(e2 * kLog10Of2));
   int exponent = e10 - (kSignificantDigits - 1);
@@ -38,41 +47,68 @@ DigitString toDigits(Extended a) {
     --exponent;
   }
   const Extended whole = std::nearbyintl(y);  // ties to even
-  return {std::to_string(static_cast<std::uint64_t>(whole)), exponent};
+  return digitsOf(static_cast<std::uint64_t>(whole), exponent);
 }
 
-void dropTrailingZeros(std::string& body) {
-  if (body.find('.') == std::string::npos) return;
-  while (body.back() == '0') body.pop_back();
-  if (body.back() == '.') body.pop_back();
-}
-
-std::string exponentForm(const std::string& digits, int exponent) {
-  std::string body = digits.substr(0, 1);
-  if (digits.size() > 1) body += "." + digits.substr(1);
-  dropTrailingZeros(body);
-  const int x = static_cast<int>(digits.size()) - 1 + exponent;
-  const int magnitude = std::abs(x);
-  body += x < 0 ? "E-" : "E+";
-  body += static_cast<char>('0' + magnitude / 100);
-  body += static_cast<char>('0' + magnitude / 10 % 10);
-  body += static_cast<char>('0' + magnitude % 10);
-  return body;
-}
-
-std::string layout(const DigitString& d) {
-  const int n = static_cast<int>(d.digits.size());
-  const int e = d.exponent;
-  if (e == 0) return d.digits;
-  if (e >= 1 || e <= -17) return exponentForm(d.digits, e);
-  std::string body;
-  if (n > -e) {
-    body = d.digits.substr(0, n + e) + "." + d.digits.substr(n + e);
-  } else {
-    body = "." + std::string(-e - n, '0') + d.digits;
+// A text being built in a buffer that always has room: a number text has at
+// most 24 characters.
+struct Builder {
+  char text[40];
+  int length = 0;
+  void put(char c) { text[length++] = c; }
+  void put(const char* s, int n) {
+    std::memcpy(text + length, s, n);
+    length += n;
   }
-  dropTrailingZeros(body);
-  return body;
+  // After a decimal point: trailing zeros, and then a bare point, go.
+  void dropTrailingZeros(int pointAt) {
+    if (pointAt < 0) return;
+    while (text[length - 1] == '0') --length;
+    if (length - 1 == pointAt) --length;
+  }
+};
+
+void exponentForm(Builder& out, const DigitString& d) {
+  const int pointAt = d.count > 1 ? out.length + 1 : -1;
+  out.put(d.digits[0]);
+  if (d.count > 1) {
+    out.put('.');
+    out.put(d.digits + 1, d.count - 1);
+  }
+  out.dropTrailingZeros(pointAt);
+  const int x = d.count - 1 + d.exponent;
+  const int magnitude = std::abs(x);
+  out.put('E');
+  out.put(x < 0 ? '-' : '+');
+  out.put(static_cast<char>('0' + magnitude / 100));
+  out.put(static_cast<char>('0' + magnitude / 10 % 10));
+  out.put(static_cast<char>('0' + magnitude % 10));
+}
+
+void layout(Builder& out, const DigitString& d) {
+  const int n = d.count;
+  const int e = d.exponent;
+  if (e == 0) {
+    out.put(d.digits, n);
+    return;
+  }
+  if (e >= 1 || e <= -17) {
+    exponentForm(out, d);
+    return;
+  }
+  int pointAt;
+  if (n > -e) {
+    out.put(d.digits, n + e);
+    pointAt = out.length;
+    out.put('.');
+    out.put(d.digits + n + e, -e);
+  } else {
+    pointAt = out.length;
+    out.put('.');
+    for (int i = 0; i < -e - n; ++i) out.put('0');
+    out.put(d.digits, n);
+  }
+  out.dropTrailingZeros(pointAt);
 }
 
 }  // namespace
@@ -81,7 +117,11 @@ std::optional<Text> formatNumber(float value) {
   if (!std::isfinite(value)) return std::nullopt;
   if (value == 0) return Text(" 0 ");
   const Extended a = std::fabs(static_cast<Extended>(value));
-  return Text(value < 0 ? "-" : " ") + layout(toDigits(a)) + " ";
+  Builder out;
+  out.put(value < 0 ? '-' : ' ');
+  layout(out, toDigits(a));
+  out.put(' ');
+  return Text(out.text, out.length);
 }
 
 }  // namespace dualreflex

@@ -27,7 +27,9 @@ constexpr ScreenLine kFrequencyLegend[] = {
     {16, "F1 = LOWER F, F2 = UPPER F", 2},
 };
 
-std::string_view reasonOf(std::uint16_t number) {
+}  // namespace
+
+std::string_view describeRunError(std::uint16_t number) {
   switch (number) {
     case error::kNoScreen:
       return "no suitable screen: standard input and output must be a terminal of at least 80 x 25";
@@ -40,8 +42,6 @@ std::string_view reasonOf(std::uint16_t number) {
     default: return "run-time error";
   }
 }
-
-}  // namespace
 
 bool isYes(std::string_view answer) { return answer == "Y"; }
 
@@ -56,7 +56,7 @@ Outcome Program::run() {
     // terminal only, and there is nothing to give back.
     screen_.waitForTones();
     const RunError error{error::kNoScreen, position::kSelectDisplayMode};
-    return {1, errorLine(error), std::string(reasonOf(error.number))};
+    return {1, errorLine(error), std::string(describeRunError(error.number))};
   }
   try {
     runMenu();
@@ -151,7 +151,7 @@ Outcome Program::stopWithError(const RunError& error) {
   screen_.writeText(line);
   Outcome outcome = endProgram(1);
   outcome.errorLine = line;
-  outcome.reason = reasonOf(error.number);
+  outcome.reason = describeRunError(error.number);
   return outcome;
 }
 

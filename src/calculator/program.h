@@ -16,6 +16,9 @@ namespace dualreflex {
 /// An answer means yes only when it is exactly the one-character text "Y".
 bool isYes(std::string_view answer);
 
+/// What run-time error `number` means, in words.
+std::string_view describeRunError(std::uint16_t number);
+
 /// The run-time error line: "Error", the number, " at pgm-ctr:", the position.
 std::string errorLine(const RunError& error);
 

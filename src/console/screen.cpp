@@ -34,7 +34,8 @@ void Screen::waitForTones() {
 void Screen::clearScreen() { blankAll(); }
 
 void Screen::blankAll() {
-  grid_ = CellGrid{};
+  static const CellGrid kBlankGrid{};
+  grid_ = kBlankGrid;
   cursor_ = ScreenCursor{};
   changed_.set();
 }

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "base/codes.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace dualreflex {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/codes.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace dualreflex {
 
@@ -17,19 +17,6 @@ constexpr int kLongestGap = 4;
 constexpr int kPaintedLines = kScreenLines - 1;
 
 constexpr Cell kBlankCell{};
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 bool isBlank(const Cell& cell) {
   return !cell.inverted && (cell.code == code::kBlank || cell.code == code::kNone);
@@ -121,7 +108,7 @@ void Painter::setReverse(std::string& out, bool reverse) {
 void Painter::glyph(std::string& out, const Cell& cell) {
   setReverse(out, cell.inverted);
   if (seq_.unicode) {
-    appendUtf8(out, glyphOf(cell.code));
+    appendGlyphUtf8(out, cell.code);
   } else {
     out.push_back(asciiStandIn(cell.code));
   }

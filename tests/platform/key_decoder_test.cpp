@@ -9,7 +9,7 @@
 
 #include "console/line_input.h"
 #include "fakes.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/tty_terminal.h"
 
 namespace dualreflex {

@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 #include <array>
 #include <string_view>
@@ -63,6 +63,62 @@ std::optional<std::uint8_t> codeOf(char32_t character) {
   const auto found = map.find(character);
   if (found == map.end()) return std::nullopt;
   return found->second;
+}
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+void appendGlyphUtf8(std::string& out, std::uint8_t code) { appendUtf8(out, glyphOf(code)); }
+
+std::string utf8OfCodes(std::string_view codes) {
+  std::string out;
+  for (const char c : codes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if ((code >= 1 && code < 32) || code == 127) {
+      out.push_back(c);
+    } else {
+      appendGlyphUtf8(out, code);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> codesOfUtf8(std::string_view utf8, std::string* offending) {
+  std::string codes;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+    bool valid = more >= 0 && lead < 0xF5 && i + more < utf8.size() + (more == 0 ? 1 : 0);
+    char32_t c = more > 0 ? lead & (0x3F >> more) : lead;
+    for (int k = 1; valid && k <= more; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    const std::size_t length = more > 0 ? more + 1 : 1;
+    const auto code = valid ? codeOf(c) : std::nullopt;
+    if (!code || *code == 0) {
+      if (offending != nullptr) *offending = std::string(utf8.substr(i, length));
+      return std::nullopt;
+    }
+    codes.push_back(static_cast<char>(*code));
+    i += length;
+  }
+  return codes;
 }
 
 }  // namespace dualreflex

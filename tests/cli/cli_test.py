@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""The command line of the built program, run with no terminal: arguments in,
+standard output, standard error and exit status out."""
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+PROGRAM = sys.argv[1]
+failures = []
+
+WORKED_METRIC = """\
+               DOUBLE-CHAMBER REFLEX DESIGN
+
+
+
+TEST
+
+V1 =  40
+V2 =  20
+F1 =  40  HZ
+F2 =  77.19999694824219  HZ
+D =  5
+LVD =  6.393235683441162 (DAMPED BOX)
+
+ALL 3 PORTS
+"""
+WORKED_IMPERIAL = """\
+               DOUBLE-CHAMBER REFLEX DESIGN
+
+
+
+BOX
+
+V1 =  1.333333373069763
+V2 =  .6666666865348816
+F1 =  30  HZ
+F2 =  57.90000152587891  HZ
+D =  3
+LVD =  16.62701606750488 (DAMPED BOX)
+
+ALL 3 PORTS
+"""
+METRIC_VALUES = {"VB": "60", "V1": "40", "V2": "20", "F1": "40", "F2": "77.19999694824219",
+                 "D": "5", "LVD": "6.393235683441162"}
+REPORT = ("               DOUBLE-CHAMBER REFLEX DESIGN\r\n\r\n\r\n"
+          "V1 =  40 \r\nV2 =  20 \r\nF1 =  40  HZ\r\nF2 =  77.19999694824219  HZ\r\n"
+          "D  =  5 \r\nLVD =  6.393235683441162 (DAMPED BOX)\r\n").encode()
+TRY = "Try 'dualreflex --help'.\n"
+
+
+def run(args, stdin=b"", env=None):
+    result = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, timeout=30,
+                            env=env)
+    return result.returncode, result.stdout, result.stderr.decode()
+
+
+def check(name, condition, detail=""):
+    if not condition:
+        failures.append("%s %s" % (name, detail))
+
+
+def expect(name, args, status, stdout=None, stderr=None, stdin=b""):
+    got_status, got_out, got_err = run(args, stdin)
+    check(name, got_status == status, "status %d, want %d (stderr %r)" % (got_status, status, got_err))
+    if stdout is not None:
+        want = stdout.encode() if isinstance(stdout, str) else stdout
+        check(name, got_out == want, "stdout %r, want %r" % (got_out, want))
+    if stderr is not None:
+        check(name, stderr(got_err) if callable(stderr) else got_err == stderr,
+              "stderr %r" % got_err)
+    return got_out, got_err
+
+
+design = ["--vb", "60", "--f1", "40", "--d", "5", "--name", "TEST"]
+imperial = ["--vb", "2", "--f1", "30", "--d", "3", "--imperial", "--name", "BOX"]
+
+# Help and version, as GNU tools have them.
+out, _ = expect("help", ["--help"], 0, stderr="")
+check("help text", out.startswith(b"Usage: dualreflex") and b"--batch" in out)
+expect("-h", ["-h"], 0, stdout=out)
+expect("version", ["--version"], 0, stdout="dualreflex 1.0.0\n", stderr="")
+expect("-V", ["-V"], 0, stdout="dualreflex 1.0.0\n")
+
+# Usage errors: one line naming what was wrong, then the hint; status 2.
+usage_errors = [
+    (["--bogus"], "unrecognized option '--bogus'"),
+    (["-x"], "unrecognized option '-x'"),
+    (["--vb"], "option '--vb' requires an argument"),
+    (["-P"], "option '-P' requires an argument"),
+    (["stray"], "extra operand 'stray'"),
+    (["--vb", "60", "--f1", "40"], "missing '--d'"),
+    (["--name", "X"], "missing '--vb'"),
+    (design + ["--format", "xml"], "invalid format 'xml'"),
+    (["--vb", "abc", "--f1", "40", "--d", "5"], "invalid value 'abc' for --vb"),
+    (["--vb", "60", "--f1", "12x", "--d", "5"], "invalid value '12x' for --f1"),
+    (["--vb", "60", "--f1", "40", "--d", "1,5"], "invalid value '1,5' for --d"),
+    (["--vb", "", "--f1", "40", "--d", "5"], "invalid value '' for --vb"),
+    (["--batch", "x.csv", "--vb", "1"], "'--batch' takes the values"),
+    (design[:6] + ["--name", "\u20ac"], "no code page 437 glyph"),
+]
+for args, words in usage_errors:
+    expect("usage " + " ".join(args), args, 2, stdout="",
+           stderr=lambda e, w=words: e.startswith("dualreflex: ") and w in e and
+           e.endswith("\n" + TRY) and e.count("\n") == 2)
+# "--" ends the options: what follows is an operand.
+expect("-- ends options", ["--", "--help"], 2, stdout="",
+       stderr=lambda e: "extra operand '--help'" in e)
+
+# The worked designs in all three formats, with the digits of the results screen.
+expect("metric text", design, 0, stdout=WORKED_METRIC, stderr="")
+expect("imperial text", imperial, 0, stdout=WORKED_IMPERIAL, stderr="")
+out, _ = expect("metric json", design + ["--format", "json"], 0, stderr="")
+obj = json.loads(out)
+check("json keys", list(obj) == ["name", "units", "VB", "V1", "V2", "F1", "F2", "D", "A", "FV", "LVD"])
+check("json name/units", obj["name"] == "TEST" and obj["units"] == "metric")
+for key, text in METRIC_VALUES.items():
+    check("json digits " + key, ('"%s":%s,' % (key, text)).encode() in out or
+          ('"%s":%s}' % (key, text)).encode() in out, out)
+out, _ = expect("imperial json", imperial + ["--format", "json"], 0)
+obj = json.loads(out)
+check("json leading zero", b'"V2":0.6666666865348816' in out and obj["units"] == "imperial", out)
+out, _ = expect("metric csv", design + ["--format", "csv"], 0, stderr="")
+rows = list(csv.reader(io.StringIO(out.decode())))
+check("csv header", rows[0] == ["name", "units", "VB", "V1", "V2", "F1", "F2", "D", "A", "FV", "LVD"])
+check("csv row", rows[1][:8] == ["TEST", "metric", "60", "40", "20", "40", "77.19999694824219", "5"], rows)
+out, _ = expect("csv quoting", design[:6] + ["--name", 'A, "B"', "--format", "csv"], 0)
+check("csv quoted name", out.splitlines()[1].startswith(b'"A, ""B""",metric,'), out)
+check("csv name round trip", list(csv.reader(io.StringIO(out.decode())))[1][0] == 'A, "B"')
+out, _ = expect("json name escapes", design[:6] + ["--name", 'Q"\\\t\u00e9', "--format", "json"], 0)
+check("json name", json.loads(out)["name"] == 'Q"\\\t\u00e9', out)
+out, _ = expect("negative and tiny", ["--vb", "-0.5", "--f1", "40", "--d", "5", "--format", "json"], 0)
+check("json -0.5", b'"VB":-0.5,' in out, out)
+out, _ = expect("exponent", ["--vb", "1.5E20", "--f1", "40", "--d", "5", "--format", "json"], 0)
+check("json exponent", b'"VB":1.500000030061316E+020,' in out and
+      abs(json.loads(out)["VB"] - 1.5e20) < 1e13, out)
+
+# A value in each number form of the dialogue.
+for text in ["60", "+60", "60.0", "6E1", "6e1", "6D1", "600E-1", ".6E2", "&H3C", "&h3c", "&O74",
+             "&Q74", "&74", "&B111100", "  60"]:
+    out, _ = expect("number form " + text, ["--vb", text, "--f1", "40", "--d", "5",
+                                             "--format", "json"], 0)
+    check("number form value " + text, b'"VB":60,' in out, out)
+
+# Designs that stop: the error number and what happened in words, status 1,
+# nothing on standard output.
+expect("error 11", ["--vb", "0", "--f1", "40", "--d", "5"], 1, stdout="",
+       stderr="dualreflex: error 11: division by zero in the vent length: VB or F1 is zero\n")
+expect("error 11 from F1", ["--vb", "60", "--f1", "0", "--d", "5", "--format", "csv"], 1, stdout="")
+expect("error 6 computed", ["--vb", "60", "--f1", "1.764E38", "--d", "5"], 1, stdout="",
+       stderr="dualreflex: error 6: a number is beyond the single-precision range\n")
+expect("error 6 typed", ["--vb", "1E39", "--f1", "40", "--d", "5"], 1, stdout="",
+       stderr=lambda e: e.startswith("dualreflex: error 6: "))
+
+with tempfile.TemporaryDirectory() as work:
+    # A batch with bad rows between good ones: every good row, in order.
+    batch = os.path.join(work, "designs.csv")
+    with open(batch, "w") as f:
+        f.write('name,units,VB,F1,D\nTEST,metric,60,40,5\nBAD,metric,abc,40,5\n'
+                'ZERO,metric,0,40,5\n"BOX",imperial,2,30,3\nODD,furlongs,1,1,1\nSHORT,metric\n')
+    out, err = expect("batch text", ["--batch", batch], 1,
+                      stdout=WORKED_METRIC + "\n" + WORKED_IMPERIAL)
+    lines = err.splitlines()
+    check("batch errors", len(lines) == 4 and lines[0].startswith("dualreflex: %s:3: " % batch)
+          and "'abc'" in lines[0] and ":4: error 11" in lines[1] and ":6: " in lines[2]
+          and ":7: " in lines[3], err)
+    out, _ = expect("batch json lines", ["--batch", batch, "--format", "json"], 1)
+    objects = [json.loads(line) for line in out.splitlines()]
+    check("batch json", [o["name"] for o in objects] == ["TEST", "BOX"], out)
+    out, _ = expect("batch csv from standard input", ["--batch", "-", "--format", "csv"], 1,
+                    stdin=open(batch, "rb").read())
+    rows = list(csv.reader(io.StringIO(out.decode())))
+    check("batch csv", len(rows) == 3 and rows[0][0] == "name" and rows[2][0] == "BOX", rows)
+    good = os.path.join(work, "good.csv")
+    with open(good, "w") as f:
+        f.write("name,units,VB,F1,D\r\nTEST,metric,60,40,5\r\n\r\nBOX,imperial,2,30,3\r\n")
+    expect("batch all good", ["--batch", good], 0, stdout=WORKED_METRIC + "\n" + WORKED_IMPERIAL,
+           stderr="")
+    expect("batch without header", ["--batch", "-"], 1, stdin=b"TEST,metric,60,40,5\n",
+           stdout="", stderr=lambda e: "header" in e)
+    expect("batch file missing", ["--batch", os.path.join(work, "none.csv")], 1, stdout="")
+
+    # The report, byte for byte as the printer gets it.
+    report = os.path.join(work, "report.prn")
+    expect("report to a file", design + ["--report", report], 0, stdout=WORKED_METRIC)
+    check("report bytes", open(report, "rb").read() == REPORT)
+    expect("report to standard output", design + ["--report", "-"], 0, stdout=REPORT)
+    expect("report file cannot be written", design + ["--report", work + "/no/such/dir"], 1,
+           stdout="")
+
+    # A printing library that cannot be loaded is no spooler, said in words.
+    fake = os.path.join(work, "lib")
+    os.mkdir(fake)
+    subprocess.run(["cc", "-shared", "-fPIC", "-x", "c", "-", "-o", fake + "/libcups.so.2"],
+                   input=b"int dualreflex_nothing;\n", check=True)
+    env = dict(os.environ, LD_LIBRARY_PATH=fake)
+    status, out, err = run(design + ["--print"], env=env)
+    check("no printing library", status == 1 and out == b"" and
+          err == "dualreflex: error 24: no spooler: the printing library libcups.so.2 "
+                 "cannot be loaded\n", (status, out, err))
+
+if failures:
+    print("\n".join("FAIL: " + f for f in failures))
+    sys.exit(1)
+print("all command-line cases passed")
