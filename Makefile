@@ -35,6 +35,7 @@ test-asan: deps
 bench: build
 	g++ -O2 -o $(BUILD)/bare_curses bench/bare_curses.cpp $$(pkg-config --cflags --libs ncursesw)
 	./bench/terminal_bench.py $(BUILD)/dualreflex $(BUILD)/bare_curses
+	./bench/batch_bench.sh $(BUILD)/dualreflex
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

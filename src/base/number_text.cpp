@@ -24,7 +24,8 @@ struct DigitString {
 
 DigitString digitsOf(std::uint64_t whole, int exponent) {
   DigitString d{};
-  d.count = static_cast<int>(std::to_chars(d.digits, d.digits + sizeof d.digits, whole).ptr - d.digits);
+  d.count =
+      static_cast<int>(std::to_chars(d.digits, d.digits + sizeof d.digits, whole).ptr - d.digits);
   d.exponent = exponent;
   return d;
 }

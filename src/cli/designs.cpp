@@ -303,8 +303,8 @@ std::string csvRow(const DesignRecord& design, UnitSystem units) {
 }
 
 std::string jsonObject(const DesignRecord& design, UnitSystem units) {
-  std::string object = "{\"name\":" + jsonString(utf8OfCodes(design.systemName)) +
-                       ",\"units\":\"" + unitsName(units) + "\"";
+  std::string object = "{\"name\":" + jsonString(utf8OfCodes(design.systemName)) + ",\"units\":\"" +
+                       unitsName(units) + "\"";
   for (const Quantity& q : kQuantities) {
     object += ",\"";
     object += q.name;
@@ -329,8 +329,8 @@ int runDesigns(const Options& options, std::FILE* in, std::FILE* out, std::FILE*
     } else {
       reportFile.reset(std::fopen(options.report->c_str(), "wb"));
       if (!reportFile) {
-        message(err, "", "cannot write the report to '" + *options.report +
-                             "': " + std::strerror(errno));
+        message(err, "",
+                "cannot write the report to '" + *options.report + "': " + std::strerror(errno));
         return 1;
       }
       report = reportFile.get();
@@ -343,8 +343,9 @@ int runDesigns(const Options& options, std::FILE* in, std::FILE* out, std::FILE*
     std::string offending;
     const auto name = codesOfUtf8(options.name, &offending);
     if (!name || name->size() > kLongestName) {
-      message(err, "", name ? "the name is longer than 255 characters"
-                            : "the name holds '" + offending + "', which has no code page 437 glyph");
+      message(err, "",
+              name ? "the name is longer than 255 characters"
+                   : "the name holds '" + offending + "', which has no code page 437 glyph");
       std::fputs("Try 'dualreflex --help'.\n", err);
       return 2;
     }
@@ -386,8 +387,8 @@ int runDesigns(const Options& options, std::FILE* in, std::FILE* out, std::FILE*
     }
     const std::string source = fromInput ? "standard input" : *options.batch;
     const std::vector<Record> records = readCsv(text);
-    if (records.empty() || records[0].fields !=
-                               std::vector<std::string>{"name", "units", "VB", "F1", "D"}) {
+    if (records.empty() ||
+        records[0].fields != std::vector<std::string>{"name", "units", "VB", "F1", "D"}) {
       message(err, source + ":1: ", "the first line must be the header name,units,VB,F1,D");
       return 1;
     }
@@ -399,12 +400,13 @@ int runDesigns(const Options& options, std::FILE* in, std::FILE* out, std::FILE*
       std::string problem;
       DesignRequest request;
       std::string offending;
-      const auto name = record.fields.empty() ? std::nullopt : codesOfUtf8(record.fields[0], &offending);
+      const auto name =
+          record.fields.empty() ? std::nullopt : codesOfUtf8(record.fields[0], &offending);
       if (record.broken) {
         problem = "a quoted field is not closed";
       } else if (record.fields.size() != 5) {
-        problem = "expected 5 fields (name,units,VB,F1,D), found " +
-                  std::to_string(record.fields.size());
+        problem =
+            "expected 5 fields (name,units,VB,F1,D), found " + std::to_string(record.fields.size());
       } else if (!name) {
         problem = "the name holds '" + offending + "', which has no code page 437 glyph";
       } else if (name->size() > kLongestName) {

@@ -23,12 +23,18 @@ enum LongOnly : int {
 };
 
 constexpr option kOptions[] = {
-    {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
-    {"printer", required_argument, nullptr, 'P'}, {"vb", required_argument, nullptr, kVB},
-    {"f1", required_argument, nullptr, kF1},      {"d", required_argument, nullptr, kD},
-    {"imperial", no_argument, nullptr, kImperial}, {"name", required_argument, nullptr, kName},
-    {"format", required_argument, nullptr, kFormat}, {"report", required_argument, nullptr, kReport},
-    {"print", no_argument, nullptr, kPrint},     {"batch", required_argument, nullptr, kBatch},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"printer", required_argument, nullptr, 'P'},
+    {"vb", required_argument, nullptr, kVB},
+    {"f1", required_argument, nullptr, kF1},
+    {"d", required_argument, nullptr, kD},
+    {"imperial", no_argument, nullptr, kImperial},
+    {"name", required_argument, nullptr, kName},
+    {"format", required_argument, nullptr, kFormat},
+    {"report", required_argument, nullptr, kReport},
+    {"print", no_argument, nullptr, kPrint},
+    {"batch", required_argument, nullptr, kBatch},
     {nullptr, 0, nullptr, 0},
 };
 

@@ -18,8 +18,8 @@ struct Options {
   OutputFormat format = OutputFormat::text;
   std::optional<std::string> report;  // a file, or "-" for standard output
   bool print = false;
-  std::optional<std::string> batch;   // a file, or "-" for standard input
-  std::string printer;                // the destination; empty for the default
+  std::optional<std::string> batch;  // a file, or "-" for standard input
+  std::string printer;               // the destination; empty for the default
 };
 
 /// The end of option parsing: either options to run, or what to print and

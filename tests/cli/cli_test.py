@@ -202,6 +202,27 @@ with tempfile.TemporaryDirectory() as work:
           err == "dualreflex: error 24: no spooler: the printing library libcups.so.2 "
                  "cannot be loaded\n", (status, out, err))
 
+# Every example of the README's Scripting section and of the manual page runs
+# as printed.
+if len(sys.argv) > 2:
+    source = sys.argv[2]
+    readme = open(os.path.join(source, "README.md")).read()
+    section = readme.split("## Scripting", 1)[1].split("\n## ", 1)[0]
+    readme_block = "\n".join(line[4:] for line in section.splitlines() if line.startswith("    "))
+    manual = open(os.path.join(source, "doc", "dualreflex.1")).read()
+    examples = manual.split(".SH EXAMPLES", 1)[1].split(".SH ", 1)[0]
+    manual_blocks = [block.split(".EE", 1)[0].replace("\\-", "-").strip()
+                     for block in examples.split(".EX\n")[1:]]
+    env = dict(os.environ, PATH=os.path.dirname(os.path.abspath(PROGRAM)) + ":" + os.environ["PATH"])
+    for name, block in [("README", readme_block)] + [("manual %d" % i, b) for i, b in enumerate(manual_blocks)]:
+        with tempfile.TemporaryDirectory() as work:
+            result = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", block], cwd=work, env=env,
+                                    capture_output=True, timeout=60)
+            made = os.listdir(work)
+            check("example " + name, result.returncode == 0 and (result.stdout or made),
+                  "%r: status %d, %r" % (block, result.returncode, result.stderr))
+    check("examples found", len(readme_block.splitlines()) >= 4 and len(manual_blocks) == 3)
+
 if failures:
     print("\n".join("FAIL: " + f for f in failures))
     sys.exit(1)

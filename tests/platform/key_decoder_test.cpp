@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "console/line_input.h"
 #include "fakes.h"
-#include "base/cp437.h"
 #include "platform/tty_terminal.h"
 
 namespace dualreflex {

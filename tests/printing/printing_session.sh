@@ -102,6 +102,30 @@ for _ in $(seq 1 100); do [[ -s $capture ]] && break; sleep 0.1; done
 answer N 2
 wait_for 'EXIT=0'
 
+# -P names the destination, in the dialogue and on the command line alike.
+: > "$capture"
+session_env="env -u LPDEST -u PRINTER"
+dialogue=$program
+program="$dialogue -P ${tag}ok"
+start
+design
+answer Y
+wait_for 'ANOTHER DUAL-CHAMBER REFLEX DESIGN (Y)?'
+for _ in $(seq 1 100); do [[ -s $capture ]] && break; sleep 0.1; done
+[[ $(od -An -tx1 < "$capture") == "$report" ]] || { fail "report on -P destination"; od -c "$capture"; }
+program=$dialogue
+: > "$capture"
+env -u LPDEST -u PRINTER "$program" --vb 60 --f1 40 --d 5 --name TEST --print -P "${tag}ok" \
+  > "$work/cli.out" 2> "$work/cli.err" || fail "--print: status $? $(cat "$work/cli.err")"
+grep -q '^LVD =  6.393235683441162 (DAMPED BOX)$' "$work/cli.out" || fail "--print: results"
+for _ in $(seq 1 100); do [[ -s $capture ]] && break; sleep 0.1; done
+[[ $(od -An -tx1 < "$capture") == "$report" ]] || { fail "--print report"; od -c "$capture"; }
+env -u LPDEST "$program" --vb 60 --f1 40 --d 5 --print -P "${tag}empty" \
+  > "$work/cli.out" 2> "$work/cli.err"
+status=$?
+[[ $status -eq 1 && ! -s $work/cli.out ]] || fail "--print out of paper: status $status"
+grep -q '^dualreflex: error 27: the printer is out of paper$' "$work/cli.err" || fail "--print: $(cat "$work/cli.err")"
+
 # Faults: each stops with its error while the result screen is up.
 expect_error() {  # environment, error line
   session_env=$1
