@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace dualreflex::terminal_guard {
@@ -20,6 +21,12 @@ bool haveModes = false;
 char restoreSequence[256];
 std::size_t restoreLength = 0;
 std::atomic<bool> armed{false};
+// For a stop and its continuation: the program's modes, what takes the
+// terminal again, and where to ask for a repaint.
+termios programModes{};
+char resumeSequence[128];
+std::size_t resumeLength = 0;
+int wakeFd = -1;
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
                             SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
@@ -31,12 +38,43 @@ void onSignal(int signal) {
   ::raise(signal);
 }
 
-void append(const char* capability) {
+// A stop from outside (kill -TSTP; Ctrl+Z is a key in raw mode): the shell
+// gets its terminal back while the program is stopped, and the program takes
+// it again and repaints when it continues.
+void onStop(int) {
+  const int saved = errno;
+  if (armed.load()) {
+    [[maybe_unused]] auto written = ::write(outFd, restoreSequence, restoreLength);
+    if (haveModes) ::tcsetattr(modesFd, TCSADRAIN, &savedModes);
+  }
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);  // stopped here until SIGCONT
+  struct sigaction again {};
+  again.sa_handler = onStop;
+  sigemptyset(&again.sa_mask);
+  ::sigaction(SIGTSTP, &again, nullptr);
+  if (armed.load()) {
+    ::tcsetattr(modesFd, TCSADRAIN, &programModes);
+    [[maybe_unused]] auto written = ::write(outFd, resumeSequence, resumeLength);
+    if (wakeFd >= 0) written = ::write(wakeFd, "c", 1);
+  }
+  errno = saved;
+}
+
+void append(char* buffer, std::size_t size, std::size_t& length, const char* capability) {
   if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return;
   const std::size_t n = std::strlen(capability);
-  if (restoreLength + n > sizeof restoreSequence) return;
-  std::memcpy(restoreSequence + restoreLength, capability, n);
-  restoreLength += n;
+  if (length + n > size) return;
+  std::memcpy(buffer + length, capability, n);
+  length += n;
+}
+
+void append(const char* capability) {
+  append(restoreSequence, sizeof restoreSequence, restoreLength, capability);
 }
 
 }  // namespace
@@ -49,6 +87,13 @@ void install(int inputFd, int outputFd) {
   action.sa_handler = onSignal;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
+  struct sigaction stopBefore {};
+  if (::sigaction(SIGTSTP, nullptr, &stopBefore) == 0 && stopBefore.sa_handler != SIG_IGN) {
+    struct sigaction stop {};
+    stop.sa_handler = onStop;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, nullptr);
+  }
   for (const int s : kSignals) {
     struct sigaction previous {};
     // A signal that the parent left ignored (nohup, a background job) stays
@@ -65,8 +110,14 @@ void recordRestoreSequence() {
   append(tigetstr(const_cast<char*>("rmkx")));
   append(tigetstr(const_cast<char*>("rmcup")));
   append(tigetstr(const_cast<char*>("cnorm")));
+  resumeLength = 0;
+  append(resumeSequence, sizeof resumeSequence, resumeLength, tigetstr(const_cast<char*>("smcup")));
+  append(resumeSequence, sizeof resumeSequence, resumeLength, tigetstr(const_cast<char*>("civis")));
+  ::tcgetattr(modesFd, &programModes);
   armed = true;
 }
+
+void wakeOnResume(int fd) { wakeFd = fd; }
 
 void restoreNow() {
   if (!armed.exchange(false)) return;

@@ -157,6 +157,7 @@ bool TtyTerminal::selectDisplayMode() {
     return false;
   }
   terminal_guard::recordRestoreSequence();
+  terminal_guard::wakeOnResume(resizePipe[1]);
   active_ = true;
   decoder_ = KeyDecoder(unicode);
   escapeDelay_ = escapeDelayFrom(std::getenv("ESCDELAY"), kDefaultEscapeDelay);
