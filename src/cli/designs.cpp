@@ -320,6 +320,117 @@ std::string reportBytes(const DesignRecord& design) {
   return port.bytes;
 }
 
+namespace {
+
+// The codes of a name, or why it cannot be one.
+std::optional<Text> nameCodes(std::string_view utf8, std::string& problem) {
+  std::string offending;
+  const auto name = codesOfUtf8(utf8, &offending);
+  if (!name) {
+    problem = "the name holds '" + offending + "', which has no code page 437 glyph";
+  } else if (name->size() > kLongestName) {
+    problem = "the name is longer than 255 characters";
+  } else {
+    return name;
+  }
+  return std::nullopt;
+}
+
+// The one design of --vb, --f1 and --d: status 0, 1 or 2.
+int runSingle(const Options& options, std::FILE* out, std::FILE* report, std::FILE* err) {
+  std::string problem;
+  const auto name = nameCodes(options.name, problem);
+  if (!name) {
+    message(err, "", problem);
+    std::fputs("Try 'dualreflex --help'.\n", err);
+    return 2;
+  }
+  DesignRequest request{*name, options.imperial ? UnitSystem::imperial : UnitSystem::metric,
+                        *options.VB, *options.F1, *options.D};
+  // Garbage on the command line is a usage error: read as 0 it would give
+  // a plainly wrong design without a word.
+  const std::string* values[] = {&request.VB, &request.F1, &request.D};
+  for (int i = 0; i < 3; ++i) {
+    if (!readWholeNumber(*values[i])) {
+      message(err, "", describe(BadValue{kOptionNames[i], *values[i]}));
+      std::fputs("Try 'dualreflex --help'.\n", err);
+      return 2;
+    }
+  }
+  const auto produced = produce(request, kOptionNames, options, err, "");
+  if (!produced) return 1;
+  if (options.format == OutputFormat::csv && report != out) writeAll(out, csvHeader());
+  deliver(*produced, out, report);
+  return 0;
+}
+
+// The rows of --batch: status 0, or 1 when a row or the file failed.
+int runBatch(const Options& options, std::FILE* in, std::FILE* out, std::FILE* report,
+             std::FILE* err) {
+  const bool fromInput = *options.batch == "-";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
+  std::FILE* from = in;
+  if (!fromInput) {
+    file.reset(std::fopen(options.batch->c_str(), "rb"));
+    if (!file) {
+      message(err, "", "cannot read '" + *options.batch + "': " + std::strerror(errno));
+      return 1;
+    }
+    from = file.get();
+  }
+  std::string text;
+  if (!readAll(from, text)) {
+    message(err, "", "cannot read '" + *options.batch + "': " + std::strerror(errno));
+    return 1;
+  }
+  const std::string source = fromInput ? "standard input" : *options.batch;
+  const std::vector<Record> records = readCsv(text);
+  if (records.empty() ||
+      records[0].fields != std::vector<std::string>{"name", "units", "VB", "F1", "D"}) {
+    message(err, source + ":1: ", "the first line must be the header name,units,VB,F1,D");
+    return 1;
+  }
+  if (options.format == OutputFormat::csv && report != out) writeAll(out, csvHeader());
+  bool failed = false;
+  bool first = true;
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    const Record& record = records[r];
+    const std::string where = source + ":" + std::to_string(record.line) + ": ";
+    std::string problem;
+    std::optional<Text> name;
+    if (record.broken) {
+      problem = "a quoted field is not closed";
+    } else if (record.fields.size() != 5) {
+      problem =
+          "expected 5 fields (name,units,VB,F1,D), found " + std::to_string(record.fields.size());
+    } else if (name = nameCodes(record.fields[0], problem); !name) {
+      // the problem is said
+    } else if (record.fields[1] != "metric" && record.fields[1] != "imperial") {
+      problem = "invalid units '" + record.fields[1] + "': metric or imperial";
+    }
+    if (!problem.empty()) {
+      message(err, where, problem);
+      failed = true;
+      continue;
+    }
+    const DesignRequest request{
+        *name, record.fields[1] == "metric" ? UnitSystem::metric : UnitSystem::imperial,
+        record.fields[2], record.fields[3], record.fields[4]};
+    const auto produced = produce(request, kColumnNames, options, err, where);
+    if (!produced) {
+      failed = true;
+      continue;
+    }
+    // Text designs are separated by an empty line.
+    if (options.format == OutputFormat::text && report != out && !first) writeAll(out, "\n");
+    deliver(*produced, out, report);
+    first = false;
+  }
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
 int runDesigns(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err) {
   std::FILE* report = nullptr;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> reportFile(nullptr, std::fclose);
@@ -336,111 +447,14 @@ int runDesigns(const Options& options, std::FILE* in, std::FILE* out, std::FILE*
       report = reportFile.get();
     }
   }
-
-  bool failed = false;
-  if (!options.batch) {
-    DesignRequest request;
-    std::string offending;
-    const auto name = codesOfUtf8(options.name, &offending);
-    if (!name || name->size() > kLongestName) {
-      message(err, "",
-              name ? "the name is longer than 255 characters"
-                   : "the name holds '" + offending + "', which has no code page 437 glyph");
-      std::fputs("Try 'dualreflex --help'.\n", err);
-      return 2;
-    }
-    request.name = *name;
-    request.units = options.imperial ? UnitSystem::imperial : UnitSystem::metric;
-    request.VB = *options.VB;
-    request.F1 = *options.F1;
-    request.D = *options.D;
-    // Garbage on the command line is a usage error: read as 0 it would give
-    // a plainly wrong design without a word.
-    const std::string* values[] = {&request.VB, &request.F1, &request.D};
-    for (int i = 0; i < 3; ++i) {
-      if (!readWholeNumber(*values[i])) {
-        message(err, "", describe(BadValue{kOptionNames[i], *values[i]}));
-        std::fputs("Try 'dualreflex --help'.\n", err);
-        return 2;
-      }
-    }
-    const auto produced = produce(request, kOptionNames, options, err, "");
-    if (!produced) return 1;
-    if (options.format == OutputFormat::csv && report != out) writeAll(out, csvHeader());
-    deliver(*produced, out, report);
-  } else {
-    const bool fromInput = *options.batch == "-";
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
-    std::FILE* from = in;
-    if (!fromInput) {
-      file.reset(std::fopen(options.batch->c_str(), "rb"));
-      if (!file) {
-        message(err, "", "cannot read '" + *options.batch + "': " + std::strerror(errno));
-        return 1;
-      }
-      from = file.get();
-    }
-    std::string text;
-    if (!readAll(from, text)) {
-      message(err, "", "cannot read '" + *options.batch + "': " + std::strerror(errno));
-      return 1;
-    }
-    const std::string source = fromInput ? "standard input" : *options.batch;
-    const std::vector<Record> records = readCsv(text);
-    if (records.empty() ||
-        records[0].fields != std::vector<std::string>{"name", "units", "VB", "F1", "D"}) {
-      message(err, source + ":1: ", "the first line must be the header name,units,VB,F1,D");
-      return 1;
-    }
-    if (options.format == OutputFormat::csv && report != out) writeAll(out, csvHeader());
-    bool first = true;
-    for (std::size_t r = 1; r < records.size(); ++r) {
-      const Record& record = records[r];
-      const std::string where = source + ":" + std::to_string(record.line) + ": ";
-      std::string problem;
-      DesignRequest request;
-      std::string offending;
-      const auto name =
-          record.fields.empty() ? std::nullopt : codesOfUtf8(record.fields[0], &offending);
-      if (record.broken) {
-        problem = "a quoted field is not closed";
-      } else if (record.fields.size() != 5) {
-        problem =
-            "expected 5 fields (name,units,VB,F1,D), found " + std::to_string(record.fields.size());
-      } else if (!name) {
-        problem = "the name holds '" + offending + "', which has no code page 437 glyph";
-      } else if (name->size() > kLongestName) {
-        problem = "the name is longer than 255 characters";
-      } else if (record.fields[1] != "metric" && record.fields[1] != "imperial") {
-        problem = "invalid units '" + record.fields[1] + "': metric or imperial";
-      }
-      if (!problem.empty()) {
-        message(err, where, problem);
-        failed = true;
-        continue;
-      }
-      request.name = *name;
-      request.units = record.fields[1] == "metric" ? UnitSystem::metric : UnitSystem::imperial;
-      request.VB = record.fields[2];
-      request.F1 = record.fields[3];
-      request.D = record.fields[4];
-      const auto produced = produce(request, kColumnNames, options, err, where);
-      if (!produced) {
-        failed = true;
-        continue;
-      }
-      // Text designs are separated by an empty line.
-      if (options.format == OutputFormat::text && report != out && !first) writeAll(out, "\n");
-      deliver(*produced, out, report);
-      first = false;
-    }
-  }
+  const int status = options.batch ? runBatch(options, in, out, report, err)
+                                   : runSingle(options, out, report, err);
   if (std::fflush(out) != 0 || std::ferror(out) ||
       (reportFile && (std::fflush(reportFile.get()) != 0 || std::ferror(reportFile.get())))) {
     message(err, "", std::string("write error: ") + std::strerror(errno));
     return 1;
   }
-  return failed ? 1 : 0;
+  return status;
 }
 
 }  // namespace dualreflex
