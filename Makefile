@@ -2,6 +2,7 @@
 # and runs every test (a normal build, then one with the sanitizers).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+INSTALL_BUILD ?= build-install
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
@@ -37,8 +38,12 @@ bench: build
 	./bench/terminal_bench.py $(BUILD)/dualreflex $(BUILD)/bare_curses
 	./bench/batch_bench.sh $(BUILD)/dualreflex
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# Without the tests: neither GoogleTest nor GMP is needed.
+install:
+	@./scripts/install-deps.sh build
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	cmake --install $(INSTALL_BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(INSTALL_BUILD)

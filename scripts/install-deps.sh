@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, and nothing
 # that is already there. Runs apt-get as root, or through sudo otherwise.
+# With "build", only what building the program needs.
 set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
   libncurses-dev libasound2-dev libcups2-dev
-  libgtest-dev libgmock-dev libgmp-dev
-  tmux procps python3
 )
+if [[ ${1:-} != build ]]; then
+  packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
