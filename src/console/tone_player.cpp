@@ -10,10 +10,11 @@ TonePlayer::~TonePlayer() {
 }
 
 void TonePlayer::play(const Tone& tone) {
+  if (stuck_) return;  // the speaker never came back: nothing more can sound
   std::unique_lock lock(state_->mutex);
   state_->changed.wait(lock, [this] { return !state_->queue.full(); });
   state_->queue.append(tone);
-  if (state_->running || stuck_) return;
+  if (state_->running) return;
   // The previous player thread has already left its loop; joining is quick.
   if (thread_.joinable()) thread_.join();
   state_->running = true;
@@ -21,6 +22,7 @@ void TonePlayer::play(const Tone& tone) {
 }
 
 bool TonePlayer::waitForTones() {
+  if (stuck_) return false;  // given up once, for good
   std::unique_lock lock(state_->mutex);
   const double seconds = state_->soundingSeconds + state_->queue.totalSeconds();
   const auto deadline = std::chrono::steady_clock::now() + kEndMargin +

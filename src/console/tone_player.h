@@ -48,11 +48,13 @@ class TonePlayer {
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
 
-  /// Queues `tone` (waiting for room when 32 are waiting) and returns at once.
+  /// Queues `tone` (waiting for room when 32 are waiting) and returns at once;
+  /// drops it once waitForTones has given up on the speaker.
   void play(const Tone& tone);
   /// Returns when the queue is empty and the player has stopped, true then;
   /// or false once the tones waiting and sounding have had their length and
-  /// kEndMargin more: a speaker that never finishes does not hold up the end.
+  /// kEndMargin more, and at once after that: a speaker that never finishes
+  /// does not hold up the end.
   bool waitForTones();
 
  private:
