@@ -44,25 +44,19 @@ std::vector<KeyPress> operator+(std::vector<KeyPress> a, const std::vector<KeyPr
   return a;
 }
 
+// clang-format off
 const Session kSessions[] = {
     {"typed characters", text("AbC"), "AbC", "P? AbC"},
-    {"backspace erases the last character",
-     text("AB\x08"
-          "C"),
-     "AC", "P? AC"},
-    {"left arrow acts like backspace", text("AB") + std::vector{kLeftArrow} + text("C"), "AC",
-     "P? AC"},
-    {"erase keys on an empty line do nothing", text("\x08\x1b") + std::vector{kLeftArrow}, "",
-     "P?"},
-    {"escape empties the line",
-     text("HELLO\x1b"
-          "Y"),
-     "Y", "P? Y"},
+    {"backspace erases the last character", text("AB\x08" "C"), "AC", "P? AC"},
+    {"left arrow acts like backspace", text("AB") + std::vector{kLeftArrow} + text("C"), "AC", "P? AC"},
+    {"erase keys on an empty line do nothing", text("\x08\x1b") + std::vector{kLeftArrow}, "", "P?"},
+    {"escape empties the line", text("HELLO\x1b" "Y"), "Y", "P? Y"},
     {"up arrow enters code 0", text("Y") + std::vector{kUpArrow}, std::string("Y\0", 2),
      std::string("P? Y\0", 5)},
     {"ctrl+c is an ordinary character", text("\x03"), "\x03", "P? \x03"},
     {"erase after a tab steps back one cell only", text("A\t\x08"), "A", "P? A"},
 };
+// clang-format on
 
 TEST_F(LineInputFixture, EditingKeysShapeTheLineAndItsEcho) {
   for (const Session& s : kSessions) {
