@@ -3,9 +3,7 @@
 #include <cups/cups.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <cstring>
-#include <mutex>
 
 #include "platform/shared_library.h"
 
@@ -35,18 +33,10 @@ struct Cups {
   decltype(&::cupsLastError) lastError;
 };
 
-std::atomic<bool> loaded{false};
-
 // Empty (nullptr) when the library or one of its functions cannot be had.
-const Cups* cups() {
-  static std::mutex mutex;
-  static Cups table;
-  static const Cups* found = nullptr;
-  static bool tried = false;
-  std::lock_guard lock(mutex);
-  if (tried) return found;
-  tried = true;
+const Cups* load() {
   static const SharedLibrary library(CupsPrinterPort::kLibrary);
+  static Cups table;
   const bool complete =
       library.find("cupsServer", table.server) && library.find("ippPort", table.port) &&
       library.find("cupsEncryption", table.encryption) &&
@@ -61,10 +51,13 @@ const Cups* cups() {
       library.find("cupsFinishDocument", table.finishDocument) &&
       library.find("cupsCancelJob2", table.cancelJob) &&
       library.find("cupsLastError", table.lastError);
-  if (!complete) return nullptr;
-  loaded = true;
-  found = &table;
-  return found;
+  return complete ? &table : nullptr;
+}
+
+// Loaded once, on the first call, by whichever thread comes first.
+const Cups* cups() {
+  static const Cups* const table = load();
+  return table;
 }
 
 bool hasReason(const char* reasons, const char* reason) {
@@ -85,7 +78,7 @@ bool hasReason(const char* reasons, const char* reason) {
 
 CupsPrinterPort::~CupsPrinterPort() { disconnect(); }
 
-bool CupsPrinterPort::libraryLoaded() { return loaded; }
+bool CupsPrinterPort::libraryLoaded() { return cups() != nullptr; }
 
 int CupsPrinterPort::onSilence(http_t*, void* data) {
   auto* port = static_cast<CupsPrinterPort*>(data);

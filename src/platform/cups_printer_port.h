@@ -34,7 +34,7 @@ class CupsPrinterPort : public PrinterPort {
   std::uint8_t sendByte(std::uint8_t byte) override;
   std::uint8_t endJob() override;
 
-  /// Whether this process has loaded the CUPS library.
+  /// Whether the CUPS library can be had (it is loaded if it was not yet).
   static bool libraryLoaded();
 
  private:

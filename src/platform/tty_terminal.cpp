@@ -169,10 +169,11 @@ bool TtyTerminal::selectDisplayMode() {
   return true;
 }
 
-void TtyTerminal::show(const CellGrid& grid, const LineSet& changed) {
+void TtyTerminal::show(const CellGrid& grid, const LineSet&) {
   if (!active_) return;
-  for (int line = 0; line < kScreenLines; ++line)
-    if (changed.test(line)) grid_[line] = grid[line];
+  // The painter finds the changed cells itself; the grid is kept for a
+  // repaint after a resize or a stop.
+  grid_ = grid;
   repaint();
 }
 

@@ -85,6 +85,13 @@ report=$(printf '%s\r\n' \
   'V1 =  40 ' 'V2 =  20 ' 'F1 =  40  HZ' 'F2 =  77.19999694824219  HZ' 'D  =  5 ' \
   'LVD =  6.393235683441162 (DAMPED BOX)' | od -An -tx1)
 
+# The capture holds the report, byte for byte, once the job has gone through.
+expect_report() {  # what printed it
+  for _ in $(seq 1 100); do [[ -s $capture ]] && break; sleep 0.1; done
+  [[ $(od -An -tx1 < "$capture") == "$report" ]] || { fail "report from $1"; od -c "$capture"; }
+  : > "$capture"
+}
+
 design() {  # the worked metric design up to the print question
   wait_for 'SELECTION (1 - 2) >?'
   answer 1 Y TEST 60 40 5
@@ -97,13 +104,11 @@ start
 design
 answer Y
 wait_for 'ANOTHER DUAL-CHAMBER REFLEX DESIGN (Y)?'
-for _ in $(seq 1 100); do [[ -s $capture ]] && break; sleep 0.1; done
-[[ $(od -An -tx1 < "$capture") == "$report" ]] || { fail "printed report"; od -c "$capture"; }
+expect_report "the dialogue"
 answer N 2
 wait_for 'EXIT=0'
 
 # -P names the destination, in the dialogue and on the command line alike.
-: > "$capture"
 session_env="env -u LPDEST -u PRINTER"
 dialogue=$program
 program="$dialogue -P ${tag}ok"
@@ -111,15 +116,12 @@ start
 design
 answer Y
 wait_for 'ANOTHER DUAL-CHAMBER REFLEX DESIGN (Y)?'
-for _ in $(seq 1 100); do [[ -s $capture ]] && break; sleep 0.1; done
-[[ $(od -An -tx1 < "$capture") == "$report" ]] || { fail "report on -P destination"; od -c "$capture"; }
+expect_report "the dialogue with -P"
 program=$dialogue
-: > "$capture"
 env -u LPDEST -u PRINTER "$program" --vb 60 --f1 40 --d 5 --name TEST --print -P "${tag}ok" \
   > "$work/cli.out" 2> "$work/cli.err" || fail "--print: status $? $(cat "$work/cli.err")"
 grep -q '^LVD =  6.393235683441162 (DAMPED BOX)$' "$work/cli.out" || fail "--print: results"
-for _ in $(seq 1 100); do [[ -s $capture ]] && break; sleep 0.1; done
-[[ $(od -An -tx1 < "$capture") == "$report" ]] || { fail "--print report"; od -c "$capture"; }
+expect_report "--print"
 env -u LPDEST "$program" --vb 60 --f1 40 --d 5 --print -P "${tag}empty" \
   > "$work/cli.out" 2> "$work/cli.err"
 status=$?
