@@ -1,14 +1,16 @@
 # Quick start: `make run` builds and starts the program, `make test` builds
-# and runs every test (a normal build, then one with the sanitizers).
+# and runs every test (a normal build, then one with the sanitizers, then one
+# with the extended arithmetic done in software).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+SOFT_BUILD ?= build-soft
 INSTALL_BUILD ?= build-install
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps build run test test-asan bench install clean
+.PHONY: all deps build run test test-asan test-soft bench install clean
 
 all: build
 
@@ -27,11 +29,18 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-soft
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The software extended type that machines without an x87 build, forced here.
+test-soft: deps
+	cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_SOFT_EXTENDED=ON $(CMAKE_OPTIONS)
+	cmake --build $(SOFT_BUILD) -j $(JOBS)
+	cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	g++ -O2 -o $(BUILD)/bare_curses bench/bare_curses.cpp $$(pkg-config --cflags --libs ncursesw)
@@ -46,4 +55,4 @@ install:
 	cmake --install $(INSTALL_BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(INSTALL_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(INSTALL_BUILD)
