@@ -294,7 +294,7 @@ class Operands {
     const std::uint64_t r = bits() | kTop;
     switch (below(4)) {
       case 0: return r;
-      case 1: return r & ~(~std::uint64_t{0} >> (1 + below(64)));               // short
+      case 1: return r & ~(~std::uint64_t{0} >> (1 + below(63)));               // short
       case 2: return ~std::uint64_t{0} << below(64) | (r >> below(64)) | kTop;  // ones
       default: return kTop | (r >> (40 + below(24)));  // just above a power of two
     }
