@@ -103,9 +103,10 @@ std::string exactText(double value) {
 
 // Where the designs change from buildable (LVD > 0) to not or back: the two
 // neighbouring designs' values, equal when a design has LVD = 0 itself, and
-// where the straight line between them meets zero.
+// where the straight line between them meets zero, if the curve is drawn there.
 struct Crossing {
   double from, to, at;
+  bool drawn;
 };
 
 // The points sorted by x, and what the chart needs to know of them.
@@ -135,22 +136,32 @@ Designs designsOf(const PlotSweep& sweep) {
     d.any = true;
     (p.LVD > 0 ? d.anyBuildable : d.anyUnbuildable) = true;
   }
-  for (std::size_t i = 0; i + 1 < d.points.size(); ++i) {
-    const auto& a = d.points[i];
-    const auto& b = d.points[i + 1];
-    if (!finite(a) || !finite(b) || (a.LVD > 0) == (b.LVD > 0)) continue;
-    const Crossing c = a.LVD == 0   ? Crossing{a.x, a.x, a.x}
-                       : b.LVD == 0 ? Crossing{b.x, b.x, b.x}
-                                    : Crossing{a.x, b.x, a.x - a.LVD * (b.x - a.x) / (b.LVD - a.LVD)};
-    if (d.crossings.empty() || d.crossings.back().from != c.from) d.crossings.push_back(c);
+  // Between neighbouring finite designs, even across a gap in the curve.
+  const PlotPoint* before = nullptr;
+  bool joined = false;
+  for (const auto& b : d.points) {
+    if (!finite(b)) {
+      joined = false;
+      continue;
+    }
+    if (before && (before->LVD > 0) != (b.LVD > 0)) {
+      const PlotPoint& a = *before;
+      const Crossing c =
+          a.LVD == 0   ? Crossing{a.x, a.x, a.x, true}
+          : b.LVD == 0 ? Crossing{b.x, b.x, b.x, true}
+                       : Crossing{a.x, b.x, a.x - a.LVD * (b.x - a.x) / (b.LVD - a.LVD), joined};
+      if (d.crossings.empty() || d.crossings.back().from != c.from) d.crossings.push_back(c);
+    }
+    before = &b;
+    joined = true;
   }
   return d;
 }
 
 std::string crossingText(const std::string& quantity, const Crossing& c) {
-  return c.from == c.to ? "at " + quantity + " = " + valueText(c.from)
-                        : "between " + quantity + " = " + valueText(c.from) + " and " +
-                              valueText(c.to);
+  return c.from == c.to
+             ? "at " + quantity + " = " + valueText(c.from)
+             : "between " + quantity + " = " + valueText(c.from) + " and " + valueText(c.to);
 }
 
 // One line in words: where LVD crosses zero, or that it never does.
@@ -159,7 +170,8 @@ std::string summary(const PlotSweep& sweep, const Designs& d, std::size_t width,
   const std::string unit = sweep.unit.empty() ? "" : " " + sweep.unit;
   if (!d.any) return "no design to plot";
   if (!d.anyUnbuildable) return "LVD > 0 at every " + sweep.quantity + ": every port can be built";
-  if (!d.anyBuildable) return "LVD " + atMost + " 0 at every " + sweep.quantity + ": no port can be built";
+  if (!d.anyBuildable)
+    return "LVD " + atMost + " 0 at every " + sweep.quantity + ": no port can be built";
   std::string where = "LVD = 0";
   for (std::size_t i = 0; i < d.crossings.size(); ++i) {
     const std::string part = (i ? ", " : " ") + crossingText(sweep.quantity, d.crossings[i]) + unit;
@@ -222,9 +234,7 @@ class TextLine {
   std::string cells_;
 };
 
-void trimRight(std::string& line) {
-  line.erase(line.find_last_not_of(' ') + 1);
-}
+void trimRight(std::string& line) { line.erase(line.find_last_not_of(' ') + 1); }
 
 }  // namespace
 
@@ -378,10 +388,13 @@ std::string svgChart(const PlotSweep& sweep) {
 
   std::string svg =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(kWidth) + "\" height=\"" +
-      px(kHeight) + "\" viewBox=\"0 0 " + px(kWidth) + " " + px(kHeight) +
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      px(kWidth) + "\" height=\"" + px(kHeight) + "\" viewBox=\"0 0 " + px(kWidth) + " " +
+      px(kHeight) +
       "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"13\">\n"
-      "<title>" + xmlText("LVD against " + sweep.quantity) + "</title>\n"
+      "<title>" +
+      xmlText("LVD against " + sweep.quantity) +
+      "</title>\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
 
   // The unbuildable region: everything below the zero line.
@@ -395,12 +408,12 @@ std::string svgChart(const PlotSweep& sweep) {
   svg += "<g class=\"y-ticks\">\n";
   for (const double t : ticksOf(y, y.step)) {
     const std::string at = px(Y(t));
-    svg += "<line x1=\"" + px(kLeft) + "\" y1=\"" + at + "\" x2=\"" + px(kRight) + "\" y2=\"" +
-           at + "\" stroke=\"#dddddd\"/>\n";
-    svg += "<line x1=\"" + px(kLeft - 5) + "\" y1=\"" + at + "\" x2=\"" + px(kLeft) +
-           "\" y2=\"" + at + "\" stroke=\"black\"/>\n";
-    svg += "<text x=\"" + px(kLeft - 8) + "\" y=\"" + px(Y(t) + 4.5) +
-           "\" text-anchor=\"end\">" + tickText(t, y.decimals) + "</text>\n";
+    svg += "<line x1=\"" + px(kLeft) + "\" y1=\"" + at + "\" x2=\"" + px(kRight) + "\" y2=\"" + at +
+           "\" stroke=\"#dddddd\"/>\n";
+    svg += "<line x1=\"" + px(kLeft - 5) + "\" y1=\"" + at + "\" x2=\"" + px(kLeft) + "\" y2=\"" +
+           at + "\" stroke=\"black\"/>\n";
+    svg += "<text x=\"" + px(kLeft - 8) + "\" y=\"" + px(Y(t) + 4.5) + "\" text-anchor=\"end\">" +
+           tickText(t, y.decimals) + "</text>\n";
   }
   svg += "</g>\n<g class=\"x-ticks\">\n";
   for (int most = 10; most >= 1; --most) {
@@ -434,21 +447,24 @@ std::string svgChart(const PlotSweep& sweep) {
   svg += "<g class=\"axes\" stroke=\"black\" fill=\"none\">\n<polyline points=\"" + px(kLeft) +
          "," + px(kTop) + " " + px(kLeft) + "," + px(kBottom) + " " + px(kRight) + "," +
          px(kBottom) + "\"/>\n</g>\n";
-  svg += "<text class=\"x-name\" x=\"" + px((kLeft + kRight) / 2) + "\" y=\"" +
-         px(kBottom + 45) + "\" text-anchor=\"middle\">" + xmlText(name) + "</text>\n";
+  svg += "<text class=\"x-name\" x=\"" + px((kLeft + kRight) / 2) + "\" y=\"" + px(kBottom + 45) +
+         "\" text-anchor=\"middle\">" + xmlText(name) + "</text>\n";
   svg += "<text class=\"y-name\" transform=\"translate(22 " + px((kTop + kBottom) / 2) +
          ") rotate(-90)\" text-anchor=\"middle\">" + xmlText(lvdName) + "</text>\n";
-  svg += "<text class=\"title\" x=\"" + px(kWidth / 2) + "\" y=\"28\" text-anchor=\"middle\" "
-         "font-size=\"16\">" + xmlText("LVD against " + sweep.quantity) + "</text>\n";
+  svg += "<text class=\"title\" x=\"" + px(kWidth / 2) +
+         "\" y=\"28\" text-anchor=\"middle\" "
+         "font-size=\"16\">" +
+         xmlText("LVD against " + sweep.quantity) + "</text>\n";
   svg += "<line class=\"zero\" x1=\"" + px(kLeft) + "\" y1=\"" + px(zero) + "\" x2=\"" +
-         px(kRight) + "\" y2=\"" + px(zero) + "\" stroke=\"#a03030\" stroke-width=\"1.5\" "
+         px(kRight) + "\" y2=\"" + px(zero) +
+         "\" stroke=\"#a03030\" stroke-width=\"1.5\" "
          "stroke-dasharray=\"6 4\"/>\n";
 
   // The curve in the designs' own values; the group's transform places it.
   const double sx = plotWidth / (d.x.hi - d.x.lo), sy = plotHeight / (y.hi - y.lo);
-  svg += "<g class=\"sweep\" transform=\"translate(" + exactText(kLeft) + " " +
-         exactText(kBottom) + ") scale(" + exactText(sx) + " " + exactText(-sy) +
-         ") translate(" + exactText(-d.x.lo) + " " + exactText(-y.lo) + ")\">\n";
+  svg += "<g class=\"sweep\" transform=\"translate(" + exactText(kLeft) + " " + exactText(kBottom) +
+         ") scale(" + exactText(sx) + " " + exactText(-sy) + ") translate(" + exactText(-d.x.lo) +
+         " " + exactText(-y.lo) + ")\">\n";
   std::string run;
   auto endRun = [&] {
     if (run.empty()) return;
@@ -470,16 +486,17 @@ std::string svgChart(const PlotSweep& sweep) {
   for (const auto& p : d.points) {
     if (!finite(p)) continue;
     svg += "<circle cx=\"" + px(X(p.x)) + "\" cy=\"" + px(Y(p.LVD)) + "\" r=\"2.5\"><title>" +
-           xmlText(sweep.quantity + " = " + valueText(p.x) + " " + sweep.unit + ", LVD = " +
-                   valueText(p.LVD) + " " + sweep.lvdUnit) +
+           xmlText(sweep.quantity + " = " + valueText(p.x) + " " + sweep.unit +
+                   ", LVD = " + valueText(p.LVD) + " " + sweep.lvdUnit) +
            "</title></circle>\n";
   }
   svg += "</g>\n<g class=\"crossings\" fill=\"white\" stroke=\"#a03030\" stroke-width=\"1.5\">\n";
   for (const auto& c : d.crossings) {
+    if (!c.drawn) continue;
     svg += "<circle cx=\"" + px(X(c.at)) + "\" cy=\"" + px(zero) + "\" r=\"4\"/>\n";
   }
-  svg += "</g>\n<text class=\"summary\" x=\"" + px(kLeft) + "\" y=\"" + px(kHeight - 12) +
-         "\">" + xmlText(summary(sweep, d, 110, "\u2264")) + "</text>\n</svg>\n";
+  svg += "</g>\n<text class=\"summary\" x=\"" + px(kLeft) + "\" y=\"" + px(kHeight - 12) + "\">" +
+         xmlText(summary(sweep, d, 110, "\u2264")) + "</text>\n</svg>\n";
   return svg;
 }
 

@@ -12,6 +12,7 @@
 namespace dualreflex {
 namespace {
 
+// clang-format off
 // VB 60, F1 40, D from 1 to 8 cm: LVD as the program stores it.
 PlotSweep portSweep() {
   return {"D", "cm", "cm",
@@ -19,6 +20,7 @@ PlotSweep portSweep() {
            {4, 3.291670322418213}, {5, 6.393235683441162}, {6, 10.40625953674316},
            {7, 15.33074188232422}, {8, 21.16668128967285}}};
 }
+// clang-format on
 
 std::vector<std::string> linesOf(const std::string& chart) {
   std::vector<std::string> lines;
@@ -105,6 +107,7 @@ struct ChartCase {
   const char* words;   // the last line, in ASCII ("<=" for the UTF-8 form's less-or-equal)
 };
 
+// clang-format off
 const ChartCase kChartCases[] = {
     {"one design", {"D", "cm", "cm", {{5, 6.393235683441162}}}, "8", "0",
      "LVD > 0 at every D: every port can be built"},
@@ -125,10 +128,14 @@ const ChartCase kChartCases[] = {
     {"three crossings and a gap",
      {"F1", "Hz", "cm", {{1, -1}, {2, 0}, {3, 1}, {4, kNaN}, {5, 2}, {6, -1}, {7, 3}}}, "3", "-1",
      "LVD = 0 at F1 = 2 Hz, between F1 = 5 and 6 Hz, between F1 = 6 and 7 Hz"},
+    {"a gap across zero",
+     {"F1", "Hz", "cm", {{20, 4}, {25, 1}, {30, kNaN}, {35, -1}, {40, -2}}}, "4", "-2",
+     "LVD = 0 between F1 = 25 and 35 Hz; no port can be built where LVD <= 0"},
     {"far from one",
      {"VB", "l", "cm", {{1e30, 1e30}, {2e30, -3e30}}}, "1e+30", "-3e+30",
      "LVD = 0 between VB = 1e+30 and 2e+30 l; no port can be built where LVD <= 0"},
 };
+// clang-format on
 
 // The glyphs of the curve: braille cells, or the ASCII star.
 bool isCurve(const std::string& line, std::size_t at) {
@@ -214,8 +221,8 @@ std::vector<std::vector<int>> starsByColumn(const std::string& chart) {
 
 TEST(TextChart, EqualLvdIsOneStraightRunAcrossTheChart) {
   const auto columns = starsByColumn(textChart(kChartCases[1].sweep, false));
-  const auto first = std::find_if(columns.begin(), columns.end(),
-                                  [](const auto& rows) { return !rows.empty(); });
+  const auto first =
+      std::find_if(columns.begin(), columns.end(), [](const auto& rows) { return !rows.empty(); });
   ASSERT_NE(first, columns.end());
   const auto row = first->front();
   const auto last = std::find_if(columns.rbegin(), columns.rend(),
@@ -229,10 +236,10 @@ TEST(TextChart, ANonFiniteLvdBreaksTheCurveAndAJoinedOneHasNoGap) {
   const auto joined = starsByColumn(textChart(line, false));
   line.points[2].LVD = kNaN;
   const auto broken = starsByColumn(textChart(line, false));
-  const auto firstCurve = std::find_if(joined.begin(), joined.end(),
-                                       [](const auto& rows) { return !rows.empty(); });
-  const auto lastCurve = std::find_if(joined.rbegin(), joined.rend(),
-                                      [](const auto& rows) { return !rows.empty(); });
+  const auto firstCurve =
+      std::find_if(joined.begin(), joined.end(), [](const auto& rows) { return !rows.empty(); });
+  const auto lastCurve =
+      std::find_if(joined.rbegin(), joined.rend(), [](const auto& rows) { return !rows.empty(); });
   int gaps = 0;
   for (auto c = firstCurve; c != lastCurve.base(); ++c) {
     EXPECT_FALSE(c->empty());
