@@ -162,6 +162,14 @@ std::string usageErrorText(const std::string& message) {
   return std::string(kProgram) + ": " + message + "\nTry 'dualreflex --help'.\n";
 }
 
+std::string versionText() {
+  return std::string(kProgram) + " " DUALREFLEX_VERSION "\n" R"(Copyright (C) 2026 The dualreflex developers
+License MIT: <https://opensource.org/licenses/MIT>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)";
+}
+
 std::string usageText() {
   return R"(Usage: dualreflex [-P DEST]
   or:  dualreflex --vb VB --f1 F1 --d D [--imperial] [--name TEXT]
@@ -200,7 +208,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     const OptionSpec* spec = specOf(value);
     if (spec == nullptr) return usageError("unrecognized option '" + spelledOption(argv) + "'");
     if (spec->letter == 'h') return printing(usageText());
-    if (spec->letter == 'V') return printing(std::string(kProgram) + " " DUALREFLEX_VERSION "\n");
+    if (spec->letter == 'V') return printing(versionText());
     if (const Taken bad = spec->take(options, optarg)) return usageError(*bad);
     options.designMode = options.designMode || spec->design;
   }

@@ -61,6 +61,9 @@ ParsedCommandLine parseCommandLine(int argc, char** argv);
 /// The help text.
 std::string usageText();
 
+/// The version, then the copyright and the licence, as GNU tools print them.
+std::string versionText();
+
 /// A usage error's two lines for standard error: the message and the hint.
 std::string usageErrorText(const std::string& message);
 
