@@ -168,7 +168,7 @@ for at in "" 2 3; do
     --print -P "${tag}ok" > "$work/cli.out" 2> "$work/cli.err"
   status=$?
   held=$((($(date +%s%N) - started) / 1000000))
-  [[ $status -eq 1 ]] && grep -q '^dualreflex: error 24: ' "$work/cli.err" ||
+  [[ $status -eq 1 && $(cat "$work/cli.err") == 'dualreflex: error 24: '* ]] ||
     fail "--print, silent from request ${at:-1}: status $status $(cat "$work/cli.err")"
   ((held < 10000)) || fail "--print, silent from request ${at:-1}: held for $held ms"
   unstall "--print, silent from request ${at:-1}" "$at"
