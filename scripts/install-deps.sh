@@ -9,7 +9,7 @@ packages=(
   libncurses-dev libasound2-dev libcups2-dev
 )
 if [[ ${1:-} != build ]]; then
-  packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3)
+  packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte)
 fi
 
 missing=()
@@ -24,4 +24,4 @@ sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"
