@@ -9,7 +9,7 @@ declare -A allowed=(
   [printer]="base printer"
   [calculator]="base console printer calculator"
   [platform]="base console printer platform"
-  [cli]="base console printer calculator platform cli"
+  [cli]="base console printer calculator cli"
 )
 failures=0
 for folder in "$src"/*/; do
