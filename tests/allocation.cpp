@@ -7,9 +7,12 @@
 namespace dualreflex::testing {
 namespace {
 thread_local bool failNext = false;
-}
+thread_local std::size_t allocated = 0;
+}  // namespace
 
 void failNextAllocation() { failNext = true; }
+
+std::size_t bytesAllocated() { return allocated; }
 
 }  // namespace dualreflex::testing
 
@@ -18,6 +21,7 @@ void* operator new(std::size_t size) {
     dualreflex::testing::failNext = false;
     throw std::bad_alloc();
   }
+  dualreflex::testing::allocated += size;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -26,3 +30,17 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// The nothrow forms too (std::stable_sort's buffer uses them), so that every
+// block freed here was taken here.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -37,6 +37,17 @@ inline constexpr std::uint16_t kReportEndJob = 52;
 // Running out of memory anywhere else in the dialogue (the answers' own
 // places are above).
 inline constexpr std::uint16_t kDialogueStorage = 53;
+// The builder's choices of the command line: the values read, then the
+// quantities stored.
+inline constexpr std::uint16_t kEndCorrection = 60;
+inline constexpr std::uint16_t kTemperature = 61;
+inline constexpr std::uint16_t kSlotWidth = 62;
+inline constexpr std::uint16_t kSlotHeight = 63;
+inline constexpr std::uint16_t kStoreSpeedOfSound = 64;
+inline constexpr std::uint16_t kStoreVentConstant = 65;
+inline constexpr std::uint16_t kStoreSlotArea = 66;
+inline constexpr std::uint16_t kStoreSlotDiameter = 67;
+inline constexpr std::uint16_t kStoreSlotFV = 68;
 
 /// The places of one value line (V1, V2, F1, F2, D, LVD): its number on the
 /// result screen and the four printer calls of its paper line.
@@ -60,7 +71,9 @@ constexpr bool allDistinct() {
       kSelectDisplayMode, kMenuSelection, kUnitAnswer,    kSystemName,   kTotalVolume,
       kLowerFrequency,    kPortDiameter,  kPrintAnswer,   kAgainAnswer,  kStoreV1,
       kStoreV2,           kStoreF2,       kStoreA,        kStoreFV,      kVentQuotient,
-      kStoreLVD,          kReportTab,     kReportHeading, kReportEndJob, kDialogueStorage};
+      kStoreLVD,          kReportTab,     kReportHeading, kReportEndJob, kDialogueStorage,
+      kEndCorrection,     kTemperature,   kSlotWidth,     kSlotHeight,   kStoreSpeedOfSound,
+      kStoreVentConstant, kStoreSlotArea, kStoreSlotDiameter, kStoreSlotFV};
   all.insert(all.end(), kReportHeadingLineEnds.begin(), kReportHeadingLineEnds.end());
   for (const ValueLine& l : {kV1Line, kV2Line, kF1Line, kF2Line, kDLine, kLVDLine}) {
     all.insert(all.end(),
