@@ -4,6 +4,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 SOFT_BUILD ?= build-soft
+ARM64_BUILD ?= build-arm64
 INSTALL_BUILD ?= build-install
 DEB_BUILD  ?= build-deb
 PREFIX     ?= /usr/local
@@ -11,7 +12,7 @@ JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps build run test test-asan test-soft bench install uninstall deb clean
+.PHONY: all deps build run test test-asan test-soft arm64 test-arm64 bench install uninstall deb clean
 
 all: build
 
@@ -31,17 +32,40 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-soft
+	@if ./scripts/install-deps.sh arm64 --check; then \
+	  $(MAKE) --no-print-directory test-arm64; \
+	elif [ "$(CI)" = true ]; then \
+	  echo "make test: CI without the arm64 cross toolchain (scripts/install-deps.sh arm64)" >&2; exit 1; \
+	else \
+	  echo "make test: arm64 tests skipped: no cross toolchain (scripts/install-deps.sh arm64 installs it)"; \
+	fi
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The software extended type that machines without an x87 build, forced here.
-test-soft: deps
-	cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_SOFT_EXTENDED=ON $(CMAKE_OPTIONS)
+# The software extended type that machines without an x87 build, forced
+# here; its batch output is compared with the hardware type's.
+test-soft: build
+	cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_SOFT_EXTENDED=ON \
+	  -DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex $(CMAKE_OPTIONS)
 	cmake --build $(SOFT_BUILD) -j $(JOBS)
 	cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# build-arm64/dualreflex for 64-bit ARM Linux, cross-built with Debian's
+# g++-aarch64-linux-gnu; scripts/run-arm64 runs it here under qemu.
+arm64:
+	@./scripts/install-deps.sh arm64
+	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex \
+	  $(CMAKE_OPTIONS)
+	cmake --build $(ARM64_BUILD) -j $(JOBS)
+
+# The arm64 unit and command-line tests under qemu, and the same batch output
+# as the x86-64 build's.
+test-arm64: build arm64
+	cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS) -L '^(unit|cli)$$'
 
 bench: build
 	g++ -O2 -o $(BUILD)/bare_curses bench/bare_curses.cpp $$(pkg-config --cflags --libs ncursesw)
@@ -74,4 +98,4 @@ deb:
 	./scripts/build-deb.sh $(DEB_BUILD) $(ARCH)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(ARM64_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)

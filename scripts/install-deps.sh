@@ -2,7 +2,10 @@
 # Installs the Debian packages that building and testing need, and nothing
 # that is already there. Runs apt-get as root, or through sudo otherwise.
 # With "build", only what building the program needs; with "deb", what
-# building and checking the Debian package needs (`make deb`).
+# building and checking the Debian package needs (`make deb`); with "arm64",
+# the cross toolchain, qemu and the arm64 libraries of multiarch that
+# `make arm64` and its tests need (adding the arm64 architecture to dpkg).
+# "arm64 --check" installs nothing and only tells whether they are there.
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,9 @@ packages=(
 )
 case ${1:-} in
   build) ;;
+  arm64) packages=(g++-aarch64-linux-gnu qemu-user-static cmake make pkg-config python3
+                   libncurses-dev:arm64 libasound2-dev:arm64 libgtest-dev:arm64
+                   libgmock-dev:arm64 libgmp-dev:arm64 libcups2-dev) ;;
   deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 shellcheck mandoc man-db groff-base) ;;
@@ -22,10 +28,14 @@ for p in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
+[[ ${2:-} == --check ]] && exit 1
 
 echo "Installing: ${missing[*]}"
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+if [[ ${1:-} == arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo[@]}" dpkg --add-architecture arm64
+fi
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 update -qq
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"
