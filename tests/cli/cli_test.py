@@ -120,7 +120,7 @@ expect("metric text", design, 0, stdout=WORKED_METRIC, stderr="")
 expect("imperial text", imperial, 0, stdout=WORKED_IMPERIAL, stderr="")
 out, _ = expect("metric json", design + ["--format", "json"], 0, stderr="")
 obj = json.loads(out)
-check("json keys", list(obj) == ["name", "units", "VB", "V1", "V2", "F1", "F2", "D", "A", "FV", "LVD"])
+check("json keys", list(obj) == ["name", "units", "VB", "V1", "V2", "F1", "F2", "D", "A", "FV", "LVD", "warnings"] and obj["warnings"] == [])
 check("json name/units", obj["name"] == "TEST" and obj["units"] == "metric")
 for key, text in METRIC_VALUES.items():
     check("json digits " + key, ('"%s":%s,' % (key, text)).encode() in out or
