@@ -136,7 +136,7 @@ std::optional<std::string> Runner::readSettings() {
     settings_.T = Value::read(*options_.temperature);
     if (!settings_.T->number) return dualreflex::describe(BadValue{"--temperature", settings_.T->text});
     const auto T = storeSingle(*settings_.T->number);
-    if (T && static_cast<double>(*T) <= -273.15)
+    if (T && *T <= -273.15f)
       return "invalid value '" + settings_.T->text +
              "' for --temperature: at or below absolute zero (-273.15)";
   }
