@@ -241,11 +241,13 @@ int Runner::finish(int status) {
       }
     }
   }
+  // Each file is a whole of its own: a report written in full stays, even
+  // when standard output failed.
   std::string error;
   errno = 0;
   if (std::fflush(outlets_.out) != 0 || std::ferror(outlets_.out)) {
     message("", std::string("write error: ") + std::strerror(errno));
-    return 1;
+    status = 1;
   }
   const struct {
     std::unique_ptr<AtomicFile>& file;
