@@ -19,6 +19,7 @@ case ${1:-} in
                    libgmock-dev:arm64 libgmp-dev:arm64 libcups2-dev) ;;
   deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
+                python3-jsonschema
                 shellcheck mandoc man-db groff-base) ;;
 esac
 
