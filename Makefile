@@ -1,7 +1,8 @@
 # Quick start: `make run` builds and starts the program, `make test` builds
-# and runs every test (a normal build, then one with the sanitizers).
+# and runs every test (a normal build, then ASan and UBSan, then the unit tests with TSan).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 INSTALL_BUILD ?= build-install
 DEB_BUILD  ?= build-deb
 PREFIX     ?= /usr/local
@@ -9,7 +10,7 @@ JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps build run test test-asan bench install uninstall deb clean
+.PHONY: all deps build run test test-asan test-tsan bench install uninstall deb clean
 
 all: build
 
@@ -28,11 +29,19 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-tsan
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The unit tests once more with ThreadSanitizer: the tone thread, the sound
+# library's opener, the key and bell paths.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_TSAN=ON $(CMAKE_OPTIONS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target dualreflex_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -L unit
 
 bench: build
 	g++ -O2 -o $(BUILD)/bare_curses bench/bare_curses.cpp $$(pkg-config --cflags --libs ncursesw)
@@ -65,4 +74,4 @@ deb:
 	./scripts/build-deb.sh $(DEB_BUILD) $(ARCH)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
