@@ -1,8 +1,10 @@
 # Quick start: `make run` builds and starts the program, `make test` builds
-# and runs every test (a normal build, then ASan and UBSan, then the unit tests with TSan).
+# and runs every test (a normal build, then ASan and UBSan, then the unit tests
+# with TSan, then a build with the extended arithmetic done in software).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+SOFT_BUILD ?= build-soft
 INSTALL_BUILD ?= build-install
 DEB_BUILD  ?= build-deb
 PREFIX     ?= /usr/local
@@ -10,7 +12,7 @@ JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps build run test test-asan test-tsan bench install uninstall deb clean
+.PHONY: all deps build run test test-asan test-tsan test-soft bench install uninstall deb clean
 
 all: build
 
@@ -30,6 +32,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-tsan
+	$(MAKE) --no-print-directory test-soft
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS)
@@ -42,6 +45,12 @@ test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_TSAN=ON $(CMAKE_OPTIONS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target dualreflex_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -L unit
+
+# The software extended type that machines without an x87 build, forced here.
+test-soft: deps
+	cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_SOFT_EXTENDED=ON $(CMAKE_OPTIONS)
+	cmake --build $(SOFT_BUILD) -j $(JOBS)
+	cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	g++ -O2 -o $(BUILD)/bare_curses bench/bare_curses.cpp $$(pkg-config --cflags --libs ncursesw)
@@ -74,4 +83,4 @@ deb:
 	./scripts/build-deb.sh $(DEB_BUILD) $(ARCH)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(SOFT_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
