@@ -6,6 +6,7 @@ Usage: plot_cli_test.py PROGRAM PLOT_TOOL"""
 import csv
 import io
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -21,6 +22,15 @@ def run(args, locale="C.UTF-8"):
     result = subprocess.run([PROGRAM] + args, stdin=subprocess.DEVNULL, capture_output=True,
                             timeout=60, env=env)
     return result.returncode, result.stdout, result.stderr.decode()
+
+
+def single(value):
+    return struct.unpack("f", struct.pack("f", float(value)))[0]
+
+
+def only_warnings(err):
+    """Unbuildable designs are named on standard error, and nothing else is said."""
+    return all(": warning: " in line for line in err.splitlines())
 
 
 def designs(args):
@@ -50,7 +60,7 @@ for args, quantity, unit, lvd_unit in SWEEPS:
     for locale, mode in (("C.UTF-8", "utf8"), ("C", "ascii")):
         status, out, err = run(args + ["--plot"], locale)
         expected = chart_of(quantity, unit, lvd_unit, points, mode)
-        if (status, out, err) != (0, expected, ""):
+        if (status, out) != (0, expected) or not only_warnings(err):
             failures.append(f"{args} --plot in {locale}: status {status}, {err!r}\n"
                             f"{out.decode(errors='replace')}\nexpected\n{expected.decode()}")
 
@@ -64,14 +74,16 @@ with tempfile.TemporaryDirectory() as folder:
     path = os.path.join(folder, "chart.svg")
     status, out, err = run(SWEEPS[0][0] + ["--format", "csv", f"--plot={path}"])
     written = list(csv.DictReader(io.StringIO(out.decode())))
-    if status != 0 or err or written != rows:
+    if status != 0 or not only_warnings(err) or written != rows:
         failures.append(f"--plot=FILE: status {status}, {err!r}, results {written}")
     try:
         root = ET.parse(path).getroot()
         curve = [tuple(float(v) for v in pair.split(","))
                  for line in root.findall("svg:g[@class='sweep']/svg:polyline[@class='curve']", NS)
                  for pair in line.get("points").split()]
-        if curve != [(float(row["D"]), float(row["LVD"])) for row in rows]:
+        # Each quantity is stored in single precision; the CSV writes 16 digits of it.
+        if curve != [(single(row["D"]), single(row["LVD"])) for row in rows] or any(
+                single(v) != v for point in curve for v in point):
             failures.append(f"the SVG curve {curve}")
         summary = root.findtext("svg:text[@class='summary']", namespaces=NS)
         if summary != "LVD = 0 between D = 2 and 3 cm; no port can be built where LVD \u2264 0":
