@@ -1,6 +1,5 @@
 #include "calculator/design.h"
 
-#include <bit>
 #include <cstdint>
 
 #include "base/extended.h"
@@ -22,10 +21,12 @@ constexpr double kVentTuningDivisor = 1.126;
 constexpr std::int16_t kMetricVentConstant = 29290;
 constexpr std::int16_t kImperialVentConstant = 2628;
 
-static_assert(std::bit_cast<std::uint64_t>(kLargeChamberDivisor) == 0x3FF8000000000000);
-static_assert(std::bit_cast<std::uint64_t>(kUpperFrequencyFactor) == 0x3FFEE147AE147AE1);
-static_assert(std::bit_cast<std::uint64_t>(kPi) == 0x400921FF2E48E8A7);
-static_assert(std::bit_cast<std::uint64_t>(kVentTuningDivisor) == 0x3FF204189374BC6A);
+// The builtin: std::bit_cast is missing from some standard libraries the
+// program is built with (Emscripten's).
+static_assert(__builtin_bit_cast(std::uint64_t, kLargeChamberDivisor) == 0x3FF8000000000000);
+static_assert(__builtin_bit_cast(std::uint64_t, kUpperFrequencyFactor) == 0x3FFEE147AE147AE1);
+static_assert(__builtin_bit_cast(std::uint64_t, kPi) == 0x400921FF2E48E8A7);
+static_assert(__builtin_bit_cast(std::uint64_t, kVentTuningDivisor) == 0x3FF204189374BC6A);
 
 Extended widen(double x) { return x; }
 Extended widen(float x) { return x; }

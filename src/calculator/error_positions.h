@@ -1,8 +1,7 @@
 #pragma once
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace dualreflex {
 
@@ -55,19 +54,25 @@ inline constexpr ValueLine kDLine{21, 44, 45, 46, 47};
 inline constexpr ValueLine kLVDLine{22, 48, 49, 50, 51};
 
 namespace detail {
+// A plain array and loops: constant evaluation of std::vector and std::sort
+// is not in every standard library the program is built with.
 constexpr bool allDistinct() {
-  std::vector<std::uint16_t> all = {
+  std::array<std::uint16_t, 53> all = {
       kSelectDisplayMode, kMenuSelection, kUnitAnswer,    kSystemName,   kTotalVolume,
       kLowerFrequency,    kPortDiameter,  kPrintAnswer,   kAgainAnswer,  kStoreV1,
       kStoreV2,           kStoreF2,       kStoreA,        kStoreFV,      kVentQuotient,
       kStoreLVD,          kReportTab,     kReportHeading, kReportEndJob, kDialogueStorage};
-  all.insert(all.end(), kReportHeadingLineEnds.begin(), kReportHeadingLineEnds.end());
+  std::size_t n = 20;
+  for (const std::uint16_t p : kReportHeadingLineEnds) all[n++] = p;
   for (const ValueLine& l : {kV1Line, kV2Line, kF1Line, kF2Line, kDLine, kLVDLine}) {
-    all.insert(all.end(),
-               {l.screenNumber, l.paperLabel, l.paperNumber, l.paperSuffix, l.paperLineEnd});
+    for (const std::uint16_t p : {l.screenNumber, l.paperLabel, l.paperNumber, l.paperSuffix, l.paperLineEnd})
+      all[n++] = p;
   }
-  std::sort(all.begin(), all.end());
-  return std::adjacent_find(all.begin(), all.end()) == all.end();
+  if (n != all.size()) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (all[i] == all[j]) return false;
+  return true;
 }
 static_assert(allDistinct(), "two places of the program share an error position");
 }  // namespace detail
