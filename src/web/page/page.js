@@ -131,9 +131,14 @@
     keySink.value = '';
   });
 
-  restart.addEventListener('click', () => start());
-  printButton.addEventListener('click', () => window.print());
-  saveButton.addEventListener('click', () => {
+  // After a button the keys go to the program again.
+  const onClick = (button, action) => button.addEventListener('click', () => {
+    button.blur();
+    action();
+  });
+  onClick(restart, start);
+  onClick(printButton, () => window.print());
+  onClick(saveButton, () => {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob(reports, { type: 'text/plain' }));
     link.download = 'dualreflex-report.txt';
