@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, and nothing
 # that is already there. Runs apt-get as root, or through sudo otherwise.
-# With "build", only what building the program needs.
+# With "build", only what building the program needs; with "web", only what
+# building the web page needs. Testing also needs the npm packages of
+# package-lock.json (the browser's driver), installed into node_modules/.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
-  g++ cmake make pkg-config
-  libncurses-dev libasound2-dev libcups2-dev
-)
-if [[ ${1:-} != build ]]; then
-  packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3)
-fi
+web=(emscripten fonts-dejavu-core cmake make)
+case ${1:-} in
+  build) packages=(g++ cmake make pkg-config libncurses-dev libasound2-dev libcups2-dev) ;;
+  web) packages=("${web[@]}") ;;
+  *)
+    packages=(g++ cmake make pkg-config libncurses-dev libasound2-dev libcups2-dev
+      libgtest-dev libgmock-dev libgmp-dev tmux procps python3 "${web[@]}" chromium nodejs)
+    # Debian's npm, unless a Node.js of its own brought one.
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 update -qq
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The npm packages, again whenever package-lock.json has changed since.
+if [[ -z ${1:-} && ! node_modules/.package-lock.json -nt package-lock.json ]]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi

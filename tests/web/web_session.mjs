@@ -11,54 +11,24 @@
 // no Chromium is installed, except in CI.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
+import { findChromium, serveSite } from './static_site.mjs';
+
 const [site, program] = process.argv.slice(2);
 const screens = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'screens');
 
-function findOnPath(names) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    for (const name of names) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {}
-    }
-  }
-  return null;
-}
-
-const browserPath = findOnPath(['chromium', 'chromium-browser']);
+const browserPath = findChromium();
 if (!browserPath) {
   console.log('SKIP: no chromium on PATH');
   process.exit(process.env.CI === 'true' ? 1 : 77);
 }
-
-// A plain static server of the test's own on a free port.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.ttf': 'font/ttf', '.txt': 'text/plain' };
-const root = path.resolve(site);
-const server = http.createServer((request, response) => {
-  const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
-  const file = path.join(root, path.normalize(name));
-  fs.readFile(file, (error, data) => {
-    if (error || !file.startsWith(root + path.sep)) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    response.end(data);
-  });
-});
-await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-const url = `http://127.0.0.1:${server.address().port}/`;
+const server = await serveSite(site);
+const { url } = server;
 
 let failures = 0;
 function fail(what, detail = '') {
