@@ -4,6 +4,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 INSTALL_BUILD ?= build-install
+DEB_BUILD  ?= build-deb
 # The web page goes to WEB_BUILD; Emscripten's CMake build lives beside it.
 WEB_BUILD  ?= build-web
 WEB_CMAKE_BUILD ?= build-web-cmake
@@ -15,7 +16,7 @@ JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps build run test test-asan test-web web serve bench bench-web install clean
+.PHONY: all deps build run test test-asan test-web web serve bench bench-web install uninstall deb clean
 
 all: build
 
@@ -65,10 +66,28 @@ install:
 	@./scripts/install-deps.sh build
 	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build $(INSTALL_BUILD) -j $(JOBS)
-	cmake --install $(INSTALL_BUILD) --prefix $(PREFIX)
+	DESTDIR='$(DESTDIR)' cmake --install $(INSTALL_BUILD) --prefix '$(PREFIX)'
+	mkdir -p $(INSTALL_BUILD)/manifests
+	cp $(INSTALL_BUILD)/install_manifest.txt '$(MANIFEST)'
+
+# Removes the files that `make install` with the same DESTDIR and PREFIX put
+# there, as listed in its manifest (paths without DESTDIR); folders stay, as
+# they may be shared.
+MANIFEST = $(INSTALL_BUILD)/manifests/$(subst /,_,$(abspath $(DESTDIR)$(PREFIX))).txt
+uninstall:
+	@test -f '$(MANIFEST)' || { echo "make uninstall: nothing installed in '$(DESTDIR)$(PREFIX)' by make install" >&2; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+	  echo "rm -f $(DESTDIR)$$f"; rm -f -- '$(DESTDIR)'"$$f"; \
+	done < '$(MANIFEST)'
+	rm -f '$(MANIFEST)'
+
+# build-deb/dualreflex_VERSION_ARCH.deb, checked by lintian.
+deb:
+	@./scripts/install-deps.sh deb
+	./scripts/build-deb.sh $(DEB_BUILD) $(ARCH)
 
 bench-web: web
 	node bench/web_bench.mjs $(WEB_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(INSTALL_BUILD) $(WEB_BUILD) $(WEB_CMAKE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(INSTALL_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_CMAKE_BUILD)

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, and nothing
 # that is already there. Runs apt-get as root, or through sudo otherwise.
-# With "build", only what building the program needs; with "web", only what
-# building the web page needs. Testing also needs the npm packages of
-# package-lock.json (the browser's driver), installed into node_modules/.
+# With "build", only what building the program needs; with "deb", what
+# building and checking the Debian package needs (`make deb`); with "web",
+# what building the web page needs (`make web`). Testing also needs the npm
+# packages of package-lock.json (the browser's driver), installed into
+# node_modules/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+packages=(
+  g++ cmake make pkg-config
+  libncurses-dev libasound2-dev libcups2-dev
+)
 web=(emscripten fonts-dejavu-core cmake make)
 case ${1:-} in
-  build) packages=(g++ cmake make pkg-config libncurses-dev libasound2-dev libcups2-dev) ;;
+  build) ;;
+  deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
   web) packages=("${web[@]}") ;;
-  *)
-    packages=(g++ cmake make pkg-config libncurses-dev libasound2-dev libcups2-dev
-      libgtest-dev libgmock-dev libgmp-dev tmux procps python3 "${web[@]}" chromium nodejs)
-    # Debian's npm, unless a Node.js of its own brought one.
-    command -v npm >/dev/null || packages+=(npm)
-    ;;
+  *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3
+                shellcheck mandoc man-db groff-base "${web[@]}" chromium nodejs)
+     # Debian's npm, unless a Node.js of its own brought one.
+     command -v npm >/dev/null || packages+=(npm) ;;
 esac
 
 missing=()

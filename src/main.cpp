@@ -5,10 +5,13 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
+#include <string>
+
+#include "base/run_error.h"
 
 #include "calculator/program.h"
-#include "cli/designs.h"
 #include "cli/options.h"
+#include "cli/runner.h"
 #include "console/line_input.h"
 #include "console/screen.h"
 #include "console/tone_player.h"
@@ -31,7 +34,15 @@ int main(int argc, char** argv) {
     return parsed.exitStatus;
   }
   const Options& options = *parsed.options;
-  if (options.designMode) return runDesigns(options, stdin, stdout, stderr);
+  if (options.designMode) {
+    CupsPrinterPort port(options.printer);
+    const auto printerWords = [](std::uint16_t number) {
+      if (number != error::kDeviceTimeout || CupsPrinterPort::libraryLoaded()) return std::string();
+      return std::string("no spooler: the printing library ") + CupsPrinterPort::kLibrary +
+             " cannot be loaded";
+    };
+    return runDesigns(options, Outlets{stdin, stdout, stderr, port, printerWords});
+  }
 
   Outcome outcome;
   try {

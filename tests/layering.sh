@@ -9,7 +9,7 @@ declare -A allowed=(
   [printer]="base printer"
   [calculator]="base console printer calculator"
   [platform]="base console printer platform"
-  [cli]="base console printer calculator platform cli"
+  [cli]="base console printer calculator cli"
   [web]="base console printer web"
 )
 failures=0

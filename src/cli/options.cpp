@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <cstring>
+#include <vector>
 
 namespace dualreflex {
 
@@ -10,39 +11,100 @@ namespace {
 
 constexpr const char* kProgram = "dualreflex";
 
-enum LongOnly : int {
-  kVB = 256,
-  kF1,
-  kD,
-  kImperial,
-  kName,
-  kFormat,
-  kReport,
-  kPrint,
-  kBatch,
-};
+using Taken = std::optional<std::string>;
 
-constexpr option kOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"printer", required_argument, nullptr, 'P'},
-    {"vb", required_argument, nullptr, kVB},
-    {"f1", required_argument, nullptr, kF1},
-    {"d", required_argument, nullptr, kD},
-    {"imperial", no_argument, nullptr, kImperial},
-    {"name", required_argument, nullptr, kName},
-    {"format", required_argument, nullptr, kFormat},
-    {"report", required_argument, nullptr, kReport},
-    {"print", no_argument, nullptr, kPrint},
-    {"batch", required_argument, nullptr, kBatch},
-    {nullptr, 0, nullptr, 0},
+Taken needsText(const char* argument, const char* what, const char* option) {
+  if (*argument != '\0') return std::nullopt;
+  return std::string("option '--") + option + "' needs " + what;
+}
+
+// clang-format off
+constexpr OptionSpec kOptionTable[] = {
+    {"printer", 'P', "DEST", "print reports on CUPS destination DEST (before LPDEST,\nPRINTER and the default)",
+     Completion::destination, false,
+     [](Options& o, const char* a) -> Taken {
+       if (auto bad = needsText(a, "a destination", "printer")) return bad;
+       o.printer = a;
+       return std::nullopt;
+     }},
+    {"vb", 0, "VB", "total box volume (litres, or cubic feet with --imperial)",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.VB = a; return std::nullopt; }},
+    {"f1", 0, "F1", "lower tuning frequency in hertz",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.F1 = a; return std::nullopt; }},
+    {"d", 0, "D", "port diameter (centimetres, or inches with --imperial)",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.D = a; return std::nullopt; }},
+    {"imperial", 0, nullptr, "cubic feet and inches instead of litres and centimetres",
+     Completion::none, true, [](Options& o, const char*) -> Taken { o.imperial = true; return std::nullopt; }},
+    {"name", 0, "TEXT", "the system name (at most 255 characters)",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.name = a; return std::nullopt; }},
+    {"format", 0, "FORMAT", "text (the results screen, the default), csv or json\n(JSON Lines with --batch)",
+     Completion::formats, true,
+     [](Options& o, const char* a) -> Taken {
+       for (std::size_t f = 0; f < std::size(kFormatNames); ++f) {
+         if (std::strcmp(a, kFormatNames[f]) == 0) {
+           o.format = static_cast<OutputFormat>(f);
+           return std::nullopt;
+         }
+       }
+       return "invalid format '" + std::string(a) + "' for '--format': text, csv or json";
+     }},
+    {"report", 0, "FILE", "write the printed report's bytes to FILE, or with -\nto standard output instead of the results",
+     Completion::file, true,
+     [](Options& o, const char* a) -> Taken {
+       if (auto bad = needsText(a, "a file name or -", "report")) return bad;
+       o.report = a;
+       return std::nullopt;
+     }},
+    {"print", 0, nullptr, "send the report to the printer",
+     Completion::none, true, [](Options& o, const char*) -> Taken { o.print = true; return std::nullopt; }},
+    {"batch", 0, "FILE", "read designs from FILE, or with - from standard input",
+     Completion::file, true,
+     [](Options& o, const char* a) -> Taken {
+       if (auto bad = needsText(a, "a file name or -", "batch")) return bad;
+       o.batch = a;
+       return std::nullopt;
+     }},
+    {"help", 'h', nullptr, "display this help and exit", Completion::none, false, nullptr},
+    {"version", 'V', nullptr, "output version information and exit", Completion::none, false, nullptr},
+};
+// clang-format on
+
+// getopt_long's value for an option without a letter: past every character.
+constexpr int kFirstLongOnly = 256;
+
+int valueOf(std::size_t index) {
+  const OptionSpec& spec = kOptionTable[index];
+  return spec.letter != 0 ? spec.letter : kFirstLongOnly + static_cast<int>(index);
+}
+
+const OptionSpec* specOf(int value) {
+  for (std::size_t i = 0; i < std::size(kOptionTable); ++i)
+    if (valueOf(i) == value) return &kOptionTable[i];
+  return nullptr;
+}
+
+// getopt_long's tables, made from the options' own.
+struct GetoptTables {
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // ':' first: a missing argument is told apart
+  GetoptTables() {
+    for (std::size_t i = 0; i < std::size(kOptionTable); ++i) {
+      const OptionSpec& spec = kOptionTable[i];
+      const int has = spec.argument != nullptr ? required_argument : no_argument;
+      longOptions.push_back({spec.name, has, nullptr, valueOf(i)});
+      if (spec.letter != 0) {
+        shortOptions += spec.letter;
+        if (spec.argument != nullptr) shortOptions += ':';
+      }
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+  }
 };
 
 // How the user spelled the option that getopt_long stopped at.
 std::string spelledOption(char** argv) {
-  if (optopt >= kVB) {
-    for (const option& o : kOptions)
-      if (o.name != nullptr && o.val == optopt) return std::string("--") + o.name;
+  if (optopt >= kFirstLongOnly) {
+    if (const OptionSpec* spec = specOf(optopt)) return std::string("--") + spec->name;
   }
   if (optopt > 0) return std::string("-") + static_cast<char>(optopt);
   return argv[optind - 1];
@@ -50,12 +112,63 @@ std::string spelledOption(char** argv) {
 
 ParsedCommandLine usageError(const std::string& message) {
   ParsedCommandLine parsed;
-  parsed.err = std::string(kProgram) + ": " + message + "\nTry 'dualreflex --help'.\n";
+  parsed.err = usageErrorText(message);
   parsed.exitStatus = 2;
   return parsed;
 }
 
+ParsedCommandLine printing(std::string text) {
+  ParsedCommandLine parsed;
+  parsed.out = std::move(text);
+  return parsed;
+}
+
+// The option lines of the help: the names in one column, the help beside them.
+std::string optionLines() {
+  constexpr std::size_t kHelpColumn = 23;
+  std::string lines;
+  for (const OptionSpec& spec : kOptionTable) {
+    std::string line = spec.letter != 0 ? std::string("  -") + spec.letter + ", " : "      ";
+    line += std::string("--") + spec.name;
+    if (spec.argument != nullptr) line += std::string("=") + spec.argument;
+    line.resize(std::max(kHelpColumn, line.size() + 2), ' ');
+    for (const char* c = spec.help; *c != '\0'; ++c) {
+      line += *c;
+      if (*c == '\n') line.append(kHelpColumn, ' ');
+    }
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+// Whether the options given go together; the usage error's words if not.
+Taken checkDesignOptions(const Options& options) {
+  if (options.batch) {
+    if (options.VB || options.F1 || options.D || options.imperial || !options.name.empty())
+      return "'--batch' takes the values, units and names from its file";
+    return std::nullopt;
+  }
+  if (!options.VB) return "missing '--vb': a design needs --vb, --f1 and --d";
+  if (!options.F1) return "missing '--f1': a design needs --vb, --f1 and --d";
+  if (!options.D) return "missing '--d': a design needs --vb, --f1 and --d";
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::span<const OptionSpec> optionTable() { return kOptionTable; }
+
+std::string usageErrorText(const std::string& message) {
+  return std::string(kProgram) + ": " + message + "\nTry 'dualreflex --help'.\n";
+}
+
+std::string versionText() {
+  return std::string(kProgram) + " " DUALREFLEX_VERSION "\n" R"(Copyright (C) 2026 The dualreflex developers
+License MIT: <https://opensource.org/licenses/MIT>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+)";
+}
 
 std::string usageText() {
   return R"(Usage: dualreflex [-P DEST]
@@ -70,22 +183,8 @@ With no design options, run the interactive dialogue on the terminal. With
 output; with --batch, compute one design for each row of a CSV file with the
 header name,units,VB,F1,D.
 
-  -P, --printer=DEST   print reports on CUPS destination DEST (before LPDEST,
-                       PRINTER and the default)
-      --vb=VB          total box volume (litres, or cubic feet with --imperial)
-      --f1=F1          lower tuning frequency in hertz
-      --d=D            port diameter (centimetres, or inches with --imperial)
-      --imperial       cubic feet and inches instead of litres and centimetres
-      --name=TEXT      the system name (at most 255 characters)
-      --format=FORMAT  text (the results screen, the default), csv or json
-                       (JSON Lines with --batch)
-      --report=FILE    write the printed report's bytes to FILE, or with -
-                       to standard output instead of the results
-      --print          send the report to the printer
-      --batch=FILE     read designs from FILE, or with - from standard input
-  -h, --help           display this help and exit
-  -V, --version        output version information and exit
-
+)" + optionLines() +
+         R"(
 Values are read as the dialogue reads them (1.5, 1E3, 1D3, &H1F, &O17, &B101),
 but a value that is not a number as a whole is an error.
 
@@ -95,80 +194,30 @@ usage error.
 }
 
 ParsedCommandLine parseCommandLine(int argc, char** argv) {
+  static const GetoptTables tables;
   Options options;
-  bool dialogueOnly = true;
   opterr = 0;  // the messages are the program's own
-  optind = 1;
+  optind = 0;  // 0, not 1: glibc then forgets a parse that stopped half-way
   for (;;) {
     int index = 0;
-    const int option = getopt_long(argc, argv, ":hVP:", kOptions, &index);
-    if (option == -1) break;
-    const char* argument = optarg;
-    switch (option) {
-      case 'h': {
-        ParsedCommandLine parsed;
-        parsed.out = usageText();
-        return parsed;
-      }
-      case 'V': {
-        ParsedCommandLine parsed;
-        parsed.out = std::string(kProgram) + " " DUALREFLEX_VERSION "\n";
-        return parsed;
-      }
-      case 'P':
-        if (*argument == '\0') return usageError("option '--printer' needs a destination");
-        options.printer = argument;
-        break;
-      case kVB: options.VB = argument; break;
-      case kF1: options.F1 = argument; break;
-      case kD: options.D = argument; break;
-      case kImperial: options.imperial = true; break;
-      case kName: options.name = argument; break;
-      case kFormat:
-        if (std::strcmp(argument, "text") == 0) {
-          options.format = OutputFormat::text;
-        } else if (std::strcmp(argument, "csv") == 0) {
-          options.format = OutputFormat::csv;
-        } else if (std::strcmp(argument, "json") == 0) {
-          options.format = OutputFormat::json;
-        } else {
-          return usageError("invalid format '" + std::string(argument) +
-                            "' for '--format': text, csv or json");
-        }
-        break;
-      case kReport:
-        if (*argument == '\0') return usageError("option '--report' needs a file name or -");
-        options.report = argument;
-        break;
-      case kPrint: options.print = true; break;
-      case kBatch:
-        if (*argument == '\0') return usageError("option '--batch' needs a file name or -");
-        options.batch = argument;
-        break;
-      case ':': return usageError("option '" + spelledOption(argv) + "' requires an argument");
-      default: return usageError("unrecognized option '" + spelledOption(argv) + "'");
-    }
-    if (option != 'P') dialogueOnly = false;
+    const int value =
+        getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), &index);
+    if (value == -1) break;
+    if (value == ':')
+      return usageError("option '" + spelledOption(argv) + "' requires an argument");
+    const OptionSpec* spec = specOf(value);
+    if (spec == nullptr) return usageError("unrecognized option '" + spelledOption(argv) + "'");
+    if (spec->letter == 'h') return printing(usageText());
+    if (spec->letter == 'V') return printing(versionText());
+    if (const Taken bad = spec->take(options, optarg)) return usageError(*bad);
+    options.designMode = options.designMode || spec->design;
   }
   if (optind < argc) return usageError("extra operand '" + std::string(argv[optind]) + "'");
-  options.designMode = !dialogueOnly;
-  if (!options.designMode) {
-    ParsedCommandLine parsed;
-    parsed.options = options;
-    return parsed;
-  }
-  const bool anyValue = options.VB || options.F1 || options.D;
-  if (options.batch) {
-    if (anyValue || options.imperial || !options.name.empty()) {
-      return usageError("'--batch' takes the values, units and names from its file");
-    }
-  } else {
-    if (!options.VB) return usageError("missing '--vb': a design needs --vb, --f1 and --d");
-    if (!options.F1) return usageError("missing '--f1': a design needs --vb, --f1 and --d");
-    if (!options.D) return usageError("missing '--d': a design needs --vb, --f1 and --d");
+  if (options.designMode) {
+    if (const Taken bad = checkDesignOptions(options)) return usageError(*bad);
   }
   ParsedCommandLine parsed;
-  parsed.options = options;
+  parsed.options = std::move(options);
   return parsed;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace dualreflex {
 
@@ -14,13 +14,37 @@ struct Options {
   bool designMode = false;
   std::optional<std::string> VB, F1, D;  // the values as typed
   bool imperial = false;
-  std::string name;
+  std::string name;  // UTF-8, as typed
   OutputFormat format = OutputFormat::text;
   std::optional<std::string> report;  // a file, or "-" for standard output
   bool print = false;
   std::optional<std::string> batch;  // a file, or "-" for standard input
   std::string printer;               // the destination; empty for the default
 };
+
+/// What the bash completion offers for an option's argument.
+enum class Completion { none, file, destination, formats };
+
+/// One option of the command line: the help text, the completion and the
+/// parser all come from this.
+struct OptionSpec {
+  const char* name;      // the long name, without "--"
+  char letter;           // the short name, or 0 for none
+  const char* argument;  // the argument's name in the help; nullptr for none
+  const char* help;      // each "\n" starts a continuation line
+  Completion completion;
+  /// Whether the option asks for designs without the dialogue.
+  bool design;
+  /// Takes the argument (nullptr for none) into the options; returns the
+  /// usage error's words, or nothing. nullptr for --help and --version.
+  std::optional<std::string> (*take)(Options& options, const char* argument);
+};
+
+/// Every option, in the order of the help text.
+std::span<const OptionSpec> optionTable();
+
+/// The names of the output formats, in the order of `OutputFormat`.
+inline constexpr const char* kFormatNames[] = {"text", "csv", "json"};
 
 /// The end of option parsing: either options to run, or what to print and
 /// the exit status (help, version, a usage error).
@@ -36,5 +60,11 @@ ParsedCommandLine parseCommandLine(int argc, char** argv);
 
 /// The help text.
 std::string usageText();
+
+/// The version, then the copyright and the licence, as GNU tools print them.
+std::string versionText();
+
+/// A usage error's two lines for standard error: the message and the hint.
+std::string usageErrorText(const std::string& message);
 
 }  // namespace dualreflex

@@ -82,8 +82,13 @@ imperial = ["--vb", "2", "--f1", "30", "--d", "3", "--imperial", "--name", "BOX"
 out, _ = expect("help", ["--help"], 0, stderr="")
 check("help text", out.startswith(b"Usage: dualreflex") and b"--batch" in out)
 expect("-h", ["-h"], 0, stdout=out)
-expect("version", ["--version"], 0, stdout="dualreflex 1.0.0\n", stderr="")
-expect("-V", ["-V"], 0, stdout="dualreflex 1.0.0\n")
+version = (b"dualreflex 1.0.0\n"
+           b"Copyright (C) 2026 The dualreflex developers\n"
+           b"License MIT: <https://opensource.org/licenses/MIT>.\n"
+           b"This is free software: you are free to change and redistribute it.\n"
+           b"There is NO WARRANTY, to the extent permitted by law.\n")
+expect("version", ["--version"], 0, stdout=version, stderr="")
+expect("-V", ["-V"], 0, stdout=version)
 
 # Usage errors: one line naming what was wrong, then the hint; status 2.
 usage_errors = [
@@ -221,6 +226,10 @@ if len(sys.argv) > 2:
             made = os.listdir(work)
             check("example " + name, result.returncode == 0 and (result.stdout or made),
                   "%r: status %d, %r" % (block, result.returncode, result.stderr))
+    # --version names the holder and the licence of LICENSE.
+    licence = open(os.path.join(source, "LICENSE")).read().splitlines()
+    check("licence in --version", licence[0] == "MIT License" and
+          version.decode().splitlines()[1] == licence[2].replace("(c)", "(C)"), licence[:3])
     check("examples found", len(readme_block.splitlines()) >= 4 and len(manual_blocks) == 3)
 
 if failures:

@@ -5,6 +5,7 @@
 # (status 77), except in CI.
 set -u
 program=$1
+# shellcheck source=../pty/session_lib.sh
 source "$(dirname "$0")/../pty/session_lib.sh"
 
 skip() {
@@ -15,7 +16,7 @@ skip() {
 
 # A scheduler of the test's own: its own configuration, spool and socket in
 # the work folder, so that no spooler of the system is touched.
-command -v cupsd >/dev/null && command -v lpadmin >/dev/null || skip "CUPS is not installed"
+{ command -v cupsd && command -v lpadmin; } >/dev/null || skip "CUPS is not installed"
 cups=$work/cups
 mkdir -p "$cups"/{etc,bin/backend,spool/tmp,run,cache,log}
 for d in filter daemon cgi-bin monitor notifier driver; do ln -s "/usr/lib/cups/$d" "$cups/bin/$d"; done

@@ -4,6 +4,7 @@
 # that never returns.
 set -u
 program=$1
+# shellcheck source=session_lib.sh
 source "$(dirname "$0")/session_lib.sh"
 
 pid_of_program() { pgrep -n -f "^$program\$"; }
@@ -29,7 +30,7 @@ start_modes() {
 for bad in 'ff' '80' 'c3 41' 'e2 94'; do
   start
   wait_for 'SELECTION (1 - 2) >?' || continue
-  printf "$(sed 's/\([0-9a-f][0-9a-f]\)/\\x\1/g; s/ //g' <<<"$bad")" > "$work/bad"
+  printf '%b' "$(sed 's/\([0-9a-f][0-9a-f]\)/\\x\1/g; s/ //g' <<<"$bad")" > "$work/bad"
   tm load-buffer -b bad "$work/bad"
   tm paste-buffer -b bad -t t
   tm send-keys -t t -l 'abcdefghij'

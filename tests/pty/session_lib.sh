@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # Helpers for running the real program in tmux pseudo-terminals; sourced by
 # the session scripts, which set $program first.
+: "${program:?set program before sourcing session_lib.sh}"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
 # ncurses keeps its allocations to the end of the process.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

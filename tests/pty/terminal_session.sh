@@ -3,6 +3,7 @@
 # at the terminal would see and what the shell gets back.
 set -u
 program=$1
+# shellcheck source=session_lib.sh
 source "$(dirname "$0")/session_lib.sh"
 
 # The menu appears.

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dualreflex {
+
+/// One record of a batch file, with the line it starts on.
+struct BatchRecord {
+  int line = 1;
+  std::vector<std::string> fields;
+  bool broken = false;  // a quoted field not closed before the end of the input
+};
+
+/// Reads a batch file as RFC 4180 records, one at a time, from a stream.
+/// Records end at LF or CR LF; a field that starts with a quote runs to the
+/// closing quote, "" in it standing for one quote and line ends kept. Empty
+/// lines are no records.
+class BatchReader {
+ public:
+  explicit BatchReader(std::FILE* from) : from_(from) {}
+
+  /// The next record; empty at the end of the input or when reading failed.
+  std::optional<BatchRecord> next();
+  /// Whether reading failed (errno tells why).
+  bool failed() const { return std::ferror(from_) != 0; }
+
+ private:
+  int get();
+  void unget(int c) { pending_ = c; }
+
+  std::FILE* from_;
+  int line_ = 1;
+  int pending_ = EOF;  // a character read ahead and given back
+  bool ended_ = false;
+};
+
+}  // namespace dualreflex

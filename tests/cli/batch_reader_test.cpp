@@ -1,0 +1,101 @@
+#include "cli/batch_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace dualreflex {
+namespace {
+
+// A stream over `text`, closed at the end of the test.
+struct TextStream {
+  explicit TextStream(std::string text) : bytes(std::move(text)) {
+    file = fmemopen(bytes.data(), bytes.size(), "rb");
+  }
+  ~TextStream() { std::fclose(file); }
+  std::string bytes;
+  std::FILE* file;
+};
+
+std::vector<BatchRecord> readAll(const std::string& text) {
+  TextStream stream(text);
+  BatchReader reader(stream.file);
+  std::vector<BatchRecord> records;
+  while (auto record = reader.next()) records.push_back(std::move(*record));
+  EXPECT_FALSE(reader.failed());
+  return records;
+}
+
+struct Expected {
+  int line;
+  std::vector<std::string> fields;
+  bool broken = false;
+};
+
+struct Case {
+  const char* what;
+  std::string input;
+  std::vector<Expected> records;
+};
+
+TEST(BatchReader, ReadsRecordsWithTheLinesTheyStartOn) {
+  // clang-format off
+  const Case cases[] = {
+      {"empty input", "", {}},
+      {"one record, no line end", "a,b", {{1, {"a", "b"}}}},
+      {"LF and CR LF", "a\nb\r\nc\n", {{1, {"a"}}, {2, {"b"}}, {3, {"c"}}}},
+      {"empty lines are no records", "\n\na\r\n\r\nb\n", {{3, {"a"}}, {5, {"b"}}}},
+      {"empty fields", ",,\n", {{1, {"", "", ""}}}},
+      {"a lone CR is a character", "a\rb,c\n", {{1, {"a\rb", "c"}}}},
+      {"quoted comma and quote", "\"a,\"\"b\"\"\",c\n", {{1, {"a,\"b\"", "c"}}}},
+      {"quoted line ends counted", "\"x\ny\r\nz\",1\nnext\n", {{1, {"x\ny\r\nz", "1"}}, {4, {"next"}}}},
+      {"a quote inside a field is a character", "a\"b,c\n", {{1, {"a\"b", "c"}}}},
+      {"text after the closing quote", "\"a\"b,c\n", {{1, {"ab", "c"}}}},
+      {"an empty quoted field", "\"\",x\n", {{1, {"", "x"}}}},
+      {"a quoted empty line is no record", "\"\"\nx\n", {{2, {"x"}}}},
+      {"an unclosed quote runs to the end", "a\n\"b,c\nd", {{1, {"a"}}, {2, {"b,c\nd"}, true}}},
+      {"a quote closed at the very end", "\"a\"", {{1, {"a"}}}},
+      {"bytes kept as they are", std::string("\xe2\x98\xba,\0,\xff\n", 8), {{1, {"\xe2\x98\xba", std::string(1, '\0'), "\xff"}}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const std::vector<BatchRecord> records = readAll(c.input);
+    ASSERT_EQ(records.size(), c.records.size()) << c.what;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(records[i].line, c.records[i].line) << c.what << " record " << i;
+      EXPECT_EQ(records[i].fields, c.records[i].fields) << c.what << " record " << i;
+      EXPECT_EQ(records[i].broken, c.records[i].broken) << c.what << " record " << i;
+    }
+  }
+}
+
+TEST(BatchReader, TakesOneRecordAtATimeFromTheStream) {
+  // The reader stops at the end of the record it gives (one character past a
+  // CR that might begin CR LF): what follows is still unread.
+  struct Step {
+    const char* input;
+    long consumedAfterFirst;
+  };
+  const Step steps[] = {{"name,units\nrest,of,it\n", 11}, {"a\r\nb\n", 3}, {"\"x\ny\"\nz\n", 6}};
+  for (const Step& step : steps) {
+    TextStream stream(step.input);
+    BatchReader reader(stream.file);
+    ASSERT_TRUE(reader.next().has_value()) << step.input;
+    EXPECT_EQ(std::ftell(stream.file), step.consumedAfterFirst) << step.input;
+  }
+}
+
+TEST(BatchReader, TellsAFailedRead) {
+  // A directory opens as a stream but cannot be read.
+  std::FILE* directory = std::fopen("/", "rb");
+  ASSERT_NE(directory, nullptr);
+  BatchReader reader(directory);
+  EXPECT_FALSE(reader.next().has_value());
+  EXPECT_TRUE(reader.failed());
+  std::fclose(directory);
+}
+
+}  // namespace
+}  // namespace dualreflex

@@ -1,0 +1,120 @@
+#include "cli/formats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "calculator/design.h"
+
+namespace dualreflex {
+namespace {
+
+DesignRecord worked(const char* name, float VB, float F1, float D, UnitSystem units) {
+  DesignRecord design;
+  design.systemName = name;
+  design.VB = VB;
+  design.F1 = F1;
+  design.D = D;
+  computeDesign(design, units);
+  return design;
+}
+
+struct NumberCase {
+  float value;
+  const char* json;
+};
+
+// clang-format off
+const NumberCase kNumberCases[] = {
+    {60, "60"},
+    {-0.5f, "-0.5"},
+    {0.5f, "0.5"},
+    {2.0f / 3.0f, "0.6666666865348816"},
+    {-2.0f / 3.0f, "-0.6666666865348816"},
+    {0, "0"},
+    {-0.0f, "0"},
+    {1.5E20f, "1.500000030061316E+020"},
+    {1.5E-5f, "1.499999962106813E-005"},
+    {77.1999969482421875f, "77.19999694824219"},
+    {std::numeric_limits<float>::infinity(), "null"},
+    {std::nanf(""), "null"},
+};
+// clang-format on
+
+TEST(JsonNumber, IsTheDialoguesDigitsWithoutBlanksAndWithALeadingZero) {
+  for (const NumberCase& c : kNumberCases) EXPECT_EQ(jsonNumber(c.value), c.json) << c.value;
+}
+
+struct TextCase {
+  const char* text;
+  const char* encoded;
+};
+
+TEST(JsonString, EscapesQuoteBackslashAndControlCodes) {
+  // clang-format off
+  const TextCase cases[] = {
+      {"TEST", "\"TEST\""},
+      {"", "\"\""},
+      {"Q\"B", "\"Q\\\"B\""},
+      {"a\\b", "\"a\\\\b\""},
+      {"\t\x1f\x7f", "\"\\u0009\\u001f\\u007f\""},
+      {"\u263a\u00e9", "\"\u263a\u00e9\""},
+  };
+  // clang-format on
+  for (const TextCase& c : cases) EXPECT_EQ(jsonString(c.text), c.encoded) << c.text;
+}
+
+TEST(CsvField, QuotesOnlyWhatNeedsIt) {
+  // clang-format off
+  const TextCase cases[] = {
+      {"TEST", "TEST"},
+      {"", ""},
+      {"A, B", "\"A, B\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {"\u263a", "\u263a"},
+  };
+  // clang-format on
+  for (const TextCase& c : cases) EXPECT_EQ(csvField(c.text), c.encoded) << c.text;
+}
+
+TEST(Writers, GiveTheWorkedDesignInEachFormat) {
+  const DesignRecord design = worked("TEST", 60, 40, 5, UnitSystem::metric);
+  EXPECT_EQ(csvHeader(), "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD\n");
+  EXPECT_EQ(csvRow(design, UnitSystem::metric, "A, B"),
+            "\"A, B\",metric,60,40,20,40,77.19999694824219,5," + jsonNumber(design.A) + "," +
+                jsonNumber(design.FV) + ",6.393235683441162\n");
+  EXPECT_EQ(jsonObject(design, UnitSystem::metric, "TEST"),
+            "{\"name\":\"TEST\",\"units\":\"metric\",\"VB\":60,\"V1\":40,\"V2\":20,\"F1\":40,"
+            "\"F2\":77.19999694824219,\"D\":5,\"A\":" +
+                jsonNumber(design.A) + ",\"FV\":" + jsonNumber(design.FV) +
+                ",\"LVD\":6.393235683441162}\n");
+  EXPECT_EQ(resultsText(design),
+            "               DOUBLE-CHAMBER REFLEX DESIGN\n\n\n\nTEST\n\n"
+            "V1 =  40\nV2 =  20\nF1 =  40  HZ\nF2 =  77.19999694824219  HZ\nD =  5\n"
+            "LVD =  6.393235683441162 (DAMPED BOX)\n\nALL 3 PORTS\n");
+  EXPECT_EQ(formatted(OutputFormat::json, design, UnitSystem::imperial, "X"),
+            jsonObject(design, UnitSystem::imperial, "X"));
+  EXPECT_EQ(formatted(OutputFormat::text, design, UnitSystem::metric, "X"), resultsText(design));
+}
+
+TEST(Writers, TextShowsTheNamesGlyphsAsTheScreenDraws) {
+  DesignRecord design = worked("", 60, 40, 5, UnitSystem::metric);
+  design.systemName = std::string("A\x01\x7f\x9b", 4);
+  const std::string text = resultsText(design);
+  EXPECT_NE(text.find("\nA\u263a\u2302\u00a2\n"), std::string::npos) << text;
+}
+
+TEST(Writers, ReportBytesAreThePrintersExactly) {
+  const DesignRecord design = worked("TEST", 60, 40, 5, UnitSystem::metric);
+  EXPECT_EQ(reportBytes(design),
+            "               DOUBLE-CHAMBER REFLEX DESIGN\r\n\r\n\r\n"
+            "V1 =  40 \r\nV2 =  20 \r\nF1 =  40  HZ\r\nF2 =  77.19999694824219  HZ\r\n"
+            "D  =  5 \r\nLVD =  6.393235683441162 (DAMPED BOX)\r\n");
+}
+
+}  // namespace
+}  // namespace dualreflex

@@ -1,0 +1,160 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace dualreflex {
+namespace {
+
+ParsedCommandLine parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "dualreflex");
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parseCommandLine(static_cast<int>(arguments.size()), argv.data());
+}
+
+std::string spelled(const OptionSpec& spec) { return std::string("--") + spec.name; }
+
+TEST(OptionTable, EveryOptionIsInTheHelpWithItsArgumentAndText) {
+  const std::string help = usageText();
+  for (const OptionSpec& spec : optionTable()) {
+    std::string names = spec.letter != 0 ? std::string("-") + spec.letter + ", " : "    ";
+    names += spelled(spec);
+    if (spec.argument != nullptr) names += std::string("=") + spec.argument;
+    const std::string firstLine =
+        std::string(spec.help).substr(0, std::string(spec.help).find('\n'));
+    const auto at = help.find("\n  " + names + " ");
+    ASSERT_NE(at, std::string::npos) << names;
+    EXPECT_EQ(help.find(firstLine, at), help.find_first_not_of(' ', at + 3 + names.size()))
+        << names;
+  }
+}
+
+TEST(OptionTable, EveryOptionIsKnownByItsLongAndShortName) {
+  for (const OptionSpec& spec : optionTable()) {
+    std::vector<std::string> spellings = {spelled(spec)};
+    if (spec.letter != 0) spellings.push_back(std::string("-") + spec.letter);
+    for (const std::string& name : spellings) {
+      if (spec.argument != nullptr) {
+        EXPECT_NE(parse({name}).err.find("' requires an argument"), std::string::npos) << name;
+      }
+      std::vector<std::string> args = {name};
+      if (spec.argument != nullptr)
+        args.push_back(spec.completion == Completion::formats ? "csv" : "1");
+      const ParsedCommandLine parsed = parse(args);
+      EXPECT_EQ(parsed.err.find("unrecognized"), std::string::npos) << name;
+      if (spec.take == nullptr) {
+        EXPECT_FALSE(parsed.out.empty()) << name;  // help or version
+      } else if (!spec.design) {
+        ASSERT_TRUE(parsed.options.has_value()) << name;
+        EXPECT_FALSE(parsed.options->designMode) << name;
+      } else if (parsed.options) {
+        EXPECT_TRUE(parsed.options->designMode) << name;  // --batch
+      } else {
+        EXPECT_NE(parsed.err.find("missing '--"), std::string::npos) << name << parsed.err;
+      }
+    }
+  }
+}
+
+TEST(OptionTable, ArgumentsLandInTheirFields) {
+  const ParsedCommandLine parsed =
+      parse({"--vb", "6E1", "--f1=40", "--d", "&H5", "--imperial", "--name", "A B", "--format",
+             "json", "--report", "-", "--print", "-P", "office"});
+  ASSERT_TRUE(parsed.options.has_value()) << parsed.err;
+  const Options& o = *parsed.options;
+  EXPECT_TRUE(o.designMode);
+  EXPECT_EQ(o.VB, "6E1");
+  EXPECT_EQ(o.F1, "40");
+  EXPECT_EQ(o.D, "&H5");
+  EXPECT_TRUE(o.imperial);
+  EXPECT_EQ(o.name, "A B");
+  EXPECT_EQ(o.format, OutputFormat::json);
+  EXPECT_EQ(o.report, "-");
+  EXPECT_TRUE(o.print);
+  EXPECT_EQ(o.printer, "office");
+  const ParsedCommandLine dialogue = parse({"-P", "office"});
+  ASSERT_TRUE(dialogue.options.has_value());
+  EXPECT_FALSE(dialogue.options->designMode);
+}
+
+// The bash completion, run by bash: what it offers after each option and
+// for an option's own name must be what the option table says.
+TEST(BashCompletion, OffersWhatTheOptionTableSays) {
+  if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+  char pattern[] = "/tmp/dualreflex-completion-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path work = pattern;
+  std::ofstream(work / "designs.csv") << "name,units,VB,F1,D\n";
+  std::ofstream(work / "lpstat") << "#!/bin/sh\necho office\necho lab\n";
+  std::filesystem::permissions(work / "lpstat", std::filesystem::perms::owner_all);
+
+  // Each case: the word before the cursor ("" for none), then the replies.
+  std::vector<std::string> before = {""};
+  for (const OptionSpec& spec : optionTable()) {
+    before.push_back(spelled(spec));
+    if (spec.letter != 0) before.push_back(std::string("-") + spec.letter);
+  }
+  std::ostringstream script;
+  script << "source '" << DUALREFLEX_SOURCE_DIR << "/doc/dualreflex.bash-completion'\n"
+         << "cd '" << work.string() << "' && PATH=\"$PWD:$PATH\"\n";
+  for (const std::string& word : before) {
+    script << "echo '@" << word << "'; COMP_WORDS=(dualreflex " << (word.empty() ? "" : word)
+           << " ''); COMP_CWORD=" << (word.empty() ? 1 : 2)
+           << "; COMPREPLY=(); _dualreflex; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+  }
+  std::ofstream(work / "run.sh") << script.str();
+  std::FILE* output = popen(("bash '" + (work / "run.sh").string() + "'").c_str(), "r");
+  ASSERT_NE(output, nullptr);
+  std::map<std::string, std::set<std::string>> replies;
+  std::string current;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, output) != nullptr) {
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line[0] == '@') {
+      current = line.substr(1);
+      replies[current];
+    } else if (!line.empty()) {
+      replies[current].insert(line);
+    }
+  }
+  EXPECT_EQ(pclose(output), 0);
+  std::filesystem::remove_all(work);
+
+  std::set<std::string> everyName;
+  for (const OptionSpec& spec : optionTable()) {
+    everyName.insert(spelled(spec));
+    if (spec.letter != 0) everyName.insert(std::string("-") + spec.letter);
+  }
+  EXPECT_EQ(replies[""], everyName);
+  for (const OptionSpec& spec : optionTable()) {
+    std::set<std::string> wanted;
+    if (spec.argument == nullptr) {
+      wanted = everyName;  // a flag: the next word is an option again
+    } else if (spec.completion == Completion::file) {
+      wanted = {"designs.csv", "lpstat", "run.sh"};
+    } else if (spec.completion == Completion::destination) {
+      wanted = {"office", "lab"};
+    } else if (spec.completion == Completion::formats) {
+      wanted = std::set<std::string>(std::begin(kFormatNames), std::end(kFormatNames));
+    }
+    EXPECT_EQ(replies[spelled(spec)], wanted) << spelled(spec);
+    if (spec.letter != 0) {
+      EXPECT_EQ(replies[std::string("-") + spec.letter], wanted) << spec.letter;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dualreflex

@@ -1,0 +1,111 @@
+#include "cli/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/run_error.h"
+#include "fakes.h"
+
+namespace dualreflex {
+namespace {
+
+using testing::FakePrinterPort;
+
+// The bytes written to a temporary stream.
+std::string contents(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::getc(file)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
+
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+Ran run(const Options& options, PrinterPort& printer, const std::string& input = "",
+        std::function<std::string(std::uint16_t)> words = {}) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  std::fputs(input.c_str(), in);
+  std::rewind(in);
+  const int status = runDesigns(options, Outlets{in, out, err, printer, std::move(words)});
+  Ran result{status, contents(out), contents(err)};
+  for (std::FILE* f : {in, out, err}) std::fclose(f);
+  return result;
+}
+
+Options batchOf(OutputFormat format) {
+  Options options;
+  options.designMode = true;
+  options.batch = "-";
+  options.format = format;
+  return options;
+}
+
+TEST(Runner, PrintsEachDesignOnThePortItIsHanded) {
+  FakePrinterPort port;
+  Options options = batchOf(OutputFormat::csv);
+  options.print = true;
+  const Ran result = run(
+      options, port, "name,units,VB,F1,D\nA,metric,60,40,5\nB,metric,x,1,1\nC,imperial,2,30,3\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(port.jobs, 2);
+  EXPECT_NE(port.paper.find("V1 =  40 \r\n"), std::string::npos);
+  EXPECT_NE(port.paper.find("V1 =  1.333333373069763 \r\n"), std::string::npos);
+  EXPECT_EQ(result.err, "dualreflex: standard input:3: invalid value 'x' for VB: not a number\n");
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD");
+}
+
+TEST(Runner, APrinterFaultIsSaidInThePortsWordsAndTheRowIsLost) {
+  FakePrinterPort port;
+  port.faultAt = 0;
+  port.faultStatus = printer_status::kTimeout;
+  Options options = batchOf(OutputFormat::json);
+  options.print = true;
+  const Ran result =
+      run(options, port, "name,units,VB,F1,D\nA,metric,60,40,5\n", [](std::uint16_t number) {
+        return number == error::kDeviceTimeout ? "no spooler here" : "";
+      });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "dualreflex: standard input:2: error 24: no spooler here\n");
+}
+
+TEST(Runner, ASingleDesignWithABadValueIsAUsageError) {
+  FakePrinterPort port;
+  Options options;
+  options.designMode = true;
+  options.VB = "60";
+  options.F1 = "40";
+  options.D = "5x";
+  const Ran result = run(options, port);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "dualreflex: invalid value '5x' for --d: not a number\nTry 'dualreflex --help'.\n");
+}
+
+TEST(Runner, TextDesignsOfABatchAreSeparatedByAnEmptyLine) {
+  FakePrinterPort port;
+  const Ran result = run(batchOf(OutputFormat::text), port,
+                         "name,units,VB,F1,D\nA,metric,60,40,5\nB,metric,60,40,5\n");
+  EXPECT_EQ(result.status, 0);
+  const std::string heading = "               DOUBLE-CHAMBER REFLEX DESIGN\n";
+  const auto second = result.out.find("ALL 3 PORTS\n\n" + heading);
+  ASSERT_NE(second, std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find(heading), 0u);
+  EXPECT_NE(result.out.find("\nA\n"), std::string::npos);
+  EXPECT_GT(result.out.find("\nB\n"), second);
+  EXPECT_EQ(result.out.substr(result.out.size() - 13), "\nALL 3 PORTS\n");
+  EXPECT_EQ(port.jobs, 0);
+}
+
+}  // namespace
+}  // namespace dualreflex
