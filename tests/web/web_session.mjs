@@ -158,6 +158,11 @@ check(kept('r').join() === 'false' && kept('F5').join() === 'false' && kept('i')
 check(kept('a').join() === 'true' && kept('Backspace').join() === 'true' && kept('Escape').every(k => k),
   'the program takes Ctrl+A, Backspace and Escape', JSON.stringify(keys));
 await waitForLine(4, 'SELECTION (1 - 2) >?');
+// Ctrl+G beeps in the line, and writes nothing.
+await page.keyboard.press('Control+g');
+await waitFor('the beep of Ctrl+G', async () => (await toneCount()) === 1);
+await page.keyboard.press('Backspace');
+await waitForLine(4, 'SELECTION (1 - 2) >?');
 
 // A wrong choice beeps, the 800 Hz square wave of 0.247 s, and the menu comes again.
 const tonesBefore = await toneCount();
