@@ -7,9 +7,12 @@
 namespace dualreflex::testing {
 namespace {
 thread_local bool failNext = false;
-}
+thread_local std::size_t allocated = 0;
+}  // namespace
 
 void failNextAllocation() { failNext = true; }
+
+std::size_t bytesAllocated() { return allocated; }
 
 }  // namespace dualreflex::testing
 
@@ -18,6 +21,7 @@ void* operator new(std::size_t size) {
     dualreflex::testing::failNext = false;
     throw std::bad_alloc();
   }
+  dualreflex::testing::allocated += size;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }

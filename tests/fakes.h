@@ -132,6 +132,8 @@ struct Harness : ScreenRig {
 
 /// Makes the next allocation of this thread fail with std::bad_alloc.
 void failNextAllocation();
+/// The bytes that operator new handed out on this thread so far.
+std::size_t bytesAllocated();
 
 /// The worked metric design (VB 60, F1 40, D 5), computed.
 DesignRecord workedDesign();

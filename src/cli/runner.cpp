@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/run_error.h"
+#include "base/utf8.h"
 #include "calculator/program.h"
 #include "calculator/results.h"
 #include "cli/batch_reader.h"
@@ -137,6 +138,16 @@ int Runner::runSingle() {
   return 0;
 }
 
+// Why a field of a record is no text: the first that is not UTF-8.
+std::string badField(const BatchRecord& record) {
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    if (const std::size_t at = invalidUtf8At(record.fields[i]); at != std::string::npos)
+      return "the " + kBatchHeader[i] + " field is not valid UTF-8 at byte " +
+             std::to_string(at + 1);
+  }
+  return {};
+}
+
 // The design of one batch row, or the row's fault said after `where`.
 std::optional<DesignRequest> Runner::requestOfRecord(const BatchRecord& record,
                                                      const std::string& where) const {
@@ -147,6 +158,8 @@ std::optional<DesignRequest> Runner::requestOfRecord(const BatchRecord& record,
   } else if (record.fields.size() != kBatchHeader.size()) {
     problem =
         "expected 5 fields (name,units,VB,F1,D), found " + std::to_string(record.fields.size());
+  } else if (const auto bad = badField(record); !bad.empty()) {
+    problem = bad;
   } else if (name = readName(record.fields[0], problem); !name) {
     // the problem is said
   } else if (record.fields[1] != "metric" && record.fields[1] != "imperial") {

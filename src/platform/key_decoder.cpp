@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/codes.h"
+#include "base/utf8.h"
 
 namespace dualreflex {
 
@@ -62,6 +63,7 @@ void KeyDecoder::feed(std::uint8_t byte) {
       if (byte == kCsiIntroducer) {
         state_ = State::csi;
         parameters_.clear();
+        intermediates_ = false;
       } else if (byte == kSs3Introducer) {
         state_ = State::ss3;
       } else if (byte == code::kEscape) {
@@ -76,7 +78,7 @@ void KeyDecoder::feed(std::uint8_t byte) {
       if (byte >= 0x30 && byte <= 0x3F) {  // parameters
         if (parameters_.size() < kMostParameters) parameters_.push_back(static_cast<char>(byte));
       } else if (byte >= 0x20 && byte <= 0x2F) {  // intermediates: no key here has any
-        parameters_.push_back('!');
+        intermediates_ = true;
       } else if (byte >= 0x40 && byte <= 0x7E) {
         finishCsi(byte);
       } else {
@@ -94,17 +96,17 @@ void KeyDecoder::feed(std::uint8_t byte) {
       }
       return;
     case State::utf8:
-      if (byte < lowest_ || byte > highest_) {
-        emit(kNoCharacter);  // an unfinished character; the byte begins the next key
-        ground(byte);
-        return;
-      }
-      partial_ = (partial_ << 6) | (byte & 0x3F);
-      lowest_ = 0x80;
-      highest_ = 0xBF;
-      if (--continuations_ == 0) {
-        state_ = State::ground;
-        character(partial_);
+      switch (utf8Decoder_.feed(byte)) {
+        case Utf8Step::pending: return;
+        case Utf8Step::complete:
+          state_ = State::ground;
+          character(utf8Decoder_.character());
+          return;
+        case Utf8Step::invalid:  // cannot happen inside a character; as cut short
+        case Utf8Step::cutShort:
+          emit(kNoCharacter);  // an unfinished character; the byte begins the next key
+          ground(byte);
+          return;
       }
       return;
   }
@@ -116,7 +118,10 @@ void KeyDecoder::expire() {
     case State::escape: emit(alt_ ? kNoCharacter : KeyPress{code::kEscape, scan::kEscape}); return;
     case State::csi:  // Alt+[ or a sequence cut short
     case State::ss3:  // Alt+O
-    case State::utf8: emit(kNoCharacter); return;
+    case State::utf8:
+      utf8Decoder_.reset();
+      emit(kNoCharacter);
+      return;
   }
 }
 
@@ -140,24 +145,7 @@ void KeyDecoder::ground(std::uint8_t byte) {
     emit(kNoCharacter);  // a byte of a character set the program cannot read
     return;
   }
-  // The lead byte: how many continuation bytes follow, and the range of the
-  // first, which rules out overlong forms, surrogates and values past U+10FFFF.
-  lowest_ = 0x80;
-  highest_ = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    continuations_ = 1;
-    partial_ = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    continuations_ = 2;
-    partial_ = byte & 0x0F;
-    if (byte == 0xE0) lowest_ = 0xA0;
-    if (byte == 0xED) highest_ = 0x9F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    continuations_ = 3;
-    partial_ = byte & 0x07;
-    if (byte == 0xF0) lowest_ = 0x90;
-    if (byte == 0xF4) highest_ = 0x8F;
-  } else {
+  if (utf8Decoder_.feed(byte) != Utf8Step::pending) {
     emit(kNoCharacter);  // a stray continuation byte, or one that never leads
     return;
   }
@@ -183,7 +171,8 @@ void KeyDecoder::finishCsi(std::uint8_t final) {
   parameters_.clear();
   // A modifier (";2" and up) or anything unusual makes it a key without a
   // character and without a scan code that the editor knows.
-  const bool plain = parameters.find_first_not_of("0123456789") == std::string::npos;
+  const bool plain =
+      !intermediates_ && parameters.find_first_not_of("0123456789") == std::string::npos;
   if (!plain) {
     emit(kNoCharacter);
     return;

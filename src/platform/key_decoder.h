@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/utf8.h"
 #include "console/keyboard.h"
 
 namespace dualreflex {
@@ -47,11 +48,9 @@ class KeyDecoder {
   bool utf8_;
   State state_ = State::ground;
   bool alt_ = false;            // an Escape came first: the key is taken with Alt
-  std::string parameters_;      // of a CSI sequence
-  char32_t partial_ = 0;        // of a UTF-8 sequence
-  int continuations_ = 0;       // bytes still to come
-  std::uint8_t lowest_ = 0x80;  // the range of the next continuation byte
-  std::uint8_t highest_ = 0xBF;
+  std::string parameters_;      // of a CSI sequence, the first 16 bytes
+  bool intermediates_ = false;  // whether it had intermediate bytes: no key has any
+  Utf8Decoder utf8Decoder_;
   std::deque<KeyPress> keys_;
 };
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/codes.h"
+#include "base/utf8.h"
 
 namespace dualreflex {
 
@@ -31,20 +32,14 @@ constexpr std::array<std::pair<std::string_view, std::uint8_t>, 10> kCursorKeys{
 
 BrowserKey taken(std::optional<KeyPress> key) { return {true, key}; }
 
-// The characters of a UTF-8 text; a malformed byte is skipped.
+// The characters of a UTF-8 text; a bad sequence is skipped.
 std::vector<char32_t> characters(std::string_view utf8) {
   std::vector<char32_t> out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<std::uint8_t>(utf8[i]);
-    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + length > utf8.size()) {
-      ++i;
-      continue;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<std::uint8_t>(utf8[i + k]) & 0x3F);
-    out.push_back(c);
-    i += length;
+  Utf8Decoder decoder;
+  for (const char byte : utf8) {
+    Utf8Step step = decoder.feed(static_cast<std::uint8_t>(byte));
+    if (step == Utf8Step::cutShort) step = decoder.feed(static_cast<std::uint8_t>(byte));
+    if (step == Utf8Step::complete) out.push_back(decoder.character());
   }
   return out;
 }

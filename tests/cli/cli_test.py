@@ -55,7 +55,7 @@ TRY = "Try 'dualreflex --help'.\n"
 def run(args, stdin=b"", env=None):
     result = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, timeout=30,
                             env=env)
-    return result.returncode, result.stdout, result.stderr.decode()
+    return result.returncode, result.stdout, result.stderr.decode(errors="replace")
 
 
 def check(name, condition, detail=""):
@@ -135,8 +135,42 @@ check("csv row", rows[1][:8] == ["TEST", "metric", "60", "40", "20", "40", "77.1
 out, _ = expect("csv quoting", design[:6] + ["--name", 'A, "B"', "--format", "csv"], 0)
 check("csv quoted name", out.splitlines()[1].startswith(b'"A, ""B""",metric,'), out)
 check("csv name round trip", list(csv.reader(io.StringIO(out.decode())))[1][0] == 'A, "B"')
-out, _ = expect("json name escapes", design[:6] + ["--name", 'Q"\\\t\u00e9', "--format", "json"], 0)
-check("json name", json.loads(out)["name"] == 'Q"\\\t\u00e9', out)
+out, _ = expect("json name escapes", design[:6] + ["--name", 'Q"\\\u263a\u00e9', "--format", "json"], 0)
+check("json name", out.startswith('{"name":"Q\\"\\\\\u263a\u00e9",'.encode()) and
+      json.loads(out)["name"] == 'Q"\\\u263a\u00e9', out)
+
+# A glyph that the screen draws for a code below 32 comes out as that glyph in
+# every format: the results screen's line, the CSV field and the JSON string.
+for glyphs in ["A\u263a", "\u2665\u25ac\u2302\u00a0"]:
+    named = design[:6] + ["--name", glyphs]
+    out, _ = expect("glyph name text " + glyphs, named, 0, stderr="")
+    check("glyph name text line " + glyphs, out.decode().split("\n")[4] == glyphs, out)
+    out, _ = expect("glyph name json " + glyphs, named + ["--format", "json"], 0)
+    check("glyph name json string " + glyphs, ('{"name":"%s",' % glyphs).encode() in out, out)
+    out, _ = expect("glyph name csv " + glyphs, named + ["--format", "csv"], 0)
+    check("glyph name csv field " + glyphs, out.decode().splitlines()[1].startswith(glyphs + ","), out)
+
+# Names the dialogue could not hold are usage errors that name the character
+# and where it stands; text that is not strict UTF-8 names the byte.
+name_errors = [
+    ("A\u266aB", "'\u266a' at character 2, whose code (13) is the Enter key's"),
+    ("\u25d8", "'\u25d8' at character 1, whose code (8) is the Backspace key's"),
+    ("AB\u2190", "'\u2190' at character 3, whose code (27) is the Escape key's"),
+    ("A\tB", "control character U+0009 at character 2"),
+    ("two\nlines", "control character U+000A at character 4"),
+    ("\u00e9\x7f", "control character U+007F at character 2"),
+    ("\x1b[2J", "control character U+001B at character 1"),
+    (b"\xe0\x80\xb1", "not valid UTF-8 at byte 1"),      # overlong "1"
+    (b"A\xc1\xb1", "not valid UTF-8 at byte 2"),         # overlong "q"
+    (b"AB\xed\xa0\x80", "not valid UTF-8 at byte 3"),   # a surrogate
+    (b"\xf4\x90\x80\x80", "not valid UTF-8 at byte 1"),  # past U+10FFFF
+    (b"A\xe2\x98", "not valid UTF-8 at byte 2"),         # cut short
+    (b"\x80", "not valid UTF-8 at byte 1"),
+]
+for name, words in name_errors:
+    expect("name error %r" % name, design[:6] + ["--name", name], 2, stdout="",
+           stderr=lambda e, w=words: e.startswith("dualreflex: the name ") and w in e and
+           e.endswith("\n" + TRY) and e.count("\n") == 2)
 out, _ = expect("negative and tiny", ["--vb", "-0.5", "--f1", "40", "--d", "5", "--format", "json"], 0)
 check("json -0.5", b'"VB":-0.5,' in out, out)
 out, _ = expect("exponent", ["--vb", "1.5E20", "--f1", "40", "--d", "5", "--format", "json"], 0)
@@ -179,6 +213,19 @@ with tempfile.TemporaryDirectory() as work:
                     stdin=open(batch, "rb").read())
     rows = list(csv.reader(io.StringIO(out.decode())))
     check("batch csv", len(rows) == 3 and rows[0][0] == "name" and rows[2][0] == "BOX", rows)
+    # A batch row whose name or field the dialogue could not hold is that
+    # row's fault; the others are still written.
+    names = os.path.join(work, "names.csv")
+    with open(names, "wb") as f:
+        f.write(b'name,units,VB,F1,D\n"A\nB",metric,60,40,5\nA\xe2\x99\xaaB,metric,60,40,5\n'
+                b'\xe2\x98\xba,metric,60,40,5\nTEST,metric\xff,60,40,5\n\xc0\xae,metric,1,1,1\n')
+    out, err = expect("batch names", ["--batch", names, "--format", "json"], 1)
+    check("batch names written", [json.loads(line)["name"] for line in out.splitlines()] == ["\u263a"], out)
+    lines = err.splitlines()
+    check("batch names errors", len(lines) == 4 and ":2: the name holds the control character U+000A at "
+          "character 2" in lines[0] and ":4: the name holds '\u266a' at character 2" in lines[1] and
+          ":6: the units field is not valid UTF-8 at byte 7" in lines[2] and
+          ":7: the name field is not valid UTF-8 at byte 1" in lines[3], err)
     good = os.path.join(work, "good.csv")
     with open(good, "w") as f:
         f.write("name,units,VB,F1,D\r\nTEST,metric,60,40,5\r\n\r\nBOX,imperial,2,30,3\r\n")

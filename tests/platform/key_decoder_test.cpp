@@ -220,6 +220,30 @@ TEST(KeyDecoder, PastedGlyphsAndAltChordsNeverEditTheLine) {
   }
 }
 
+TEST(KeyDecoder, AControlSequenceHoldsABoundedNumberOfBytes) {
+  // Parameters and intermediates alike: a terminal (or a line noise) that
+  // sends a sequence without end never makes the decoder hold more.
+  for (const char filler : {' ', '/', '1', ';'}) {
+    KeyDecoder decoder(true);
+    decoder.feed(0x1b);
+    decoder.feed('[');
+    const std::size_t before = testing::bytesAllocated();
+    for (int i = 0; i < 1000000; ++i) decoder.feed(static_cast<std::uint8_t>(filler));
+    EXPECT_LT(testing::bytesAllocated() - before, 1024u) << "filler '" << filler << "'";
+    EXPECT_EQ(decode(decoder, "~a"), (Keys{kNone, {'a', 0}})) << "filler '" << filler << "'";
+  }
+}
+
+TEST(KeyDecoder, IntermediateBytesMakeAnyKeyUnknown) {
+  const std::pair<std::string, Keys> cases[] = {
+      {"\x1b[ A", {kNone}},
+      {"\x1b[3 ~", {kNone}},
+      {"\x1b[3~", {{0, 83}}},
+      {"\x1b[!3~x", {kNone, {'x', 0}}},
+  };
+  for (const auto& [bytes, keys] : cases) EXPECT_EQ(decode(bytes), keys) << bytes;
+}
+
 TEST(EscapeDelay, TheSettingIsHonouredWhenItIsANumber) {
   EXPECT_EQ(escapeDelayFrom(nullptr, 25), 25);
   EXPECT_EQ(escapeDelayFrom("", 25), 25);

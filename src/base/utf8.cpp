@@ -1,0 +1,76 @@
+#include "base/utf8.h"
+
+namespace dualreflex {
+
+Utf8Step Utf8Decoder::feed(std::uint8_t byte) {
+  if (continuations_ > 0) {
+    if (byte < lowest_ || byte > highest_) {
+      continuations_ = 0;
+      return Utf8Step::cutShort;
+    }
+    character_ = (character_ << 6) | (byte & 0x3F);
+    lowest_ = 0x80;
+    highest_ = 0xBF;
+    return --continuations_ == 0 ? Utf8Step::complete : Utf8Step::pending;
+  }
+  if (byte < 0x80) {
+    character_ = byte;
+    return Utf8Step::complete;
+  }
+  // The lead byte: how many continuation bytes follow, and the range of the
+  // first, which rules out overlong forms, surrogates and values past U+10FFFF.
+  lowest_ = 0x80;
+  highest_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    continuations_ = 1;
+    character_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    continuations_ = 2;
+    character_ = byte & 0x0F;
+    if (byte == 0xE0) lowest_ = 0xA0;
+    if (byte == 0xED) highest_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    continuations_ = 3;
+    character_ = byte & 0x07;
+    if (byte == 0xF0) lowest_ = 0x90;
+    if (byte == 0xF4) highest_ = 0x8F;
+  } else {
+    return Utf8Step::invalid;
+  }
+  return Utf8Step::pending;
+}
+
+std::size_t invalidUtf8At(std::string_view text) {
+  Utf8Decoder decoder;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!decoder.pending()) start = i;
+    switch (decoder.feed(static_cast<std::uint8_t>(text[i]))) {
+      case Utf8Step::invalid:
+      case Utf8Step::cutShort: return start;
+      case Utf8Step::pending:
+      case Utf8Step::complete: break;
+    }
+  }
+  return decoder.pending() ? start : std::string_view::npos;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace dualreflex

@@ -1,0 +1,100 @@
+#include "base/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dualreflex {
+namespace {
+
+// What the decoder made of a text: each character as U+hex, each lost
+// sequence as "bad", a character left unfinished at the end as "cut".
+std::vector<std::string> decodeAll(const std::string& bytes) {
+  std::vector<std::string> out;
+  Utf8Decoder decoder;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    switch (decoder.feed(static_cast<std::uint8_t>(bytes[i]))) {
+      case Utf8Step::pending: break;
+      case Utf8Step::complete: {
+        char text[16];
+        std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(decoder.character()));
+        out.push_back(text);
+        break;
+      }
+      case Utf8Step::invalid: out.push_back("bad"); break;
+      case Utf8Step::cutShort:
+        out.push_back("bad");
+        --i;  // the byte is not taken: it is fed again
+        break;
+    }
+  }
+  if (decoder.pending()) out.push_back("cut");
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> decoded;
+  std::size_t invalidAt;
+};
+
+constexpr std::size_t kValid = std::string::npos;
+
+// clang-format off
+const Case kCases[] = {
+    {"ASCII and NUL", std::string("a\0\x7f", 3), {"U+0061", "U+0000", "U+007F"}, kValid},
+    {"each length at its lowest", "\xc2\x80\xe0\xa0\x80\xf0\x90\x80\x80", {"U+0080", "U+0800", "U+10000"}, kValid},
+    {"each length at its highest", "\xdf\xbf\xef\xbf\xbf\xf4\x8f\xbf\xbf", {"U+07FF", "U+FFFF", "U+10FFFF"}, kValid},
+    {"glyphs", "\xe2\x98\xba\xe2\x99\xaa\xc3\xa9", {"U+263A", "U+266A", "U+00E9"}, kValid},
+    {"around the surrogates", "\xed\x9f\xbf\xee\x80\x80", {"U+D7FF", "U+E000"}, kValid},
+    {"overlong of two bytes", "\xc0\xaf" "a", {"bad", "bad", "U+0061"}, 0},
+    {"overlong of two bytes, C1", "\xc1\xbf", {"bad", "bad"}, 0},
+    {"overlong of three bytes", "x\xe0\x80\xb1", {"U+0078", "bad", "bad", "bad"}, 1},
+    {"overlong of three bytes, highest", "\xe0\x9f\xbf", {"bad", "bad", "bad"}, 0},
+    {"overlong of four bytes", "\xf0\x8f\xbf\xbf", {"bad", "bad", "bad", "bad"}, 0},
+    {"a surrogate", "\xed\xa0\x80", {"bad", "bad", "bad"}, 0},
+    {"the last surrogate", "ab\xed\xbf\xbf", {"U+0061", "U+0062", "bad", "bad", "bad"}, 2},
+    {"past U+10FFFF", "\xf4\x90\x80\x80", {"bad", "bad", "bad", "bad"}, 0},
+    {"lead bytes that never lead", "\xf5\xf8\xfe\xff", {"bad", "bad", "bad", "bad"}, 0},
+    {"a stray continuation", "\x80\xbf", {"bad", "bad"}, 0},
+    {"cut short by ASCII", "\xe2\x98" "A", {"bad", "U+0041"}, 0},
+    {"cut short by a lead", "\xc3\xc3\xa9", {"bad", "U+00E9"}, 0},
+    {"unfinished at the end", "a\xf0\x9f\x98", {"U+0061", "cut"}, 1},
+};
+// clang-format on
+
+TEST(Utf8Decoder, DecodesStrictlyAByteAtATime) {
+  for (const Case& c : kCases) {
+    EXPECT_EQ(decodeAll(c.bytes), c.decoded) << c.what;
+    EXPECT_EQ(invalidUtf8At(c.bytes), c.invalidAt) << c.what;
+  }
+}
+
+TEST(Utf8Decoder, ResetForgetsAnUnfinishedCharacter) {
+  Utf8Decoder decoder;
+  EXPECT_EQ(decoder.feed(0xE2), Utf8Step::pending);
+  EXPECT_TRUE(decoder.pending());
+  decoder.reset();
+  EXPECT_FALSE(decoder.pending());
+  EXPECT_EQ(decoder.feed(0x98), Utf8Step::invalid);
+}
+
+TEST(Utf8Encoder, EveryScalarValueRoundTrips) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string bytes;
+    appendUtf8(bytes, c);
+    Utf8Decoder decoder;
+    std::size_t complete = 0;
+    for (const char b : bytes)
+      complete += decoder.feed(static_cast<std::uint8_t>(b)) == Utf8Step::complete;
+    ASSERT_EQ(complete, 1u) << std::hex << static_cast<unsigned>(c);
+    ASSERT_EQ(decoder.character(), c);
+    ASSERT_EQ(bytes.size(), c < 0x80 ? 1u : c < 0x800 ? 2u : c < 0x10000 ? 3u : 4u);
+  }
+}
+
+}  // namespace
+}  // namespace dualreflex
