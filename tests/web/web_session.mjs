@@ -71,6 +71,7 @@ await page.addInitScript(() => {
       Object.assign(tone, { type: oscillator.type, frequency: oscillator.frequency.value, start: when });
       start(when);
     };
+    window.audio = this;
     oscillator.stop = when => {
       tone.stop = when;
       window.tones.push(tone);
@@ -79,6 +80,14 @@ await page.addInitScript(() => {
     return oscillator;
   };
   window.addEventListener('keydown', e => window.keys.push({ key: e.key, kept: e.defaultPrevented }));
+  // The audio clock when the page says that the program has ended.
+  document.addEventListener('DOMContentLoaded', () => {
+    new MutationObserver(() => {
+      if (document.getElementById('status').textContent === 'The program has ended.' && window.audio) {
+        window.endedAt = window.audio.currentTime;
+      }
+    }).observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+  });
 });
 
 const screenText = () => page.evaluate(() =>
@@ -224,9 +233,18 @@ await waitForLine(6, 'Error 6  at pgm-ctr: 2');
 check(await lineText(4) === 'SELECTION (1 - 2) >? 1E39', 'the line before error 6', await screenText());
 await startAgain();
 
-// The end: the page says so and starts the program again on request.
+// The end, with two beeps queued: they sound one after the other, and the
+// end waits for them. The page says that the program ended and starts it
+// again on request.
+await page.keyboard.press('Control+g');
+await page.keyboard.press('Control+g');
+await page.keyboard.press('Escape');
 await answer('2');
 await waitFor('the end message', async () => (await statusText()) === 'The program has ended.');
+const [first, second] = (await page.evaluate(() => window.tones)).slice(-2);
+const endedAt = await page.evaluate(() => window.endedAt);
+check(Math.abs(second.start - first.stop) < 1e-6 && endedAt >= second.stop,
+  'queued beeps in order, the end after them', JSON.stringify({ first, second, endedAt }));
 await page.keyboard.type('1');
 await page.waitForTimeout(100);
 check(!(await screenText()).includes('>? 1'), 'keys are not typed into an ended program');
