@@ -26,7 +26,7 @@ set_target_properties(dualreflex_page PROPERTIES OUTPUT_NAME dualreflex SUFFIX .
 # Asyncify lets the program wait for keys and tones in plain blocking calls
 # while the browser runs on. No threads: the page works from any static host.
 target_link_options(dualreflex_page PRIVATE
-  -sASYNCIFY -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8])

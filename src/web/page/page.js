@@ -74,7 +74,12 @@
     running = true;
     status.textContent = '';
     restart.hidden = true;
-    program.ccall('dualreflex_run', 'number', [], [], { async: true });
+    program.ccall('dualreflex_run', 'number', [], [], { async: true }).catch(failed);
+  }
+
+  function failed(what) {
+    running = false;
+    status.textContent = `The program failed (${what}); reload the page to start it again.`;
   }
 
   // Sound needs a key or a tap first in most browsers.
@@ -148,12 +153,9 @@
 
   createDualreflex({
     page,
-    onAbort: what => {
-      running = false;
-      status.textContent = `The program failed (${what}); reload the page to start it again.`;
-    },
+    onAbort: failed,
   }).then(module => {
     program = module;
     start();
-  });
+  }, failed);
 })();
