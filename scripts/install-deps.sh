@@ -18,7 +18,7 @@ case ${1:-} in
   build) ;;
   deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
   web) packages=("${web[@]}") ;;
-  *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3
+  *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 shellcheck mandoc man-db groff-base "${web[@]}" chromium nodejs)
      # Debian's npm, unless a Node.js of its own brought one.
      command -v npm >/dev/null || packages+=(npm) ;;

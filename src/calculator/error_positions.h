@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 
 namespace dualreflex {
@@ -36,6 +37,17 @@ inline constexpr std::uint16_t kReportEndJob = 52;
 // Running out of memory anywhere else in the dialogue (the answers' own
 // places are above).
 inline constexpr std::uint16_t kDialogueStorage = 53;
+// The builder's choices of the command line: the values read, then the
+// quantities stored.
+inline constexpr std::uint16_t kEndCorrection = 60;
+inline constexpr std::uint16_t kTemperature = 61;
+inline constexpr std::uint16_t kSlotWidth = 62;
+inline constexpr std::uint16_t kSlotHeight = 63;
+inline constexpr std::uint16_t kStoreSpeedOfSound = 64;
+inline constexpr std::uint16_t kStoreVentConstant = 65;
+inline constexpr std::uint16_t kStoreSlotArea = 66;
+inline constexpr std::uint16_t kStoreSlotDiameter = 67;
+inline constexpr std::uint16_t kStoreSlotFV = 68;
 
 /// The places of one value line (V1, V2, F1, F2, D, LVD): its number on the
 /// result screen and the four printer calls of its paper line.
@@ -54,21 +66,28 @@ inline constexpr ValueLine kDLine{21, 44, 45, 46, 47};
 inline constexpr ValueLine kLVDLine{22, 48, 49, 50, 51};
 
 namespace detail {
+inline constexpr std::uint16_t kSinglePlaces[] = {
+    kSelectDisplayMode, kMenuSelection, kUnitAnswer,    kSystemName,   kTotalVolume,
+    kLowerFrequency,    kPortDiameter,  kPrintAnswer,   kAgainAnswer,  kStoreV1,
+    kStoreV2,           kStoreF2,       kStoreA,        kStoreFV,      kVentQuotient,
+    kStoreLVD,          kReportTab,     kReportHeading, kReportEndJob, kDialogueStorage,
+    kEndCorrection,     kTemperature,   kSlotWidth,     kSlotHeight,   kStoreSpeedOfSound,
+    kStoreVentConstant, kStoreSlotArea, kStoreSlotDiameter, kStoreSlotFV};
+inline constexpr ValueLine kValueLines[] = {kV1Line, kV2Line, kF1Line, kF2Line, kDLine, kLVDLine};
+
 // A plain array and loops: constant evaluation of std::vector and std::sort
 // is not in every standard library the program is built with.
 constexpr bool allDistinct() {
-  std::array<std::uint16_t, 53> all = {
-      kSelectDisplayMode, kMenuSelection, kUnitAnswer,    kSystemName,   kTotalVolume,
-      kLowerFrequency,    kPortDiameter,  kPrintAnswer,   kAgainAnswer,  kStoreV1,
-      kStoreV2,           kStoreF2,       kStoreA,        kStoreFV,      kVentQuotient,
-      kStoreLVD,          kReportTab,     kReportHeading, kReportEndJob, kDialogueStorage};
-  std::size_t n = 20;
+  std::array<std::uint16_t, std::size(kSinglePlaces) + kReportHeadingLineEnds.size() +
+                                5 * std::size(kValueLines)>
+      all{};
+  std::size_t n = 0;
+  for (const std::uint16_t p : kSinglePlaces) all[n++] = p;
   for (const std::uint16_t p : kReportHeadingLineEnds) all[n++] = p;
-  for (const ValueLine& l : {kV1Line, kV2Line, kF1Line, kF2Line, kDLine, kLVDLine}) {
+  for (const ValueLine& l : kValueLines) {
     for (const std::uint16_t p : {l.screenNumber, l.paperLabel, l.paperNumber, l.paperSuffix, l.paperLineEnd})
       all[n++] = p;
   }
-  if (n != all.size()) return false;
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = i + 1; j < n; ++j)
       if (all[i] == all[j]) return false;

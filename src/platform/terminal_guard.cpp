@@ -1,13 +1,15 @@
 #include "platform/terminal_guard.h"
 
 #include <signal.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "platform/terminfo.h"
 
 namespace dualreflex::terminal_guard {
 
@@ -65,16 +67,14 @@ void onStop(int) {
   errno = saved;
 }
 
-void append(char* buffer, std::size_t size, std::size_t& length, const char* capability) {
-  if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return;
-  const std::size_t n = std::strlen(capability);
-  if (length + n > size) return;
-  std::memcpy(buffer + length, capability, n);
-  length += n;
+void append(char* buffer, std::size_t size, std::size_t& length, const std::string& sequence) {
+  if (length + sequence.size() > size) return;
+  std::memcpy(buffer + length, sequence.data(), sequence.size());
+  length += sequence.size();
 }
 
-void append(const char* capability) {
-  append(restoreSequence, sizeof restoreSequence, restoreLength, capability);
+void append(const std::string& sequence) {
+  append(restoreSequence, sizeof restoreSequence, restoreLength, sequence);
 }
 
 }  // namespace
@@ -106,13 +106,13 @@ void install(int inputFd, int outputFd) {
 void recordRestoreSequence() {
   restoreLength = 0;
   // Everything that the start may have switched on is switched off again.
-  append(tigetstr(const_cast<char*>("sgr0")));
-  append(tigetstr(const_cast<char*>("rmkx")));
-  append(tigetstr(const_cast<char*>("rmcup")));
-  append(tigetstr(const_cast<char*>("cnorm")));
+  append(terminfo::capability("sgr0"));
+  append(terminfo::capability("rmkx"));
+  append(terminfo::capability("rmcup"));
+  append(terminfo::capability("cnorm"));
   resumeLength = 0;
-  append(resumeSequence, sizeof resumeSequence, resumeLength, tigetstr(const_cast<char*>("smcup")));
-  append(resumeSequence, sizeof resumeSequence, resumeLength, tigetstr(const_cast<char*>("civis")));
+  append(resumeSequence, sizeof resumeSequence, resumeLength, terminfo::capability("smcup"));
+  append(resumeSequence, sizeof resumeSequence, resumeLength, terminfo::capability("civis"));
   ::tcgetattr(modesFd, &programModes);
   armed = true;
 }

@@ -13,9 +13,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/terminal_guard.h"
+#include "platform/terminfo.h"
 
 namespace dualreflex {
 
@@ -43,13 +45,6 @@ void watchResizes() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGWINCH, &action, nullptr);
-}
-
-// A capability of the current terminal description; empty when it has none.
-std::string capability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
 }
 
 bool windowSize(int& rows, int& cols) {
@@ -87,33 +82,61 @@ bool enterRawMode() {
   return ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) == 0;
 }
 
+// A capability that takes numbers, as a function of them; empty when absent.
+template <typename... Numbers>
+std::function<std::string(Numbers...)> parametrized(const char* name) {
+  const std::string raw = terminfo::rawCapability(name);
+  if (raw.empty()) return {};
+  return [raw](Numbers... numbers) { return terminfo::putOut(tiparm(raw.c_str(), numbers...)); };
+}
+
+// Only a full reset of the attributes (sgr0, or SGR 0) ends standout in
+// entries such as ansi and vt100: it ends the colours too.
+bool resetsEverything(const std::string& sequence, const std::string& sgr0) {
+  return sequence == sgr0 || sequence == "\x1b[m" || sequence == "\x1b[0m";
+}
+
+}  // namespace
+
 TerminalSequences sequencesOfTerminal(bool unicode) {
+  using terminfo::capability;
   TerminalSequences seq;
-  const std::string cup = capability("cup");
-  seq.moveTo = [cup](int line, int column) {
-    return std::string(tiparm(cup.c_str(), line, column));
-  };
+  seq.moveTo = parametrized<int, int>("cup");
+  seq.columnTo = parametrized<int>("hpa");
+  seq.lineTo = parametrized<int>("vpa");
+  seq.forwardBy = parametrized<int>("cuf");
+  seq.backBy = parametrized<int>("cub");
+  seq.forward = capability("cuf1");
+  seq.back = capability("cub1");
+  seq.up = capability("cuu1");
+  seq.down = capability("cud1");
+  seq.lineStart = capability("cr");
   seq.clear = capability("clear");
   seq.eraseLine = capability("el");
-  seq.back = capability("cub1");
-  const std::string setaf = capability("setaf");
-  const std::string setab = capability("setab");
+  const std::string setaf = terminfo::rawCapability("setaf");
+  const std::string setab = terminfo::rawCapability("setab");
   if (tigetnum(const_cast<char*>("colors")) >= 8 && !setaf.empty() && !setab.empty()) {
     // tiparm answers in one buffer of its own: one call at a time.
-    seq.colours = tiparm(setaf.c_str(), kWhite);
-    seq.colours += tiparm(setab.c_str(), kBlack);
+    seq.colours = terminfo::putOut(tiparm(setaf.c_str(), kWhite));
+    seq.colours += terminfo::putOut(tiparm(setab.c_str(), kBlack));
   }
+  const std::string standout = capability("smso");
   seq.reverseOn = capability("rev");
-  if (seq.reverseOn.empty()) seq.reverseOn = capability("smso");
-  // ECMA-48 terminals end reverse alone; others reset everything, colours too.
-  seq.reverseOff =
-      seq.reverseOn == "\x1b[7m" ? std::string("\x1b[27m") : capability("sgr0") + seq.colours;
+  if (seq.reverseOn.empty()) seq.reverseOn = standout;
+  // Reverse ends alone only where the entry says how: its standout is
+  // reverse, and ending standout keeps the other attributes. Elsewhere every
+  // attribute is reset and the colours are set again.
+  const std::string endStandout = capability("rmso");
+  const std::string reset = capability("sgr0");
+  if (standout == seq.reverseOn && !endStandout.empty() && !resetsEverything(endStandout, reset)) {
+    seq.reverseOff = endStandout;
+  } else if (!reset.empty()) {
+    seq.reverseOff = reset + seq.colours;
+  }
   seq.erasesInColour = seq.colours.empty() || tigetflag(const_cast<char*>("bce")) > 0;
   seq.unicode = unicode;
   return seq;
 }
-
-}  // namespace
 
 int escapeDelayFrom(const char* setting, int fallback) {
   if (setting == nullptr || *setting == '\0') return fallback;
@@ -141,7 +164,7 @@ bool TtyTerminal::selectDisplayMode() {
   windowSize(rows, cols);
   const bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   TerminalSequences seq = sequencesOfTerminal(unicode);
-  if (capability("cup").empty() || seq.clear.empty() || seq.reverseOn.empty() ||
+  if (!seq.moveTo || seq.clear.empty() || seq.reverseOn.empty() || seq.reverseOff.empty() ||
       rows < kScreenLines || cols < kScreenColumns) {
     del_curterm(cur_term);
     return false;
@@ -163,21 +186,17 @@ bool TtyTerminal::selectDisplayMode() {
   escapeDelay_ = escapeDelayFrom(std::getenv("ESCDELAY"), kDefaultEscapeDelay);
   painter_ = std::make_unique<Painter>(std::move(seq));
   painter_->forget(rows, cols);
-  writeAll(capability("smcup") + capability("civis"));
-  grid_ = CellGrid{};
-  repaint();
+  writeAll(terminfo::capability("smcup") + terminfo::capability("civis"));
+  writeAll(painter_->paint(CellGrid{}));
   return true;
 }
 
 void TtyTerminal::show(const CellGrid& grid, const LineSet&) {
   if (!active_) return;
-  // The painter finds the changed cells itself; the grid is kept for a
+  // The painter finds the changed cells itself, and keeps the grid for a
   // repaint after a resize or a stop.
-  grid_ = grid;
-  repaint();
+  writeAll(painter_->paint(grid));
 }
-
-void TtyTerminal::repaint() { writeAll(painter_->paint(grid_)); }
 
 void TtyTerminal::followResize() {
   char drained[64];
@@ -187,12 +206,14 @@ void TtyTerminal::followResize() {
   int cols = kScreenColumns;
   windowSize(rows, cols);
   painter_->forget(rows, cols);
-  repaint();
+  writeAll(painter_->repaint());
 }
 
 void TtyTerminal::restoreDisplay() {
   if (!active_) return;
   active_ = false;
+  // Where the shell's prompt goes on a terminal without an alternate screen.
+  writeAll(painter_->leave());
   // The same sequence and modes as after a signal.
   terminal_guard::restoreNow();
   del_curterm(cur_term);

@@ -31,14 +31,16 @@ class TtyTerminal : public Display, public Keyboard {
 
  private:
   void followResize();
-  void repaint();
 
   bool active_ = false;
   int escapeDelay_ = kDefaultEscapeDelay;
   KeyDecoder decoder_{false};
   std::unique_ptr<Painter> painter_;
-  CellGrid grid_{};
 };
+
+/// The painter's sequences from the current terminal description (after
+/// setupterm), with their padding put out; glyphs in UTF-8 when `unicode`.
+TerminalSequences sequencesOfTerminal(bool unicode);
 
 /// The escape delay that the ESCDELAY setting asks for (milliseconds), or
 /// `fallback` when it is unset or not a number of 0 to 10000.

@@ -1,5 +1,7 @@
 #include "base/number_text.h"
 
+#include "exact_model.h"
+
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -68,55 +70,10 @@ TEST(FormatNumber, ValuesThatAreNotFiniteHaveNoText) {
 
 // --- An independent model in exact rational arithmetic ---------------------
 
-mpq_class exactValue(float v) {
-  int exponent = 0;
-  const double mantissa = std::frexp(static_cast<double>(v), &exponent);
-  mpz_class m(static_cast<unsigned long>(std::ldexp(mantissa, 24)));
-  mpq_class q(m);
-  exponent -= 24;
-  if (exponent >= 0) {
-    mpz_class scale;
-    mpz_ui_pow_ui(scale.get_mpz_t(), 2, exponent);
-    q *= scale;
-  } else {
-    mpz_class scale;
-    mpz_ui_pow_ui(scale.get_mpz_t(), 2, -exponent);
-    q /= scale;
-  }
-  q.canonicalize();
-  return q;
-}
-
-mpq_class pow10(long k) {
-  mpz_class p;
-  mpz_ui_pow_ui(p.get_mpz_t(), 10, std::labs(k));
-  return k >= 0 ? mpq_class(p) : mpq_class(1) / mpq_class(p);
-}
-
-mpq_class pow2(long e) {
-  mpz_class p;
-  mpz_ui_pow_ui(p.get_mpz_t(), 2, std::labs(e));
-  return e >= 0 ? mpq_class(p) : mpq_class(1) / mpq_class(p);
-}
-
-// Round a positive rational to the nearest integer, ties to even.
-mpz_class roundHalfEven(const mpq_class& q) {
-  mpz_class whole = q.get_num() / q.get_den();  // floor for positive q
-  const mpq_class fraction = q - mpq_class(whole);
-  const int half = cmp(fraction, mpq_class(1, 2));
-  if (half > 0 || (half == 0 && mpz_odd_p(whole.get_mpz_t()))) ++whole;
-  return whole;
-}
-
-// Round a positive rational to a 64-bit significand, ties to even.
-mpq_class roundTo64Bits(const mpq_class& q) {
-  long e = static_cast<long>(mpz_sizeinbase(q.get_num_mpz_t(), 2)) -
-           static_cast<long>(mpz_sizeinbase(q.get_den_mpz_t(), 2));
-  while (q < pow2(e)) --e;
-  while (q >= pow2(e + 1)) ++e;
-  const mpq_class unit = pow2(e - 63);
-  return mpq_class(roundHalfEven(q / unit)) * unit;
-}
+using exact::pow10;
+using exact::roundHalfEven;
+using exact::roundTo64Bits;
+mpq_class exactValue(float v) { return exact::value(v); }
 
 // The value that the 16-digit rounding gives, as an exact rational.
 mpq_class expectedDigits(float v) {

@@ -95,6 +95,29 @@ wait_for 'EXIT=143' && {
   screen | grep -q 'BEFORE' || fail "the normal screen is not back after SIGTERM"
 }
 
+# Resized while a line is typed (the terminal left in reverse by the input
+# cursor), typed at in the small window, grown back: every cell and its
+# attributes as before, the heading not inverted.
+start
+wait_for 'SELECTION (1 - 2) >?'
+answer 1 Y
+wait_for 'ENTER SYSTEM NAME?'
+tm send-keys -t t -l 'BOX'
+wait_for 'NAME? BOX$'
+before=$(tm capture-pane -p -e -t t)
+tm resize-window -t t -x 60 -y 20
+sleep 0.3
+tm send-keys -t t -l 'ES'
+wait_for 'NAME? BOXES$'
+tm send-keys -t t -H 7f 7f 7f
+wait_for 'NAME? BO$'
+tm send-keys -t t -l 'X'
+wait_for 'NAME? BOX$'
+tm resize-window -t t -x 80 -y 25
+sleep 0.5
+[[ $(tm capture-pane -p -e -t t) == "$before" ]] ||
+  { fail "cells or attributes differ after a resize while typing"; tm capture-pane -p -e -t t | cat -v | head -5; }
+
 # A run-time error: the error line stays on the normal terminal, status 1.
 start
 wait_for 'SELECTION (1 - 2) >?'

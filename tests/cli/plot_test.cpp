@@ -1,0 +1,255 @@
+#include "cli/plot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace dualreflex {
+namespace {
+
+// clang-format off
+// VB 60, F1 40, D from 1 to 8 cm: LVD as the program stores it.
+PlotSweep portSweep() {
+  return {"D", "cm", "cm",
+          {{1, -0.5442705750465393}, {2, -0.1770823895931244}, {3, 1.101564884185791},
+           {4, 3.291670322418213}, {5, 6.393235683441162}, {6, 10.40625953674316},
+           {7, 15.33074188232422}, {8, 21.16668128967285}}};
+}
+// clang-format on
+
+std::vector<std::string> linesOf(const std::string& chart) {
+  std::vector<std::string> lines;
+  std::istringstream in(chart);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Columns on a terminal: one a character (every glyph of the chart is narrow).
+std::size_t columnsOf(const std::string& line) {
+  return std::count_if(line.begin(), line.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+TEST(TextChart, DrawsAKnownSweepInBrailleWithTheZeroLine) {
+  EXPECT_EQ(textChart(portSweep(), true), R"(LVD (cm)
+25 ┤
+   │
+   │                                                                        ⢀⡤
+20 ┤                                                                     ⢀⡤⠚⠁
+   │                                                                  ⢀⡠⠖⠁
+   │                                                               ⢀⡠⠖⠉
+15 ┤                                                            ⢀⡠⠖⠉
+   │                                                         ⣀⠴⠚⠁
+   │                                                     ⢀⡠⠔⠋⠁
+10 ┤                                                 ⢀⣠⠴⠚⠉
+   │                                             ⢀⡠⠴⠚⠉
+   │                                         ⣀⡠⠔⠊⠁
+ 5 ┤                                   ⢀⣀⠤⠖⠚⠉
+   │                             ⢀⣀⡠⠤⠒⠋⠉
+   │                     ⢀⣀⣠⠤⠴⠒⠊⠉⠁
+ 0 ┼┄┄┄┄⢀⣀⣀⣀⣀⣀⣀⣀⡤⠤⠤⠔⠒⠒⠒⠉⠉⠉┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄┄
+   │⠉⠉⠉⠉⠁
+   │
+-5 ┤
+   └┬─────────┬──────────┬─────────┬──────────┬─────────┬──────────┬─────────┬
+    1         2          3         4          5         6          7         8
+                                                                        D (cm)
+LVD = 0 between D = 2 and 3 cm; no port can be built where LVD ≤ 0
+)");
+}
+
+TEST(TextChart, DrawsTheSameSweepInAscii) {
+  EXPECT_EQ(textChart(portSweep(), false), R"(LVD (cm)
+25 +
+   |
+   |                                                                         *
+20 +                                                                      ***
+   |                                                                   ***
+   |                                                                ***
+15 +                                                             ***
+   |                                                         ****
+   |                                                     ****
+10 +                                                 *****
+   |                                             *****
+   |                                        *****
+ 5 +                                  *******
+   |                            *******
+   |                   *********
+ 0 +*******************-------------------------------------------------------
+   |
+   |
+-5 +
+   ++---------+----------+---------+----------+---------+----------+---------+
+    1         2          3         4          5         6          7         8
+                                                                        D (cm)
+LVD = 0 between D = 2 and 3 cm; no port can be built where LVD <= 0
+)");
+}
+
+TEST(TextChart, IsTheSameForTheDesignsInAnyOrder) {
+  PlotSweep reversed = portSweep();
+  std::reverse(reversed.points.begin(), reversed.points.end());
+  EXPECT_EQ(textChart(reversed, true), textChart(portSweep(), true));
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct ChartCase {
+  const char* what;
+  PlotSweep sweep;
+  const char* top;     // the LVD axis's highest number
+  const char* bottom;  // and its lowest
+  const char* words;   // the last line, in ASCII ("<=" for the UTF-8 form's less-or-equal)
+};
+
+// clang-format off
+const ChartCase kChartCases[] = {
+    {"one design", {"D", "cm", "cm", {{5, 6.393235683441162}}}, "8", "0",
+     "LVD > 0 at every D: every port can be built"},
+    {"all LVD equal", {"VB", "l", "cm", {{50, 3}, {55, 3}, {60, 3}, {65, 3}}}, "3.0", "0.0",
+     "LVD > 0 at every VB: every port can be built"},
+    {"all negative",
+     {"D", "in", "in", {{0.5, -2.5}, {1, -2.2}, {1.5, -1.4}, {2, -0.3}}}, "0.0", "-2.5",
+     "LVD <= 0 at every D: no port can be built"},
+    {"all zero", {"F1", "Hz", "cm", {{30, 0}, {40, 0}}}, "1.0", "-1.0",
+     "LVD <= 0 at every F1: no port can be built"},
+    {"no design", {"D", "cm", "cm", {}}, "1.0", "-1.0", "no design to plot"},
+    {"no finite LVD", {"D", "cm", "cm", {{1, kNaN}, {2, kNaN}}}, "1.0", "-1.0",
+     "no design to plot"},
+    {"a design at zero", {"VB", "l", "cm", {{3, 1}, {1, -1}, {2, 0}}}, "1.0", "-1.0",
+     "LVD = 0 at VB = 2 l; no port can be built where LVD <= 0"},
+    {"down through zero", {"F1", "Hz", "cm", {{20, 4.5}, {25, 1.25}, {30, -0.5}}}, "5", "-1",
+     "LVD = 0 between F1 = 25 and 30 Hz; no port can be built where LVD <= 0"},
+    {"three crossings and a gap",
+     {"F1", "Hz", "cm", {{1, -1}, {2, 0}, {3, 1}, {4, kNaN}, {5, 2}, {6, -1}, {7, 3}}}, "3", "-1",
+     "LVD = 0 at F1 = 2 Hz, between F1 = 5 and 6 Hz, between F1 = 6 and 7 Hz"},
+    {"a gap across zero",
+     {"F1", "Hz", "cm", {{20, 4}, {25, 1}, {30, kNaN}, {35, -1}, {40, -2}}}, "4", "-2",
+     "LVD = 0 between F1 = 25 and 35 Hz; no port can be built where LVD <= 0"},
+    {"far from one",
+     {"VB", "l", "cm", {{1e30, 1e30}, {2e30, -3e30}}}, "1e+30", "-3e+30",
+     "LVD = 0 between VB = 1e+30 and 2e+30 l; no port can be built where LVD <= 0"},
+};
+// clang-format on
+
+// The glyphs of the curve: braille cells, or the ASCII star.
+bool isCurve(const std::string& line, std::size_t at) {
+  return line.compare(at, 1, "*") == 0 ||
+         (line.compare(at, 2, "\xE2\xA0") == 0 || line.compare(at, 2, "\xE2\xA1") == 0 ||
+          line.compare(at, 2, "\xE2\xA2") == 0 || line.compare(at, 2, "\xE2\xA3") == 0);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST(TextChart, FitsATerminalWithBothEndsOfTheLvdAxisAndTheZeroLine) {
+  for (const ChartCase& c : kChartCases) {
+    for (const bool utf8 : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (utf8 ? ", UTF-8" : ", ASCII"));
+      const std::string chart = textChart(c.sweep, utf8);
+      ASSERT_FALSE(chart.empty());
+      EXPECT_EQ(chart.back(), '\n');
+      const auto lines = linesOf(chart);
+      ASSERT_GE(lines.size(), 8u);
+      EXPECT_LE(lines.size(), 24u);
+      for (const auto& line : lines) EXPECT_LE(columnsOf(line), 80u) << line;
+      if (!utf8) {
+        EXPECT_TRUE(std::all_of(chart.begin(), chart.end(),
+                                [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }));
+      }
+      EXPECT_EQ(lines.back(), utf8 ? replaced(c.words, "<=", "\u2264") : c.words);
+
+      // The rows between the title and the x axis: a number at a tick, the axis.
+      const std::size_t rows = lines.size() - 5;
+      const std::string tick = utf8 ? "\u2524" : "+", zeroTick = utf8 ? "\u253C" : "+";
+      const std::string zeroLine = utf8 ? "\u2504" : "-";
+      const std::size_t margin = lines[1].find(' ', lines[1].find_first_not_of(' ')) + 1;
+      auto labelOf = [&](std::size_t row) {
+        const std::string label = lines[1 + row].substr(0, margin - 1);
+        return label.substr(label.find_first_not_of(' ') == std::string::npos
+                                ? label.size()
+                                : label.find_first_not_of(' '));
+      };
+      EXPECT_EQ(labelOf(0), c.top);
+      EXPECT_EQ(labelOf(rows - 1), c.bottom);
+      int zeroRows = 0, curveCells = 0;
+      for (std::size_t r = 0; r < rows; ++r) {
+        const std::string& line = lines[1 + r];
+        const std::string label = labelOf(r);
+        int rowCurve = 0;
+        for (std::size_t at = margin; at < line.size(); ++at) rowCurve += isCurve(line, at);
+        curveCells += rowCurve;
+        if (label.find_first_not_of("0.") == std::string::npos && !label.empty()) {
+          ++zeroRows;
+          EXPECT_EQ(line.compare(margin, zeroTick.size(), zeroTick), 0) << line;
+          // Drawn wherever the curve leaves room for it.
+          EXPECT_TRUE(line.find(zeroLine, margin + zeroTick.size()) != std::string::npos ||
+                      rowCurve >= 70)
+              << line;
+        } else if (!label.empty()) {
+          EXPECT_EQ(line.compare(margin, tick.size(), tick), 0) << line;
+        }
+      }
+      EXPECT_EQ(zeroRows, 1);
+      const bool anyFinite = std::any_of(c.sweep.points.begin(), c.sweep.points.end(),
+                                         [](const PlotPoint& p) { return std::isfinite(p.LVD); });
+      EXPECT_EQ(curveCells > 0, anyFinite);
+    }
+  }
+}
+
+// The star's rows in each plot column of an ASCII chart.
+std::vector<std::vector<int>> starsByColumn(const std::string& chart) {
+  const auto lines = linesOf(chart);
+  std::vector<std::vector<int>> columns(80);
+  for (std::size_t r = 1; r + 4 < lines.size(); ++r) {
+    for (std::size_t c = 0; c < lines[r].size(); ++c) {
+      if (lines[r][c] == '*') columns[c].push_back(static_cast<int>(r));
+    }
+  }
+  return columns;
+}
+
+TEST(TextChart, EqualLvdIsOneStraightRunAcrossTheChart) {
+  const auto columns = starsByColumn(textChart(kChartCases[1].sweep, false));
+  const auto first =
+      std::find_if(columns.begin(), columns.end(), [](const auto& rows) { return !rows.empty(); });
+  ASSERT_NE(first, columns.end());
+  const auto row = first->front();
+  const auto last = std::find_if(columns.rbegin(), columns.rend(),
+                                 [](const auto& rows) { return !rows.empty(); });
+  EXPECT_GE(std::distance(first, last.base()), 70);
+  for (auto c = first; c != last.base(); ++c) EXPECT_EQ(*c, std::vector<int>{row});
+}
+
+TEST(TextChart, ANonFiniteLvdBreaksTheCurveAndAJoinedOneHasNoGap) {
+  PlotSweep line{"D", "cm", "cm", {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}};
+  const auto joined = starsByColumn(textChart(line, false));
+  line.points[2].LVD = kNaN;
+  const auto broken = starsByColumn(textChart(line, false));
+  const auto firstCurve =
+      std::find_if(joined.begin(), joined.end(), [](const auto& rows) { return !rows.empty(); });
+  const auto lastCurve =
+      std::find_if(joined.rbegin(), joined.rend(), [](const auto& rows) { return !rows.empty(); });
+  int gaps = 0;
+  for (auto c = firstCurve; c != lastCurve.base(); ++c) {
+    EXPECT_FALSE(c->empty());
+    gaps += broken[c - joined.begin()].empty();
+  }
+  // From D = 2 to 4 is half the width of a chart of 70-odd columns.
+  EXPECT_GT(gaps, 30);
+  EXPECT_FALSE(broken[firstCurve - joined.begin()].empty());
+  EXPECT_FALSE(broken[lastCurve.base() - 1 - joined.begin()].empty());
+}
+
+}  // namespace
+}  // namespace dualreflex
