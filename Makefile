@@ -1,8 +1,10 @@
 # Quick start: `make run` builds and starts the program, `make test` builds
-# and runs every test (a normal build, then one with the sanitizers, then the
-# web page in a browser). `make web` builds the web page, `make serve` serves it.
+# and runs every test (a normal build, then one with the sanitizers, then one
+# with the extended arithmetic done in software, then the web page in a
+# browser). `make web` builds the web page, `make serve` serves it.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+SOFT_BUILD ?= build-soft
 INSTALL_BUILD ?= build-install
 DEB_BUILD  ?= build-deb
 # The web page goes to WEB_BUILD; Emscripten's CMake build lives beside it.
@@ -16,7 +18,7 @@ JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps build run test test-asan test-web web serve bench bench-web install uninstall deb clean
+.PHONY: all deps build run test test-asan test-soft test-web web serve bench bench-web install uninstall deb clean
 
 all: build
 
@@ -35,12 +37,19 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-soft
 	$(MAKE) --no-print-directory test-web
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The software extended type that machines without an x87 build, forced here.
+test-soft: deps
+	cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_SOFT_EXTENDED=ON $(CMAKE_OPTIONS)
+	cmake --build $(SOFT_BUILD) -j $(JOBS)
+	cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 web:
 	@./scripts/install-deps.sh web
@@ -90,4 +99,4 @@ bench-web: web
 	node bench/web_bench.mjs $(WEB_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(INSTALL_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_CMAKE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(INSTALL_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_CMAKE_BUILD)

@@ -1,6 +1,10 @@
 // The program: reads the command line, then either computes the designs it
 // asks for or picks the real terminal, speaker and printer and runs the
 // dialogue on them.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -20,8 +24,27 @@
 #include "platform/tty_terminal.h"
 #include "printer/printer_output.h"
 
+namespace {
+
+// A closed standard descriptor would go to the next file the program opens (a
+// report file would take the results as standard output, or the messages as
+// standard error). Each closed one is held by /dev/null opened the other way
+// round, so that it still fails as the closed one did: a read from standard
+// input, a write to standard output or error. False when one cannot be held.
+bool holdStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, as those below it are open.
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) != fd) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace dualreflex;
+  if (!holdStandardDescriptors()) return 1;
   // A write to a closed socket or pipe must fail with EPIPE, to be handled
   // where it happens, never end the program with the terminal in raw mode.
   std::signal(SIGPIPE, SIG_IGN);

@@ -1,13 +1,13 @@
 #pragma once
 #include <chrono>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "printer/printer_port.h"
 
-typedef struct _http_s http_t;
-
 namespace dualreflex {
+
+struct CupsSession;
 
 /// The system's printer through CUPS: the named destination, or the one that
 /// lp would use (LPDEST, PRINTER, the default). The bytes of a report are
@@ -15,8 +15,11 @@ namespace dualreflex {
 /// complete.
 ///
 /// The CUPS library is loaded when the first report is printed, so that a run
-/// that never prints loads none of it. Every exchange with the spooler is
-/// bounded by kAnswerTimeout.
+/// that never prints loads none of it. A report's whole exchange with the
+/// spooler, from the first byte to the job sent, is bounded by kAnswerTimeout,
+/// however long the library waits or how often it tries again on its own:
+/// the exchange runs on a thread of its own, and the port stops waiting for it
+/// at the deadline.
 ///
 /// Faults: the library missing, no spooler answering in time or no
 /// destination read as a time-out; a destination reporting media-empty or
@@ -29,7 +32,6 @@ class CupsPrinterPort : public PrinterPort {
 
   /// `destination` empty: the default destination.
   explicit CupsPrinterPort(std::string destination = {}) : named_(std::move(destination)) {}
-  ~CupsPrinterPort() override;
 
   std::uint8_t sendByte(std::uint8_t byte) override;
   std::uint8_t endJob() override;
@@ -38,20 +40,8 @@ class CupsPrinterPort : public PrinterPort {
   static bool libraryLoaded();
 
  private:
-  std::uint8_t checkDestination();
-  std::uint8_t sendJob(const std::vector<char>& job);
-  std::uint8_t failure() const;
-  void startExchange();
-  void disconnect();
-  static int onSilence(http_t* http, void* port);
-
   std::string named_;
-  std::vector<char> job_;
-  bool checked_ = false;
-  std::string destination_;
-  http_t* http_ = nullptr;
-  std::chrono::steady_clock::time_point deadline_;
-  bool timedOut_ = false;
+  std::shared_ptr<CupsSession> session_;  // from the report's first byte to its end
 };
 
 }  // namespace dualreflex

@@ -243,6 +243,22 @@ with tempfile.TemporaryDirectory() as work:
     expect("report file cannot be written", design + ["--report", work + "/no/such/dir"], 1,
            stdout="")
 
+    # A closed standard descriptor still fails as closed: no file opened later
+    # takes its place (the report file as standard output, say).
+    closed = [
+        (">&-", design + ["--report", report], "dualreflex: write error: ", REPORT),
+        ("2>&-", ["--vb", "0", "--f1", "40", "--d", "5", "--report", report], "", b""),
+        ("<&-", ["--batch", "-", "--report", report], "dualreflex: cannot read '-': ", b""),
+    ]
+    for redirection, args, message, written in closed:
+        os.remove(report)
+        result = subprocess.run(["bash", "-c", '"$@" %s' % redirection, "bash", PROGRAM] + args,
+                                capture_output=True, timeout=30)
+        err = result.stderr.decode()
+        check("closed " + redirection, result.returncode == 1 and err.startswith(message) and
+              open(report, "rb").read() == written,
+              (result.returncode, err, open(report, "rb").read()))
+
     # A printing library that cannot be loaded is no spooler, said in words.
     fake = os.path.join(work, "lib")
     os.mkdir(fake)

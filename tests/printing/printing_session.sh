@@ -141,6 +141,45 @@ expect_error "env -u LPDEST PRINTER=${tag}reject" 'Error 57  at pgm-ctr: 23'
 expect_error "env -u LPDEST PRINTER=${tag}empty" 'Error 27  at pgm-ctr: 23'
 expect_error "env -u LPDEST PRINTER=${tag}none" 'Error 24  at pgm-ctr: 23'
 
+# A spooler that stops answering holds the report up to the 5 s bound and no
+# longer, whatever the printing library tries again on its own: silent from
+# the first request, or passing the first requests of the report through to
+# the scheduler and silent from a later one.
+stalls=0
+stall() {  # request to stall at; "" for a listener that never answers
+  stalls=$((stalls + 1))
+  stall_socket=$work/stall$stalls.sock
+  python3 "$(dirname "$0")/stalling_spooler.py" "$stall_socket" ${1:+"$CUPS_SERVER" "$1"} \
+    > "$stall_socket.log" &
+  stall_pid=$!
+  for _ in $(seq 1 50); do [[ -S $stall_socket ]] && break; sleep 0.1; done
+}
+unstall() {  # what was tested; the request that must have been reached
+  kill "$stall_pid"
+  wait "$stall_pid" 2>/dev/null
+  local seen=connection
+  [[ -n ${2:-} ]] && seen="request $2"
+  grep -qx "$seen" "$stall_socket.log" || fail "$1: the spooler never saw $seen"
+}
+for at in "" 2 3; do
+  stall "$at"
+  started=$(date +%s%N)
+  env -u LPDEST CUPS_SERVER="$stall_socket" timeout 200 "$program" --vb 60 --f1 40 --d 5 \
+    --print -P "${tag}ok" > "$work/cli.out" 2> "$work/cli.err"
+  status=$?
+  held=$((($(date +%s%N) - started) / 1000000))
+  [[ $status -eq 1 && $(cat "$work/cli.err") == 'dualreflex: error 24: '* ]] ||
+    fail "--print, silent from request ${at:-1}: status $status $(cat "$work/cli.err")"
+  ((held < 10000)) || fail "--print, silent from request ${at:-1}: held for $held ms"
+  unstall "--print, silent from request ${at:-1}" "$at"
+done
+stall ""
+program="$dialogue -P ${tag}ok"
+expect_error "env -u LPDEST CUPS_SERVER=$stall_socket" 'Error 24  at pgm-ctr: 23'
+program=$dialogue
+unstall "the dialogue, silent spooler"
+: > "$capture"
+
 # With the scheduler stopped no spooler answers: a time-out.
 stop_cupsd
 expect_error "env -u LPDEST PRINTER=${tag}ok" 'Error 24  at pgm-ctr: 23'
