@@ -19,6 +19,7 @@ case ${1:-} in
   deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
   web) packages=("${web[@]}") ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
+                python3-jsonschema
                 shellcheck mandoc man-db groff-base "${web[@]}" chromium nodejs)
      # Debian's npm, unless a Node.js of its own brought one.
      command -v npm >/dev/null || packages+=(npm) ;;

@@ -2,19 +2,32 @@
 
 namespace dualreflex {
 
+namespace {
+
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
 int BatchReader::get() {
-  if (pending_ != EOF) {
-    const int c = pending_;
-    pending_ = EOF;
-    return c;
-  }
+  if (pendingCount_ > 0) return pending_[--pendingCount_];
   if (ended_) return EOF;
   const int c = getc_unlocked(from_);
   ended_ = c == EOF;
   return c;
 }
 
+void BatchReader::skipByteOrderMark() {
+  started_ = true;
+  const int first = get();
+  if (first != 0xEF) return unget(first);
+  const int second = get();
+  if (second != 0xBB) return unget(second), unget(first);
+  const int third = get();
+  if (third != 0xBF) return unget(third), unget(second), unget(first);
+}
+
 std::optional<BatchRecord> BatchReader::next() {
+  if (!started_) skipByteOrderMark();
   for (;;) {
     int c = get();
     if (c == EOF) return std::nullopt;
@@ -23,6 +36,16 @@ std::optional<BatchRecord> BatchReader::next() {
     std::string field;
     bool quoted = false;
     bool atFieldStart = true;
+    std::size_t kept = 0;  // the field's characters up to its closing quote
+    // The field ends: blanks after it (and after its closing quote) dropped.
+    auto endField = [&] {
+      while (field.size() > kept && isBlank(static_cast<unsigned char>(field.back())))
+        field.pop_back();
+      record.fields.push_back(std::move(field));
+      field.clear();
+      kept = 0;
+      atFieldStart = true;
+    };
     for (;; c = get()) {
       if (c == EOF) {
         record.broken = quoted;
@@ -37,16 +60,16 @@ std::optional<BatchRecord> BatchReader::next() {
         } else {
           unget(after);
           quoted = false;
+          kept = field.size();
         }
         continue;
       }
+      if (atFieldStart && isBlank(c)) continue;  // blanks before a field
       if (c == '"' && atFieldStart) {
         quoted = true;
         atFieldStart = false;
       } else if (c == ',') {
-        record.fields.push_back(std::move(field));
-        field.clear();
-        atFieldStart = true;
+        endField();
       } else if (c == '\n') {
         ++line_;
         break;
@@ -59,7 +82,7 @@ std::optional<BatchRecord> BatchReader::next() {
         atFieldStart = false;
       }
     }
-    record.fields.push_back(std::move(field));
+    endField();
     const bool empty = record.fields.size() == 1 && record.fields[0].empty() && !record.broken;
     if (!empty) return record;
   }

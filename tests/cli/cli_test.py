@@ -120,7 +120,7 @@ expect("metric text", design, 0, stdout=WORKED_METRIC, stderr="")
 expect("imperial text", imperial, 0, stdout=WORKED_IMPERIAL, stderr="")
 out, _ = expect("metric json", design + ["--format", "json"], 0, stderr="")
 obj = json.loads(out)
-check("json keys", list(obj) == ["name", "units", "VB", "V1", "V2", "F1", "F2", "D", "A", "FV", "LVD"])
+check("json keys", list(obj) == ["name", "units", "VB", "V1", "V2", "F1", "F2", "D", "A", "FV", "LVD", "warnings"] and obj["warnings"] == [])
 check("json name/units", obj["name"] == "TEST" and obj["units"] == "metric")
 for key, text in METRIC_VALUES.items():
     check("json digits " + key, ('"%s":%s,' % (key, text)).encode() in out or
@@ -245,19 +245,23 @@ with tempfile.TemporaryDirectory() as work:
 
     # A closed standard descriptor still fails as closed: no file opened later
     # takes its place (the report file as standard output, say).
+    # The report file is written whole or not at all: a run that stopped
+    # leaves none where there was none (None below).
     closed = [
         (">&-", design + ["--report", report], "dualreflex: write error: ", REPORT),
-        ("2>&-", ["--vb", "0", "--f1", "40", "--d", "5", "--report", report], "", b""),
-        ("<&-", ["--batch", "-", "--report", report], "dualreflex: cannot read '-': ", b""),
+        ("2>&-", ["--vb", "0", "--f1", "40", "--d", "5", "--report", report], "", None),
+        ("<&-", ["--batch", "-", "--report", report], "dualreflex: cannot read '-': ", None),
     ]
     for redirection, args, message, written in closed:
-        os.remove(report)
+        if os.path.exists(report):
+            os.remove(report)
         result = subprocess.run(["bash", "-c", '"$@" %s' % redirection, "bash", PROGRAM] + args,
                                 capture_output=True, timeout=30)
         err = result.stderr.decode()
+        got = open(report, "rb").read() if os.path.exists(report) else None
         check("closed " + redirection, result.returncode == 1 and err.startswith(message) and
-              open(report, "rb").read() == written,
-              (result.returncode, err, open(report, "rb").read()))
+              got == written and [n for n in os.listdir(work) if n.startswith(".report")] == [],
+              (result.returncode, err, got))
 
     # A printing library that cannot be loaded is no spooler, said in words.
     fake = os.path.join(work, "lib")
@@ -293,7 +297,7 @@ if len(sys.argv) > 2:
     licence = open(os.path.join(source, "LICENSE")).read().splitlines()
     check("licence in --version", licence[0] == "MIT License" and
           version.decode().splitlines()[1] == licence[2].replace("(c)", "(C)"), licence[:3])
-    check("examples found", len(readme_block.splitlines()) >= 4 and len(manual_blocks) == 3)
+    check("examples found", len(readme_block.splitlines()) >= 4 and len(manual_blocks) == 4)
 
 if failures:
     print("\n".join("FAIL: " + f for f in failures))
