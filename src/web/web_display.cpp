@@ -5,9 +5,10 @@
 
 namespace dualreflex {
 
-void WebDisplay::show(const CellGrid& grid, const LineSet& changed) {
+void WebDisplay::show(const CellGrid& grid) {
   for (int line = 0; line < kScreenLines; ++line)
-    if (changed.test(line)) page::showLine(line, runsOfLine(grid[line]));
+    if (!shown_ || (*shown_)[line] != grid[line]) page::showLine(line, runsOfLine(grid[line]));
+  shown_ = grid;
 }
 
 }  // namespace dualreflex
