@@ -2,25 +2,33 @@
 # Installs the Debian packages that building and testing need, and nothing
 # that is already there. Runs apt-get as root, or through sudo otherwise.
 # With "build", only what building the program needs; with "deb", what
-# building and checking the Debian package needs (`make deb`); with "arm64",
-# the cross toolchain, qemu and the arm64 libraries of multiarch that
-# `make arm64` and its tests need (adding the arm64 architecture to dpkg).
-# "arm64 --check" installs nothing and only tells whether they are there.
+# building and checking the Debian package needs (`make deb`); with "web",
+# what building the web page needs (`make web`); with "arm64", the cross
+# toolchain, qemu and the arm64 libraries of multiarch that `make arm64`
+# and its tests need (adding the arm64 architecture to dpkg); "arm64
+# --check" installs nothing and only tells whether they are there. Testing
+# also needs the npm packages of package-lock.json (the browser's driver),
+# installed into node_modules/.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake make pkg-config
   libncurses-dev libasound2-dev libcups2-dev
 )
+web=(emscripten fonts-dejavu-core cmake make)
 case ${1:-} in
   build) ;;
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static cmake make pkg-config python3
                    libncurses-dev:arm64 libasound2-dev:arm64 libgtest-dev:arm64
                    libgmock-dev:arm64 libgmp-dev:arm64 libcups2-dev) ;;
   deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
+  web) packages=("${web[@]}") ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema
-                shellcheck mandoc man-db groff-base) ;;
+                shellcheck mandoc man-db groff-base "${web[@]}" chromium nodejs)
+     # Debian's npm, unless a Node.js of its own brought one.
+     command -v npm >/dev/null || packages+=(npm) ;;
 esac
 
 missing=()
@@ -28,15 +36,20 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-[[ ${2:-} == --check ]] && exit 1
-
-echo "Installing: ${missing[*]}"
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-if [[ ${1:-} == arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  "${sudo[@]}" dpkg --add-architecture arm64
+[[ ${#missing[@]} -gt 0 && ${2:-} == --check ]] && exit 1
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  if [[ ${1:-} == arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    "${sudo[@]}" dpkg --add-architecture arm64
+  fi
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 update -qq
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"
 fi
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 update -qq
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"
+
+# The npm packages, again whenever package-lock.json has changed since.
+if [[ -z ${1:-} && ! node_modules/.package-lock.json -nt package-lock.json ]]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
