@@ -33,8 +33,9 @@ esac
 
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  # One line for each architecture a name without one matches.
+  status=$(dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null || true)
+  grep -qx "install ok installed" <<<"$status" || missing+=("$p")
 done
 [[ ${#missing[@]} -gt 0 && ${2:-} == --check ]] && exit 1
 if [[ ${#missing[@]} -gt 0 ]]; then
