@@ -38,12 +38,6 @@ float singleWithBits(std::uint32_t bits) {
   return f;
 }
 
-double doubleWithBits(std::uint64_t bits) {
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
-
 std::string hex(std::optional<float> f) {
   if (!f) return "none";
   char text[16];
@@ -148,6 +142,12 @@ TEST(PowerOfTen, IsExactUpTo10To27) {
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
 
 // The software type against the x87 of this machine.
+
+double doubleWithBits(std::uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
 
 long double hardware(ExtendedParts p) {
   long double x = 0;
