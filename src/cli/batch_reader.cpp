@@ -21,6 +21,18 @@ std::optional<BatchRecord> BatchReader::next() {
     BatchRecord record;
     record.line = line_;
     std::string field;
+    const auto add = [&](char byte) {
+      if (field.size() < BatchRecord::kLongestField) {
+        field += byte;
+      } else {
+        record.overlong = true;
+      }
+    };
+    const auto endField = [&] {
+      if (record.fields.size() < BatchRecord::kMostFields) record.fields.push_back(field);
+      ++record.fieldCount;
+      field.clear();
+    };
     bool quoted = false;
     bool atFieldStart = true;
     for (;; c = get()) {
@@ -31,9 +43,9 @@ std::optional<BatchRecord> BatchReader::next() {
       if (quoted) {
         if (c != '"') {
           if (c == '\n') ++line_;
-          field += static_cast<char>(c);
+          add(static_cast<char>(c));
         } else if (const int after = get(); after == '"') {
-          field += '"';
+          add('"');
         } else {
           unget(after);
           quoted = false;
@@ -44,8 +56,7 @@ std::optional<BatchRecord> BatchReader::next() {
         quoted = true;
         atFieldStart = false;
       } else if (c == ',') {
-        record.fields.push_back(std::move(field));
-        field.clear();
+        endField();
         atFieldStart = true;
       } else if (c == '\n') {
         ++line_;
@@ -55,12 +66,12 @@ std::optional<BatchRecord> BatchReader::next() {
         break;
       } else {
         unget(after);
-        field += static_cast<char>(c);
+        add(static_cast<char>(c));
         atFieldStart = false;
       }
     }
-    record.fields.push_back(std::move(field));
-    const bool empty = record.fields.size() == 1 && record.fields[0].empty() && !record.broken;
+    endField();
+    const bool empty = record.fieldCount == 1 && record.fields[0].empty() && !record.broken;
     if (!empty) return record;
   }
 }

@@ -1,8 +1,12 @@
 #include "cli/runner.h"
 
+#include <poll.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -30,7 +34,23 @@ bool writeAll(std::FILE* to, std::string_view bytes) {
 }
 
 std::string describe(const BadValue& bad) {
-  return "invalid value '" + bad.text + "' for " + bad.what + ": not a number";
+  return "invalid value '" + excerpt(bad.text) + "' for " + bad.what + ": not a number";
+}
+
+// The descriptor under `from` when reading it may wait for a writer (a
+// pipe, a terminal); -1 for a file, whose bytes are all there.
+int waitingDescriptor(std::FILE* from) {
+  const int fd = fileno(from);
+  struct stat status;
+  if (fd < 0 || ::fstat(fd, &status) != 0 || S_ISREG(status.st_mode)) return -1;
+  return fd;
+}
+
+// Whether a read of `fd` (from waitingDescriptor) would wait right now.
+bool wouldWait(int fd) {
+  if (fd < 0) return false;
+  pollfd ready{fd, POLLIN, 0};
+  return ::poll(&ready, 1, 0) == 0;
 }
 
 // The designs of one run: where they go, and how it went so far.
@@ -41,6 +61,10 @@ class Runner {
 
   int runSingle();
   int runBatch();
+  /// Hands what was written so far on; false (said) when that fails.
+  bool flushed();
+  /// A write failed, and was said: nothing more is written or printed.
+  bool writeFailed() const { return writeFailed_; }
 
  private:
   struct Produced {
@@ -58,8 +82,9 @@ class Runner {
   std::string describe(const RunError& e) const;
   std::optional<Produced> produce(const DesignRequest& request, const char* const names[3],
                                   const std::string& where);
-  void deliver(const Produced& produced);
-  void startResults();
+  bool deliver(const Produced& produced);
+  bool startResults();
+  bool write(std::FILE* to, std::string_view bytes);
   std::optional<DesignRequest> requestOfRecord(const BatchRecord& record,
                                                const std::string& where) const;
 
@@ -67,7 +92,28 @@ class Runner {
   const Outlets& outlets_;
   std::FILE* report_;  // nullptr without --report; outlets_.out with --report -
   bool first_ = true;
+  bool writeFailed_ = false;
 };
+
+// Writes everything, or says once why not.
+bool Runner::write(std::FILE* to, std::string_view bytes) {
+  if (writeFailed_) return false;
+  if (writeAll(to, bytes) && !std::ferror(to)) return true;
+  message("", std::string("write error: ") + std::strerror(errno));
+  writeFailed_ = true;
+  return false;
+}
+
+bool Runner::flushed() {
+  for (std::FILE* to : {outlets_.out, report_}) {
+    if (to == nullptr || writeFailed_) continue;
+    if (std::fflush(to) != 0 || std::ferror(to)) {
+      message("", std::string("write error: ") + std::strerror(errno));
+      writeFailed_ = true;
+    }
+  }
+  return !writeFailed_;
+}
 
 std::string Runner::describe(const RunError& e) const {
   std::string words = outlets_.printerWords ? outlets_.printerWords(e.number) : std::string();
@@ -81,9 +127,18 @@ std::string Runner::describe(const RunError& e) const {
 std::optional<Runner::Produced> Runner::produce(const DesignRequest& request,
                                                 const char* const names[3],
                                                 const std::string& where) {
+  const Value* values[] = {&request.VB, &request.F1, &request.D};
+  for (int i = 0; i < 3; ++i) {
+    if (values[i]->beyondLimits)
+      message(where, "warning: the value '" + excerpt(values[i]->text) + "' for " + names[i] +
+                         " passes the number reader's limits (18 digits, 10^306, &HFFFF):"
+                         " read as 0, as the dialogue reads it");
+  }
   try {
     const DesignRecord design = computeRequest(request, names);
-    if (options_.print) {
+    // A reader gone (a closed pipe) stops the run before the printer gets
+    // another report.
+    if (options_.print && flushed()) {
       PrinterOutput paper(outlets_.printer);
       printReport(paper, design);
     }
@@ -100,20 +155,22 @@ std::optional<Runner::Produced> Runner::produce(const DesignRequest& request,
 }
 
 // The CSV header, once, before the first row.
-void Runner::startResults() {
-  if (options_.format == OutputFormat::csv && report_ != outlets_.out)
-    writeAll(outlets_.out, csvHeader());
+bool Runner::startResults() {
+  if (options_.format != OutputFormat::csv || report_ == outlets_.out) return true;
+  return write(outlets_.out, csvHeader());
 }
 
 // The report to its file (or standard output), the results to standard
 // output unless the report took it; text designs separated by an empty line.
-void Runner::deliver(const Produced& produced) {
-  if (report_ != nullptr) writeAll(report_, produced.report);
+bool Runner::deliver(const Produced& produced) {
+  if (report_ != nullptr && !write(report_, produced.report)) return false;
   if (report_ != outlets_.out) {
-    if (options_.format == OutputFormat::text && !first_) writeAll(outlets_.out, "\n");
-    writeAll(outlets_.out, produced.results);
+    if (options_.format == OutputFormat::text && !first_ && !write(outlets_.out, "\n"))
+      return false;
+    if (!write(outlets_.out, produced.results)) return false;
   }
   first_ = false;
+  return true;
 }
 
 // The one design of --vb, --f1 and --d: status 0, 1 or 2.
@@ -133,9 +190,7 @@ int Runner::runSingle() {
   }
   const auto produced = produce(request, kOptionNames, "");
   if (!produced) return 1;
-  startResults();
-  deliver(*produced);
-  return 0;
+  return startResults() && deliver(*produced) ? 0 : 1;
 }
 
 // Why a field of a record is no text: the first that is not UTF-8.
@@ -155,15 +210,16 @@ std::optional<DesignRequest> Runner::requestOfRecord(const BatchRecord& record,
   std::optional<Name> name;
   if (record.broken) {
     problem = "a quoted field is not closed";
-  } else if (record.fields.size() != kBatchHeader.size()) {
-    problem =
-        "expected 5 fields (name,units,VB,F1,D), found " + std::to_string(record.fields.size());
+  } else if (record.overlong) {
+    problem = "a field is longer than " + std::to_string(BatchRecord::kLongestField) + " bytes";
+  } else if (record.fieldCount != kBatchHeader.size()) {
+    problem = "expected 5 fields (name,units,VB,F1,D), found " + std::to_string(record.fieldCount);
   } else if (const auto bad = badField(record); !bad.empty()) {
     problem = bad;
   } else if (name = readName(record.fields[0], problem); !name) {
     // the problem is said
   } else if (record.fields[1] != "metric" && record.fields[1] != "imperial") {
-    problem = "invalid units '" + record.fields[1] + "': metric or imperial";
+    problem = "invalid units '" + excerpt(record.fields[1]) + "': metric or imperial";
   }
   if (!problem.empty()) {
     message(where, problem);
@@ -198,17 +254,20 @@ int Runner::runBatch() {
     message(source + ":1: ", "the first line must be the header name,units,VB,F1,D");
     return 1;
   }
-  startResults();
+  if (!startResults()) return 1;
   bool failed = false;
-  while (const auto record = reader.next()) {
+  // Each row goes out as soon as it is computed, at the latest when the
+  // input makes the batch wait; the first failed write ends the batch.
+  const int waitingFd = waitingDescriptor(fromInput ? outlets_.in : file.get());
+  for (;;) {
+    if (wouldWait(waitingFd) && !flushed()) return 1;
+    const auto record = reader.next();
+    if (!record) break;
     const std::string where = source + ":" + std::to_string(record->line) + ": ";
     const auto request = requestOfRecord(*record, where);
     const auto produced = request ? produce(*request, kColumnNames, where) : std::nullopt;
-    if (produced) {
-      deliver(*produced);
-    } else {
-      failed = true;
-    }
+    if (writeFailed_ || (produced && !deliver(*produced))) return 1;
+    failed = failed || !produced;
   }
   if (reader.failed()) return readFailure();
   return failed ? 1 : 0;
@@ -233,13 +292,16 @@ int runDesigns(const Options& options, const Outlets& outlets) {
     }
   }
   Runner runner(options, outlets, report);
-  const int status = options.batch ? runner.runBatch() : runner.runSingle();
-  if (std::fflush(outlets.out) != 0 || std::ferror(outlets.out) ||
-      (reportFile && (std::fflush(reportFile.get()) != 0 || std::ferror(reportFile.get())))) {
-    std::fprintf(outlets.err, "dualreflex: write error: %s\n", std::strerror(errno));
-    return 1;
+  int status;
+  try {
+    status = options.batch ? runner.runBatch() : runner.runSingle();
+  } catch (const std::bad_alloc&) {
+    // What was written so far still goes out.
+    std::fputs("dualreflex: out of memory\n", outlets.err);
+    status = 1;
   }
-  return status;
+  if (runner.writeFailed()) return 1;
+  return runner.flushed() ? status : 1;
 }
 
 }  // namespace dualreflex
