@@ -1,7 +1,9 @@
 # Quick start: `make run` builds and starts the program, `make test` builds
-# and runs every test (a normal build, then one with the sanitizers).
+# and runs every test (a normal build, then one with the sanitizers, then one
+# with the extended arithmetic done in software).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+SOFT_BUILD ?= build-soft
 INSTALL_BUILD ?= build-install
 DEB_BUILD  ?= build-deb
 PREFIX     ?= /usr/local
@@ -9,7 +11,7 @@ JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps build run test test-asan bench install uninstall deb clean
+.PHONY: all deps build run test test-asan test-soft bench install uninstall deb clean
 
 all: build
 
@@ -28,11 +30,18 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-soft
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The software extended type that machines without an x87 build, forced here.
+test-soft: deps
+	cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_SOFT_EXTENDED=ON $(CMAKE_OPTIONS)
+	cmake --build $(SOFT_BUILD) -j $(JOBS)
+	cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	g++ -O2 -o $(BUILD)/bare_curses bench/bare_curses.cpp $$(pkg-config --cflags --libs ncursesw)
@@ -65,4 +74,4 @@ deb:
 	./scripts/build-deb.sh $(DEB_BUILD) $(ARCH)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)

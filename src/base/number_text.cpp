@@ -11,7 +11,8 @@ namespace dualreflex {
 
 namespace {
 
-constexpr Extended kLog10Of2 = 0.301029995663981195213738894724493027L;
+// log10 2 = 0.30102999566398119521..., nearest in the extended format.
+constexpr Extended kLog10Of2 = extendedFromParts({0x3FFD, 0x9A209A84FBCFF799});
 constexpr int kSignificantDigits = 16;
 
 // The significant digits of a number, without leading zeros, and the power
@@ -34,9 +35,13 @@ DigitString digitsOf(std::uint64_t whole, int exponent) {
 // number below 10^16.
 DigitString toDigits(Extended a) {
   const Extended upper = powerOfTen(kSignificantDigits);
-  if (a < upper && a == std::truncl(a)) return digitsOf(static_cast<std::uint64_t>(a), 0);
-  const int e2 = std::ilogbl(a);
-  const int e10 = static_cast<int>(std::lroundl(e2 * kLog10Of2));
+  if (a < upper) {
+    const std::int64_t whole = roundToInt64(a);
+    if (a == whole) return digitsOf(static_cast<std::uint64_t>(whole), 0);
+  }
+  const int e2 = binaryExponent(a);
+  // Never on a half, so the nearest integer needs no tie rule.
+  const int e10 = static_cast<int>(roundToInt64(e2 * kLog10Of2));
   int exponent = e10 - (kSignificantDigits - 1);
   Extended y = a * powerOfTen(kSignificantDigits - 1 - e10);
   // The estimate is never off by more than one, so one step is enough.
@@ -47,7 +52,7 @@ DigitString toDigits(Extended a) {
     y = y * 10;
     --exponent;
   }
-  const Extended whole = std::nearbyintl(y);  // ties to even
+  const std::int64_t whole = roundToInt64(y);  // ties to even
   return digitsOf(static_cast<std::uint64_t>(whole), exponent);
 }
 
@@ -117,7 +122,7 @@ void layout(Builder& out, const DigitString& d) {
 std::optional<Text> formatNumber(float value) {
   if (!std::isfinite(value)) return std::nullopt;
   if (value == 0) return Text(" 0 ");
-  const Extended a = std::fabs(static_cast<Extended>(value));
+  const Extended a = magnitude(Extended(value));
   Builder out;
   out.put(value < 0 ? '-' : ' ');
   layout(out, toDigits(a));

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "base/fields.h"
 
 namespace dualreflex {
 namespace {
+
+// The extended values nearest to 1.2, 1E-18 and 1E306.
+constexpr Extended kNearest1Point2 = extendedFromParts({0x3FFF, 0x999999999999999A});
+constexpr Extended kNearest1EMinus18 = extendedFromParts({0x3FC3, 0x9392EE8E921D5D07});
+constexpr Extended kNearest1E306 = extendedFromParts({0x43F7, 0xB6472E511C81471E});
 
 struct NumberCase {
   std::string line;
@@ -20,8 +25,8 @@ const NumberCase kNumbers[] = {
     {"-", 0},
     {".", 0},
     {"- 5", 0},
-    {".5", 0.5L},
-    {"+.5", 0.5L},
+    {".5", 0.5},
+    {"+.5", 0.5},
     {"5.", 5},
     {"1E3", 1000},
     {"1e3", 1000},
@@ -29,12 +34,12 @@ const NumberCase kNumbers[] = {
     {"1d3", 1000},
     {"1E", 0},
     {"1E+", 0},
-    {"1.5 E3", 1.5L},
+    {"1.5 E3", 1.5},
     {"  \t\n7", 7},
-    {"2.5E-1", 0.25L},
+    {"2.5E-1", 0.25},
     {"1E+2", 100},
     {"12!", 12},
-    {"1.2.3", 1.2L},
+    {"1.2.3", kNearest1Point2},
     {"&H1F", 31},
     {"&h1f", 31},
     {"&17", 15},
@@ -49,14 +54,14 @@ const NumberCase kNumbers[] = {
     {"&H", 0},
     {"&", 0},
     {"&B102", 2},
-    {"123456789012345678", 123456789012345678.0L},
+    {"123456789012345678", std::uint64_t{123456789012345678}},
     {"1234567890123456789", 0},
     {"000000000000000001", 1},
     {"0000000000000000001", 0},
     {"100000000000000000.0", 0},
-    {".000000000000000001", 1e-18L},
+    {".000000000000000001", kNearest1EMinus18},
     {".0000000000000000001", 0},
-    {"1E306", 1e306L},
+    {"1E306", kNearest1E306},
     {"1E307", 0},
     {"1E324", 0},
     {"1E325", 0},
@@ -71,7 +76,7 @@ TEST(ParseNumericField, ReadsTheFirstFieldOrGivesZero) {
     SCOPED_TRACE(c.line);
     const Extended got = parseNumericField(c.line);
     EXPECT_EQ(got, c.want);
-    EXPECT_FALSE(std::signbit(got) && c.want == 0) << "an invalid field is +0";
+    EXPECT_FALSE(signBit(got) && c.want == 0) << "an invalid field is +0";
   }
 }
 
@@ -79,7 +84,8 @@ TEST(ParseNumericField, TheSmallestExponentIsReadAndRoundsToZeroInSingle) {
   for (const char* line : {"1E-306", "-1E-306", "0.1E-305"}) {
     SCOPED_TRACE(line);
     const Extended got = parseNumericField(line);
-    EXPECT_NEAR(static_cast<double>(std::fabs(got)), 1e-306, 1e-320);
+    EXPECT_GT(magnitude(got), Extended(0.99999999999999e-306));
+    EXPECT_LT(magnitude(got), Extended(1.00000000000001e-306));
     EXPECT_EQ(storeSingle(got), 0.0f);
   }
 }
@@ -87,7 +93,7 @@ TEST(ParseNumericField, TheSmallestExponentIsReadAndRoundsToZeroInSingle) {
 TEST(ParseNumericField, MinusZeroIsNegativeZero) {
   const Extended got = parseNumericField("-0");
   EXPECT_EQ(got, 0);
-  EXPECT_TRUE(std::signbit(got));
+  EXPECT_TRUE(signBit(got));
 }
 
 TEST(ParseNumericField, StopsAtTheEndOfALineHoldingCodeZero) {

@@ -145,7 +145,7 @@ float nearestOf(double trueValue) {
   return *f;
 }
 
-float typed(const char* text) { return static_cast<float>(*readWholeNumber(text)); }
+float typed(const char* text) { return *storeSingle(*readWholeNumber(text)); }
 
 constexpr double kPiTrue = 3.14159265358979323846;
 
