@@ -125,7 +125,7 @@ TEST(ReadWholeNumber, ReadsAFieldThatRunsToTheEndAsTheDialogueWould) {
       {"60", 60, false},
       {"6E1", 60, false},
       {"&H3C", 60, false},
-      {"123456789012345678", 123456789012345678.0L, false},
+      {"123456789012345678", Extended(std::uint64_t{123456789012345678}), false},
       // Past the reader's limits: 0, as the dialogue reads it.
       {"0000000000000000060", 0, true},
       {"60.000000000000000000", 0, true},
