@@ -13,6 +13,7 @@ case ${1:-} in
   build) ;;
   deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
+                python3-jsonschema
                 shellcheck mandoc man-db groff-base) ;;
 esac
 

@@ -2,39 +2,59 @@
 
 namespace dualreflex {
 
+namespace {
+
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
 int BatchReader::get() {
-  if (pending_ != EOF) {
-    const int c = pending_;
-    pending_ = EOF;
-    return c;
-  }
+  if (pendingCount_ > 0) return pending_[--pendingCount_];
   if (ended_) return EOF;
   const int c = getc_unlocked(from_);
   ended_ = c == EOF;
   return c;
 }
 
+void BatchReader::skipByteOrderMark() {
+  started_ = true;
+  const int first = get();
+  if (first != 0xEF) return unget(first);
+  const int second = get();
+  if (second != 0xBB) return unget(second), unget(first);
+  const int third = get();
+  if (third != 0xBF) return unget(third), unget(second), unget(first);
+}
+
 std::optional<BatchRecord> BatchReader::next() {
+  if (!started_) skipByteOrderMark();
   for (;;) {
     int c = get();
     if (c == EOF) return std::nullopt;
     BatchRecord record;
     record.line = line_;
     std::string field;
-    const auto add = [&](char byte) {
+    bool quoted = false;
+    bool atFieldStart = true;
+    std::size_t kept = 0;  // the field's characters up to its closing quote
+    // A byte of the field, kept while the field is within its bound.
+    const auto add = [&](int byte) {
       if (field.size() < BatchRecord::kLongestField) {
-        field += byte;
+        field += static_cast<char>(byte);
       } else {
         record.overlong = true;
       }
     };
-    const auto endField = [&] {
+    // The field ends: blanks after it (and after its closing quote) dropped.
+    auto endField = [&] {
+      while (field.size() > kept && isBlank(static_cast<unsigned char>(field.back())))
+        field.pop_back();
       if (record.fields.size() < BatchRecord::kMostFields) record.fields.push_back(field);
       ++record.fieldCount;
       field.clear();
+      kept = 0;
+      atFieldStart = true;
     };
-    bool quoted = false;
-    bool atFieldStart = true;
     for (;; c = get()) {
       if (c == EOF) {
         record.broken = quoted;
@@ -43,21 +63,22 @@ std::optional<BatchRecord> BatchReader::next() {
       if (quoted) {
         if (c != '"') {
           if (c == '\n') ++line_;
-          add(static_cast<char>(c));
+          add(c);
         } else if (const int after = get(); after == '"') {
           add('"');
         } else {
           unget(after);
           quoted = false;
+          kept = field.size();
         }
         continue;
       }
+      if (atFieldStart && isBlank(c)) continue;  // blanks before a field
       if (c == '"' && atFieldStart) {
         quoted = true;
         atFieldStart = false;
       } else if (c == ',') {
         endField();
-        atFieldStart = true;
       } else if (c == '\n') {
         ++line_;
         break;
@@ -66,7 +87,7 @@ std::optional<BatchRecord> BatchReader::next() {
         break;
       } else {
         unget(after);
-        add(static_cast<char>(c));
+        add(c);
         atFieldStart = false;
       }
     }

@@ -12,7 +12,7 @@ namespace dualreflex {
 /// fields, and the rest is read past.
 struct BatchRecord {
   static constexpr std::size_t kLongestField = 4096;
-  static constexpr std::size_t kMostFields = 16;
+  static constexpr std::size_t kMostFields = 256;
 
   int line = 1;
   std::vector<std::string> fields;  // at most kMostFields
@@ -24,7 +24,9 @@ struct BatchRecord {
 /// Reads a batch file as RFC 4180 records, one at a time, from a stream.
 /// Records end at LF or CR LF; a field that starts with a quote runs to the
 /// closing quote, "" in it standing for one quote and line ends kept. Empty
-/// lines are no records.
+/// lines are no records. As spreadsheets write them: a UTF-8 byte-order mark
+/// at the start is skipped, and blanks and tabs around a field (outside its
+/// quotes) are dropped.
 class BatchReader {
  public:
   explicit BatchReader(std::FILE* from) : from_(from) {}
@@ -36,12 +38,17 @@ class BatchReader {
 
  private:
   int get();
-  void unget(int c) { pending_ = c; }
+  void unget(int c) {
+    if (c != EOF) pending_[pendingCount_++] = c;
+  }
+  void skipByteOrderMark();
 
   std::FILE* from_;
   int line_ = 1;
-  int pending_ = EOF;  // a character read ahead and given back
+  int pending_[3] = {};  // characters read ahead and given back, the last first
+  int pendingCount_ = 0;
   bool ended_ = false;
+  bool started_ = false;
 };
 
 }  // namespace dualreflex

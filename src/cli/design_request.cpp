@@ -8,6 +8,8 @@
 #include "base/run_error.h"
 #include "base/utf8.h"
 #include "calculator/error_positions.h"
+#include "calculator/port_choices.h"
+#include "cli/formats.h"
 
 namespace dualreflex {
 
@@ -75,17 +77,69 @@ std::optional<Name> readName(std::string_view utf8, std::string& problem) {
   return Name{std::string(utf8), std::move(codes)};
 }
 
-DesignRecord computeRequest(const DesignRequest& request, const char* const names[3]) {
-  DesignRecord design;
+Value readEndCorrection(const std::string& text) {
+  for (const NamedEndCorrection& named : kNamedEndCorrections)
+    if (text == named.name) return Value::read(named.value);
+  return Value::read(text);
+}
+
+namespace {
+
+// The words for a design whose vent length is not positive, with the size
+// of port above which the length would be.
+std::string unbuildable(const ComputedDesign& design, const VentRule& rule) {
+  const bool metric = design.units == UnitSystem::metric;
+  const char* length = metric ? " cm" : " in";
+  const bool slot = design.W.has_value();
+  std::string words = "LVD = " + jsonNumber(design.record.LVD) + length +
+                      ": the vent length is not positive, so this " + (slot ? "slot" : "port") +
+                      " cannot be built; ";
+  auto limit = diameterForZeroLength(design.record, rule);
+  if (limit && slot) limit = roundPortArea(*limit);
+  if (!limit || *limit < 0) {
+    return words + "no " + (slot ? "slot" : "port") + " gives a positive length for this box and tuning";
+  }
+  if (slot) {
+    return words + "slots of more than " + jsonNumber(*limit) +
+           (metric ? " square centimetres" : " square inches") +
+           " give a positive length for this box and tuning";
+  }
+  return words + "ports of more than " + jsonNumber(*limit) + length +
+         " in diameter give a positive length for this box and tuning";
+}
+
+}  // namespace
+
+ComputedDesign computeRequest(const DesignRequest& request, const PortSettings& settings,
+                              const ValueNames& names) {
+  ComputedDesign computed;
+  computed.units = request.units;
+  computed.name = request.name.utf8;
+  DesignRecord& design = computed.record;
   design.systemName = request.name.codes;
-  design.VB = storedValue(request.VB, names[0], position::kTotalVolume);
+  design.VB = storedValue(request.VB, names.VB, position::kTotalVolume);
   computeChambers(design);
-  design.F1 = storedValue(request.F1, names[1], position::kLowerFrequency);
+  design.F1 = storedValue(request.F1, names.F1, position::kLowerFrequency);
   computeUpperFrequency(design);
-  design.D = storedValue(request.D, names[2], position::kPortDiameter);
-  computePort(design);
-  computeVentLength(design, request.units);
-  return design;
+  if (request.W && request.H) {
+    computed.W = storedValue(*request.W, names.W, position::kSlotWidth);
+    computed.H = storedValue(*request.H, names.H, position::kSlotHeight);
+    computeSlotPort(design, *computed.W, *computed.H);
+  } else {
+    design.D = storedValue(request.D, names.D, position::kPortDiameter);
+    computePort(design);
+  }
+  VentRule rule = definedVentRule(request.units);
+  if (settings.K) rule.K = *(computed.K = storedValue(*settings.K, "--end-correction",
+                                                      position::kEndCorrection));
+  if (settings.T) {
+    computed.T = storedValue(*settings.T, "--temperature", position::kTemperature);
+    computed.c = speedOfSound(*computed.T);
+    rule.C = ventConstantAt(*computed.c, request.units);
+  }
+  computeVentLength(design, rule);
+  if (!(design.LVD > 0)) computed.warnings.push_back(unbuildable(computed, rule));
+  return computed;
 }
 
 }  // namespace dualreflex

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/extended.h"
 #include "base/text.h"
@@ -29,11 +30,44 @@ struct Name {
 /// The codes of a typed name, or the words that say why it cannot be one.
 std::optional<Name> readName(std::string_view utf8, std::string& problem);
 
-/// One design as the command line or a batch row gives it.
+/// One design as the command line, a batch row or a sweep gives it.
 struct DesignRequest {
   Name name;
   UnitSystem units = UnitSystem::metric;
   Value VB, F1, D;
+  std::optional<Value> W, H;  // a slot of W by H in place of the round port D
+};
+
+/// What each value of a request was given as, for the messages: "--vb" or
+/// "VB", and so on.
+struct ValueNames {
+  const char* VB;
+  const char* F1;
+  const char* D;
+  const char* W;
+  const char* H;
+};
+inline constexpr ValueNames kOptionNames{"--vb", "--f1", "--d", "--slot", "--slot"};
+inline constexpr ValueNames kColumnNames{"VB", "F1", "D", "W", "H"};
+
+/// The builder's choices that hold for every design of a run, as typed;
+/// empty when not given (the dialogue's rule then holds).
+struct PortSettings {
+  std::optional<Value> K;  // --end-correction, in port diameters
+  std::optional<Value> T;  // --temperature, in degrees Celsius
+};
+
+/// A computed design and what it was computed with.
+struct ComputedDesign {
+  DesignRecord record;
+  UnitSystem units = UnitSystem::metric;
+  std::string name;  // UTF-8, as typed
+  std::optional<float> K;     // the end correction, when given
+  std::optional<float> T, c;  // the temperature, when given, and its speed of sound
+  std::optional<float> W, H;  // a slot; its equivalent diameter DEQ is the record's D
+  /// When no port of this kind can be built (LVD not positive), the words
+  /// that say so; empty otherwise.
+  std::vector<std::string> warnings;
 };
 
 /// A value that is not a number as a whole: what it was given for, and the text.
@@ -43,9 +77,14 @@ struct BadValue {
 };
 
 /// The design of `request`, with the dialogue's arithmetic, each step as
-/// soon as its value is there. Throws BadValue for a value that is not a
-/// number (`names` say what each was given as: "--vb" or "VB"), RunError 6
-/// or 11 as the dialogue would stop.
-DesignRecord computeRequest(const DesignRequest& request, const char* const names[3]);
+/// soon as its value is there; the vent length with `settings`. Throws
+/// BadValue for a value that is not a number (`names` say what each was
+/// given as), RunError 6 or 11 as the dialogue would stop.
+ComputedDesign computeRequest(const DesignRequest& request, const PortSettings& settings,
+                              const ValueNames& names);
+
+/// The value of an end correction as typed: a number, or "free", "mixed"
+/// or "flanged" as the text of its number.
+Value readEndCorrection(const std::string& text);
 
 }  // namespace dualreflex

@@ -1,6 +1,7 @@
 #include "cli/formats.h"
 
 #include <cstdio>
+#include <span>
 
 #include "base/cp437.h"
 #include "base/number_text.h"
@@ -126,30 +127,96 @@ std::string csvField(std::string_view text) {
   return out + "\"";
 }
 
-std::string csvHeader() { return "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD\n"; }
+namespace {
 
-std::string csvRow(const DesignRecord& design, UnitSystem units, std::string_view name) {
-  std::string row = csvField(name) + "," + unitsName(units);
-  for (const Quantity& q : kQuantities) row += "," + jsonNumber(design.*q.field);
+// A value line after "ALL 3 PORTS", as the results screen writes its own:
+// the label, the number text, the suffix; trailing blanks trimmed.
+std::string valueLine(const char* label, float value, const char* suffix = "") {
+  std::string line = label;
+  const auto text = formatNumber(value);
+  line += text ? *text : std::string(" ? ");
+  line += suffix;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + "\n";
+}
+
+// The choices beyond the dialogue's rule, in the order of the CSV columns.
+struct Choice {
+  const char* key;
+  std::optional<float> ComputedDesign::*field;
+};
+constexpr Choice kEndCorrection[] = {{"K", &ComputedDesign::K}};
+constexpr Choice kTemperature[] = {{"T", &ComputedDesign::T}, {"c", &ComputedDesign::c}};
+constexpr Choice kSlot[] = {{"W", &ComputedDesign::W}, {"H", &ComputedDesign::H}};
+
+std::string number(std::optional<float> value) { return value ? jsonNumber(*value) : ""; }
+
+}  // namespace
+
+std::string resultsText(const ComputedDesign& design) {
+  std::string text = resultsText(design.record);
+  if (design.K) text += valueLine("END CORRECTION = ", *design.K, "X D");
+  if (design.T) {
+    text += valueLine("TEMPERATURE = ", *design.T, " C");
+    text += valueLine("SPEED OF SOUND = ", *design.c, " M/S");
+  }
+  if (design.W) {
+    text += valueLine("SLOT W = ", *design.W);
+    text += valueLine("SLOT H = ", *design.H);
+    text += valueLine("DEQ = ", design.record.D, "(D OF THE SAME AREA)");
+  }
+  return text;
+}
+
+std::string csvHeader(const CsvColumns& extra) {
+  std::string header = "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD";
+  if (extra.K) header += ",K";
+  if (extra.T) header += ",T,c";
+  if (extra.slot) header += ",W,H,DEQ";
+  return header + "\n";
+}
+
+std::string csvRow(const ComputedDesign& design, const CsvColumns& extra) {
+  std::string row = csvField(design.name) + "," + unitsName(design.units);
+  for (const Quantity& q : kQuantities) row += "," + jsonNumber(design.record.*q.field);
+  if (extra.K) row += "," + number(design.K);
+  if (extra.T) row += "," + number(design.T) + "," + number(design.c);
+  if (extra.slot) {
+    row += "," + number(design.W) + "," + number(design.H) + ",";
+    if (design.W) row += jsonNumber(design.record.D);
+  }
   return row + "\n";
 }
 
-std::string jsonObject(const DesignRecord& design, UnitSystem units, std::string_view name) {
-  std::string object = "{\"name\":" + jsonString(name) + ",\"units\":\"" + unitsName(units) + "\"";
-  for (const Quantity& q : kQuantities) {
+std::string jsonObject(const ComputedDesign& design) {
+  std::string object =
+      "{\"name\":" + jsonString(design.name) + ",\"units\":\"" + unitsName(design.units) + "\"";
+  auto add = [&](const char* key, const std::string& value) {
     object += ",\"";
-    object += q.name;
-    object += "\":" + jsonNumber(design.*q.field);
+    object += key;
+    object += "\":" + value;
+  };
+  for (const Quantity& q : kQuantities) add(q.name, jsonNumber(design.record.*q.field));
+  for (const auto& choices : {std::span<const Choice>(kEndCorrection),
+                              std::span<const Choice>(kTemperature), std::span<const Choice>(kSlot)}) {
+    for (const Choice& choice : choices)
+      if (const auto value = design.*choice.field) add(choice.key, jsonNumber(*value));
   }
+  if (design.W) add("DEQ", jsonNumber(design.record.D));
+  std::string warnings = "[";
+  for (const std::string& warning : design.warnings) {
+    if (warnings.size() > 1) warnings += ",";
+    warnings += jsonString(warning);
+  }
+  add("warnings", warnings + "]");
   return object + "}\n";
 }
 
-std::string formatted(OutputFormat format, const DesignRecord& design, UnitSystem units,
-                      std::string_view name) {
+std::string formatted(OutputFormat format, const ComputedDesign& design, const CsvColumns& extra) {
   switch (format) {
     case OutputFormat::text: return resultsText(design);
-    case OutputFormat::csv: return csvRow(design, units, name);
-    case OutputFormat::json: return jsonObject(design, units, name);
+    case OutputFormat::csv: return csvRow(design, extra);
+    case OutputFormat::json: return jsonObject(design);
   }
   return {};
 }

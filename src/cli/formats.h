@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "calculator/design.h"
+#include "cli/design_request.h"
 #include "cli/options.h"
 
 namespace dualreflex {
@@ -11,15 +12,30 @@ namespace dualreflex {
 /// dialogue shows them, trailing blanks trimmed, each ended by LF.
 std::string resultsText(const DesignRecord& design);
 
+/// The results screen's lines and, after "ALL 3 PORTS", one line for each
+/// choice beyond the dialogue's rule that the design was computed with.
+std::string resultsText(const ComputedDesign& design);
+
+/// The columns of a run's CSV form beyond the dialogue's quantities, the same
+/// for every row: the end correction K, the temperature T and the speed of
+/// sound c, a slot's W, H and DEQ.
+struct CsvColumns {
+  bool K = false;
+  bool T = false;
+  bool slot = false;
+};
+
 /// The header row of the CSV form, ended by LF.
-std::string csvHeader();
-/// One row of the CSV form, ended by LF; `name` is the UTF-8 name.
-std::string csvRow(const DesignRecord& design, UnitSystem units, std::string_view name);
-/// One JSON object on one line, ended by LF; `name` is the UTF-8 name.
-std::string jsonObject(const DesignRecord& design, UnitSystem units, std::string_view name);
+std::string csvHeader(const CsvColumns& extra = {});
+/// One row of the CSV form, ended by LF; a column that the design has no
+/// value for stays empty.
+std::string csvRow(const ComputedDesign& design, const CsvColumns& extra = {});
+/// One JSON object on one line, ended by LF: the dialogue's quantities, the
+/// choices the design was computed with, and its "warnings".
+std::string jsonObject(const ComputedDesign& design);
 /// The design in `format`: resultsText, csvRow or jsonObject.
-std::string formatted(OutputFormat format, const DesignRecord& design, UnitSystem units,
-                      std::string_view name);
+std::string formatted(OutputFormat format, const ComputedDesign& design,
+                      const CsvColumns& extra = {});
 
 /// A value's number text as a JSON number: the dialogue's digits, without
 /// its blanks, with a 0 before a leading point ("-.5 " gives -0.5); null for

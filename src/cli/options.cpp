@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "base/utf8.h"
@@ -67,6 +68,27 @@ constexpr OptionSpec kOptionTable[] = {
        o.batch = a;
        return std::nullopt;
      }},
+    {"end-correction", 0, "K", "the vent's end correction in port diameters: a number,\nfree (0.614), mixed (0.732) or flanged (0.850); default 1",
+     Completion::endCorrections, true,
+     [](Options& o, const char* a) -> Taken { o.endCorrection = a; return std::nullopt; }},
+    {"temperature", 0, "T", "the air's temperature in degrees Celsius, for the vent\nconstant; default: 29290 or 2628 (about 15 C)",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.temperature = a; return std::nullopt; }},
+    {"slot", 0, "WxH", "a slot port of W by H in place of --d (centimetres, or\ninches with --imperial)",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.slot = a; return std::nullopt; }},
+    {"output", 'o', "FILE", "write the results to FILE, whole or not at all",
+     Completion::file, true,
+     [](Options& o, const char* a) -> Taken {
+       if (auto bad = needsText(a, "a file name or -", "output")) return bad;
+       o.output = a;
+       return std::nullopt;
+     }},
+    {"plot", 0, "FILE", "with a sweep of one quantity: a chart of LVD against it\non standard output, or as SVG in FILE",
+     Completion::file, true,
+     [](Options& o, const char* a) -> Taken {
+       if (a != nullptr && *a == '\0') return std::string("option '--plot=' needs a file name");
+       o.plot = a != nullptr ? a : "";
+       return std::nullopt;
+     }, true},
     {"help", 'h', nullptr, "display this help and exit", Completion::none, false, nullptr},
     {"version", 'V', nullptr, "output version information and exit", Completion::none, false, nullptr},
 };
@@ -93,7 +115,9 @@ struct GetoptTables {
   GetoptTables() {
     for (std::size_t i = 0; i < std::size(kOptionTable); ++i) {
       const OptionSpec& spec = kOptionTable[i];
-      const int has = spec.argument != nullptr ? required_argument : no_argument;
+      const int has = spec.argument == nullptr ? no_argument
+                      : spec.argumentOptional  ? optional_argument
+                                               : required_argument;
       longOptions.push_back({spec.name, has, nullptr, valueOf(i)});
       if (spec.letter != 0) {
         shortOptions += spec.letter;
@@ -133,7 +157,10 @@ std::string optionLines() {
   for (const OptionSpec& spec : kOptionTable) {
     std::string line = spec.letter != 0 ? std::string("  -") + spec.letter + ", " : "      ";
     line += std::string("--") + spec.name;
-    if (spec.argument != nullptr) line += std::string("=") + spec.argument;
+    if (spec.argument != nullptr) {
+      line += spec.argumentOptional ? std::string("[=") + spec.argument + "]"
+                                    : std::string("=") + spec.argument;
+    }
     line.resize(std::max(kHelpColumn, line.size() + 2), ' ');
     for (const char* c = spec.help; *c != '\0'; ++c) {
       line += *c;
@@ -144,17 +171,53 @@ std::string optionLines() {
   return lines;
 }
 
+// How many of the quantities are given as sweeps (START:STOP:STEP).
+int sweptQuantities(const Options& options) {
+  int swept = 0;
+  for (const auto* value : {&options.VB, &options.F1, &options.D}) {
+    if (*value && (*value)->find(':') != std::string::npos) ++swept;
+  }
+  if (options.slot) {
+    const std::string& slot = *options.slot;
+    const std::size_t x = slot.find_first_of("xX");
+    swept += slot.substr(0, x).find(':') != std::string::npos;
+    if (x != std::string::npos) swept += slot.find(':', x) != std::string::npos;
+  }
+  return swept;
+}
+
 // Whether the options given go together; the usage error's words if not.
 Taken checkDesignOptions(const Options& options) {
   if (options.batch) {
-    if (options.VB || options.F1 || options.D || options.imperial || !options.name.empty())
+    if (options.VB || options.F1 || options.D || options.slot || options.imperial ||
+        !options.name.empty())
       return "'--batch' takes the values, units and names from its file";
+    if (options.plot) return "'--plot' needs a sweep of one quantity, not a batch";
     return std::nullopt;
   }
-  if (!options.VB) return "missing '--vb': a design needs --vb, --f1 and --d";
-  if (!options.F1) return "missing '--f1': a design needs --vb, --f1 and --d";
-  if (!options.D) return "missing '--d': a design needs --vb, --f1 and --d";
+  if (options.D && options.slot) return "'--d' and '--slot' cannot go together: one port";
+  if (!options.VB) return "missing '--vb': a design needs --vb, --f1 and --d (or --slot)";
+  if (!options.F1) return "missing '--f1': a design needs --vb, --f1 and --d (or --slot)";
+  if (!options.D && !options.slot)
+    return "missing '--d': a design needs --vb, --f1 and --d (or --slot)";
+  if (options.plot && sweptQuantities(options) != 1)
+    return "'--plot' needs a sweep of one quantity (START:STOP:STEP)";
   return std::nullopt;
+}
+
+// The options whose names begin with `typed` ("--f" for --f1 and --format),
+// when there are several and none is exactly that.
+std::vector<std::string> possibilities(std::string_view argument) {
+  std::vector<std::string> found;
+  if (argument.substr(0, 2) != "--") return found;
+  const std::string_view typed = argument.substr(2, argument.find('=') - 2);
+  for (const OptionSpec& spec : kOptionTable) {
+    const std::string_view name = spec.name;
+    if (name == typed) return {};
+    if (name.substr(0, typed.size()) == typed) found.push_back(std::string("--") + spec.name);
+  }
+  if (found.size() < 2) found.clear();
+  return found;
 }
 
 }  // namespace
@@ -195,21 +258,29 @@ std::string excerpt(std::string_view text) {
 
 std::string usageText() {
   return R"(Usage: dualreflex [-P DEST]
-  or:  dualreflex --vb VB --f1 F1 --d D [--imperial] [--name TEXT]
-                  [--format text|csv|json] [--report FILE|-] [--print] [-P DEST]
-  or:  dualreflex --batch FILE|- [--format text|csv|json] [--report FILE|-]
+  or:  dualreflex --vb VB --f1 F1 (--d D | --slot WxH) [--imperial] [--name TEXT]
+                  [--end-correction K] [--temperature T] [--format text|csv|json]
+                  [-o FILE] [--report FILE|-] [--print] [-P DEST] [--plot[=FILE]]
+  or:  dualreflex --batch FILE|- [--end-correction K] [--temperature T]
+                  [--format text|csv|json] [-o FILE] [--report FILE|-]
                   [--print] [-P DEST]
 Design a double-chamber reflex loudspeaker enclosure.
 
 With no design options, run the interactive dialogue on the terminal. With
 --vb, --f1 and --d, compute one design and write its results to standard
 output; with --batch, compute one design for each row of a CSV file with the
-header name,units,VB,F1,D.
+columns name, units, VB, F1 and D (or W and H for a slot) in any order.
 
 )" + optionLines() +
          R"(
 Values are read as the dialogue reads them (1.5, 1E3, 1D3, &H1F, &O17, &B101),
-but a value that is not a number as a whole is an error.
+but a value that is not a number as a whole is an error. --vb, --f1, --d and
+the W and H of --slot may be sweeps START:STOP:STEP of decimal numbers: one
+design for each value (STOP included when a step lands on it), for every
+combination of the swept quantities, at most 1000000 designs.
+
+A design whose vent length is not positive cannot be built: a warning on
+standard error says so, with the port size that would give a positive length.
 
 Exit status: 0 on success, 1 when a design or the printer failed, 2 on a
 usage error.
@@ -234,8 +305,16 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         return usageError(std::string("option '--") + given->name + "' doesn't allow an argument");
     }
     const OptionSpec* spec = specOf(value);
-    if (spec == nullptr)
-      return usageError("unrecognized option '" + excerpt(spelledOption(argv)) + "'");
+    if (spec == nullptr) {
+      const std::string spelled = spelledOption(argv);
+      if (const auto names = possibilities(spelled); !names.empty()) {
+        std::string message = "option '" + excerpt(spelled.substr(0, spelled.find('='))) +
+                              "' is ambiguous; possibilities:";
+        for (const std::string& name : names) message += " '" + name + "'";
+        return usageError(message);
+      }
+      return usageError("unrecognized option '" + excerpt(spelled) + "'");
+    }
     if (spec->letter == 'h') return printing(usageText());
     if (spec->letter == 'V') return printing(versionText());
     if (const Taken bad = spec->take(options, optarg)) return usageError(*bad);

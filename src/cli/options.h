@@ -21,10 +21,16 @@ struct Options {
   bool print = false;
   std::optional<std::string> batch;  // a file, or "-" for standard input
   std::string printer;               // the destination; empty for the default
+  // The builder's choices, as typed.
+  std::optional<std::string> endCorrection;  // a number, free, mixed or flanged
+  std::optional<std::string> temperature;    // degrees Celsius
+  std::optional<std::string> slot;           // WxH, in place of D
+  std::optional<std::string> output;  // a file for the results, or "-" for standard output
+  std::optional<std::string> plot;    // empty for a chart on standard output, or an SVG file
 };
 
 /// What the bash completion offers for an option's argument.
-enum class Completion { none, file, destination, formats };
+enum class Completion { none, file, destination, formats, endCorrections };
 
 /// One option of the command line: the help text, the completion and the
 /// parser all come from this.
@@ -39,6 +45,8 @@ struct OptionSpec {
   /// Takes the argument (nullptr for none) into the options; returns the
   /// usage error's words, or nothing. nullptr for --help and --version.
   std::optional<std::string> (*take)(Options& options, const char* argument);
+  /// Whether the argument may be left out (given only as --name=ARGUMENT).
+  bool argumentOptional = false;
 };
 
 /// Every option, in the order of the help text.
@@ -46,6 +54,8 @@ std::span<const OptionSpec> optionTable();
 
 /// The names of the output formats, in the order of `OutputFormat`.
 inline constexpr const char* kFormatNames[] = {"text", "csv", "json"};
+/// The end corrections that have names (their values are in calculator/port_choices.h).
+inline constexpr const char* kEndCorrectionNames[] = {"free", "mixed", "flanged"};
 
 /// The end of option parsing: either options to run, or what to print and
 /// the exit status (help, version, a usage error).

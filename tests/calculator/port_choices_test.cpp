@@ -178,7 +178,7 @@ TEST(VentConstantAt, IsTheHelmholtzConstantOfTheUnits) {
     EXPECT_EQ(bits(ventConstantAt(float(c), UnitSystem::metric)), bits(nearestOf(metric)));
     EXPECT_EQ(bits(ventConstantAt(float(c), UnitSystem::imperial)), bits(nearestOf(imperial)));
   }
-  // The definition's two constants belong to about 340.05 m/s.
+  // The dialogue's two constants belong to about 340.05 m/s.
   EXPECT_NEAR(ventConstantAt(340.05f, UnitSystem::metric), 29290, 1);
   EXPECT_NEAR(ventConstantAt(340.05f, UnitSystem::imperial), 2628, 1);
 }

@@ -59,6 +59,12 @@ TEST(BatchReader, ReadsRecordsWithTheLinesTheyStartOn) {
       {"a quoted empty line is no record", "\"\"\nx\n", {{2, {"x"}}}},
       {"an unclosed quote runs to the end", "a\n\"b,c\nd", {{1, {"a"}}, {2, {"b,c\nd"}, true}}},
       {"a quote closed at the very end", "\"a\"", {{1, {"a"}}}},
+      {"a byte-order mark is skipped", "\xef\xbb\xbfname,D\n", {{1, {"name", "D"}}}},
+      {"only at the start", "a\n\xef\xbb\xbf" "b\n", {{1, {"a"}}, {2, {"\xef\xbb\xbf" "b"}}}},
+      {"a lone mark byte stays", "\xef\xbbx\n", {{1, {"\xef\xbbx"}}}},
+      {"blanks around fields dropped", " a ,\tb\t, c d \r\n", {{1, {"a", "b", "c d"}}}},
+      {"blanks inside quotes kept", "  \" a \"  ,x\n", {{1, {" a ", "x"}}}},
+      {"a line of blanks is no record", "   \nx\n", {{2, {"x"}}}},
       {"bytes kept as they are", std::string("\xe2\x98\xba,\0,\xff\n", 8), {{1, {"\xe2\x98\xba", std::string(1, '\0'), "\xff"}}}},
   };
   // clang-format on

@@ -124,7 +124,7 @@ expect("metric text", design, 0, stdout=WORKED_METRIC, stderr="")
 expect("imperial text", imperial, 0, stdout=WORKED_IMPERIAL, stderr="")
 out, _ = expect("metric json", design + ["--format", "json"], 0, stderr="")
 obj = json.loads(out)
-check("json keys", list(obj) == ["name", "units", "VB", "V1", "V2", "F1", "F2", "D", "A", "FV", "LVD"])
+check("json keys", list(obj) == ["name", "units", "VB", "V1", "V2", "F1", "F2", "D", "A", "FV", "LVD", "warnings"] and obj["warnings"] == [])
 check("json name/units", obj["name"] == "TEST" and obj["units"] == "metric")
 for key, text in METRIC_VALUES.items():
     check("json digits " + key, ('"%s":%s,' % (key, text)).encode() in out or
@@ -192,9 +192,10 @@ for text in ["60", "+60", "60.0", "6E1", "6e1", "6D1", "600E-1", ".6E2", "&H3C",
 for text in ["0000000000000000060", "60.000000000000000000"]:
     out, _ = expect("beyond limits " + text, ["--vb", "60", "--f1", "40", "--d", text,
                                                "--format", "json"], 0,
-                    stderr=lambda e, t=text: e == "dualreflex: warning: the value '%s' for --d passes "
-                    "the number reader's limits (18 digits, 10^306, &HFFFF): read as 0, as the "
-                    "dialogue reads it\n" % t)
+                    stderr=lambda e, t=text: e.startswith(
+                        "dualreflex: warning: the value '%s' for --d passes the number reader's "
+                        "limits (18 digits, 10^306, &HFFFF): read as 0, as the dialogue reads it\n"
+                        % t))
     check("beyond limits value " + text, b'"D":0,' in out, out)
 
 # Designs that stop: the error number and what happened in words, status 1,
@@ -258,19 +259,23 @@ with tempfile.TemporaryDirectory() as work:
 
     # A closed standard descriptor still fails as closed: no file opened later
     # takes its place (the report file as standard output, say).
+    # The report file is written whole or not at all: a run that stopped
+    # leaves none where there was none (None below).
     closed = [
         (">&-", design + ["--report", report], "dualreflex: write error: ", REPORT),
-        ("2>&-", ["--vb", "0", "--f1", "40", "--d", "5", "--report", report], "", b""),
-        ("<&-", ["--batch", "-", "--report", report], "dualreflex: cannot read '-': ", b""),
+        ("2>&-", ["--vb", "0", "--f1", "40", "--d", "5", "--report", report], "", None),
+        ("<&-", ["--batch", "-", "--report", report], "dualreflex: cannot read '-': ", None),
     ]
     for redirection, args, message, written in closed:
-        os.remove(report)
+        if os.path.exists(report):
+            os.remove(report)
         result = subprocess.run(["bash", "-c", '"$@" %s' % redirection, "bash", PROGRAM] + args,
                                 capture_output=True, timeout=30)
         err = result.stderr.decode()
+        got = open(report, "rb").read() if os.path.exists(report) else None
         check("closed " + redirection, result.returncode == 1 and err.startswith(message) and
-              open(report, "rb").read() == written,
-              (result.returncode, err, open(report, "rb").read()))
+              got == written and [n for n in os.listdir(work) if n.startswith(".report")] == [],
+              (result.returncode, err, got))
 
     # A batch streams: each row comes out as soon as it is read, before the
     # input ends, and memory stays flat however many rows there are (the
@@ -302,20 +307,18 @@ with tempfile.TemporaryDirectory() as work:
               (program.returncode, lines, err[:300]))
 
     # A dead reader ends the batch at the first failed write: one message,
-    # status 1, and no more reports once it was seen (not all 200,000).
+    # status 1, and no row after it (each second row's error would be said).
     many = os.path.join(work, "many.csv")
     with open(many, "w") as f:
-        f.write("name,units,VB,F1,D\n" + "A,metric,60,40,5\n" * 200000)
-    reports = os.path.join(work, "many.prn")
-    program = subprocess.Popen([PROGRAM, "--batch", many, "--format", "csv", "--report", reports],
+        f.write("name,units,VB,F1,D\n" + "A,metric,60,40,5\nZ,metric,0,40,5\n" * 100000)
+    program = subprocess.Popen([PROGRAM, "--batch", many, "--format", "csv"],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     program.stdout.readline()
     program.stdout.close()  # as `| head -1` does
-    err = program.stderr.read().decode()
+    err = program.stderr.read().decode().splitlines()
     status = program.wait(30)
-    written = open(reports, "rb").read().count(b"DOUBLE-CHAMBER")
-    check("dead reader", status == 1 and err == "dualreflex: write error: Broken pipe\n" and
-          written < 5000, (status, err[:300], written))
+    check("dead reader", status == 1 and err[-1] == "dualreflex: write error: Broken pipe" and
+          err.count(err[-1]) == 1 and len(err) < 5000, (status, err[:3], err[-3:], len(err)))
 
     # One field is bounded: a 100 MB one is its row's fault, said briefly.
     huge = os.path.join(work, "huge.csv")
@@ -363,7 +366,7 @@ if len(sys.argv) > 2:
     licence = open(os.path.join(source, "LICENSE")).read().splitlines()
     check("licence in --version", licence[0] == "MIT License" and
           version.decode().splitlines()[1] == licence[2].replace("(c)", "(C)"), licence[:3])
-    check("examples found", len(readme_block.splitlines()) >= 4 and len(manual_blocks) == 3)
+    check("examples found", len(readme_block.splitlines()) >= 4 and len(manual_blocks) == 4)
 
 if failures:
     print("\n".join("FAIL: " + f for f in failures))

@@ -81,24 +81,63 @@ TEST(CsvField, QuotesOnlyWhatNeedsIt) {
   for (const TextCase& c : cases) EXPECT_EQ(csvField(c.text), c.encoded) << c.text;
 }
 
+ComputedDesign computed(const DesignRecord& record, UnitSystem units, const char* name) {
+  ComputedDesign design;
+  design.record = record;
+  design.units = units;
+  design.name = name;
+  return design;
+}
+
 TEST(Writers, GiveTheWorkedDesignInEachFormat) {
-  const DesignRecord design = worked("TEST", 60, 40, 5, UnitSystem::metric);
+  const DesignRecord record = worked("TEST", 60, 40, 5, UnitSystem::metric);
+  const ComputedDesign design = computed(record, UnitSystem::metric, "A, B");
   EXPECT_EQ(csvHeader(), "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD\n");
-  EXPECT_EQ(csvRow(design, UnitSystem::metric, "A, B"),
-            "\"A, B\",metric,60,40,20,40,77.19999694824219,5," + jsonNumber(design.A) + "," +
-                jsonNumber(design.FV) + ",6.393235683441162\n");
-  EXPECT_EQ(jsonObject(design, UnitSystem::metric, "TEST"),
+  EXPECT_EQ(csvRow(design),
+            "\"A, B\",metric,60,40,20,40,77.19999694824219,5," + jsonNumber(record.A) + "," +
+                jsonNumber(record.FV) + ",6.393235683441162\n");
+  // The one key that JSON objects gain: the warnings, none here.
+  EXPECT_EQ(jsonObject(computed(record, UnitSystem::metric, "TEST")),
             "{\"name\":\"TEST\",\"units\":\"metric\",\"VB\":60,\"V1\":40,\"V2\":20,\"F1\":40,"
             "\"F2\":77.19999694824219,\"D\":5,\"A\":" +
-                jsonNumber(design.A) + ",\"FV\":" + jsonNumber(design.FV) +
-                ",\"LVD\":6.393235683441162}\n");
-  EXPECT_EQ(resultsText(design),
+                jsonNumber(record.A) + ",\"FV\":" + jsonNumber(record.FV) +
+                ",\"LVD\":6.393235683441162,\"warnings\":[]}\n");
+  EXPECT_EQ(resultsText(record),
             "               DOUBLE-CHAMBER REFLEX DESIGN\n\n\n\nTEST\n\n"
             "V1 =  40\nV2 =  20\nF1 =  40  HZ\nF2 =  77.19999694824219  HZ\nD =  5\n"
             "LVD =  6.393235683441162 (DAMPED BOX)\n\nALL 3 PORTS\n");
-  EXPECT_EQ(formatted(OutputFormat::json, design, UnitSystem::imperial, "X"),
-            jsonObject(design, UnitSystem::imperial, "X"));
-  EXPECT_EQ(formatted(OutputFormat::text, design, UnitSystem::metric, "X"), resultsText(design));
+  EXPECT_EQ(resultsText(design), resultsText(record));
+  EXPECT_EQ(formatted(OutputFormat::json, design), jsonObject(design));
+  EXPECT_EQ(formatted(OutputFormat::text, design), resultsText(record));
+  EXPECT_EQ(formatted(OutputFormat::csv, design), csvRow(design));
+}
+
+TEST(Writers, NameTheChoicesThatWereGivenOnly) {
+  ComputedDesign design = computed(worked("S", 60, 40, 5, UnitSystem::metric), UnitSystem::metric, "S");
+  design.K = 0.5f;
+  design.T = 20;
+  design.c = 343.25f;
+  design.W = 10;
+  design.H = 2.5f;
+  design.warnings = {"a \"warning\""};
+  const std::string D = jsonNumber(design.record.D);
+  const std::string text = resultsText(design);
+  EXPECT_EQ(text.substr(text.find("ALL 3 PORTS\n")),
+            "ALL 3 PORTS\nEND CORRECTION =  .5 X D\nTEMPERATURE =  20  C\n"
+            "SPEED OF SOUND =  343.25  M/S\nSLOT W =  10\nSLOT H =  2.5\n"
+            "DEQ =  5 (D OF THE SAME AREA)\n");
+  const CsvColumns all{true, true, true};
+  EXPECT_EQ(csvHeader(all), "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD,K,T,c,W,H,DEQ\n");
+  const std::string row = csvRow(design, all);
+  EXPECT_EQ(row.substr(row.find(",6.393235683441162,")), ",6.393235683441162,0.5,20,343.25,10,2.5," + D + "\n");
+  const std::string object = jsonObject(design);
+  EXPECT_EQ(object.substr(object.find(",\"LVD\":")),
+            ",\"LVD\":6.393235683441162,\"K\":0.5,\"T\":20,\"c\":343.25,\"W\":10,\"H\":2.5,\"DEQ\":" + D +
+                ",\"warnings\":[\"a \\\"warning\\\"\"]}\n");
+  // A round-port row of a run with slot columns leaves them empty.
+  ComputedDesign round = computed(design.record, UnitSystem::metric, "R");
+  const std::string roundRow = csvRow(round, CsvColumns{false, false, true});
+  EXPECT_EQ(roundRow.substr(roundRow.size() - 4), ",,,\n");
 }
 
 TEST(Writers, TextShowsTheNamesGlyphsAsTheScreenDraws) {

@@ -30,7 +30,10 @@ TEST(OptionTable, EveryOptionIsInTheHelpWithItsArgumentAndText) {
   for (const OptionSpec& spec : optionTable()) {
     std::string names = spec.letter != 0 ? std::string("-") + spec.letter + ", " : "    ";
     names += spelled(spec);
-    if (spec.argument != nullptr) names += std::string("=") + spec.argument;
+    if (spec.argument != nullptr) {
+      names += spec.argumentOptional ? std::string("[=") + spec.argument + "]"
+                                     : std::string("=") + spec.argument;
+    }
     const std::string firstLine =
         std::string(spec.help).substr(0, std::string(spec.help).find('\n'));
     const auto at = help.find("\n  " + names + " ");
@@ -45,11 +48,11 @@ TEST(OptionTable, EveryOptionIsKnownByItsLongAndShortName) {
     std::vector<std::string> spellings = {spelled(spec)};
     if (spec.letter != 0) spellings.push_back(std::string("-") + spec.letter);
     for (const std::string& name : spellings) {
-      if (spec.argument != nullptr) {
+      if (spec.argument != nullptr && !spec.argumentOptional) {
         EXPECT_NE(parse({name}).err.find("' requires an argument"), std::string::npos) << name;
       }
       std::vector<std::string> args = {name};
-      if (spec.argument != nullptr)
+      if (spec.argument != nullptr && !spec.argumentOptional)
         args.push_back(spec.completion == Completion::formats ? "csv" : "1");
       const ParsedCommandLine parsed = parse(args);
       EXPECT_EQ(parsed.err.find("unrecognized"), std::string::npos) << name;
@@ -141,6 +144,7 @@ TEST(BashCompletion, OffersWhatTheOptionTableSays) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path work = pattern;
   std::ofstream(work / "designs.csv") << "name,units,VB,F1,D\n";
+  std::ofstream(work / "my designs.csv") << "name,units,VB,F1,D\n";  // a blank in the name
   std::ofstream(work / "lpstat") << "#!/bin/sh\necho office\necho lab\n";
   std::filesystem::permissions(work / "lpstat", std::filesystem::perms::owner_all);
 
@@ -157,6 +161,14 @@ TEST(BashCompletion, OffersWhatTheOptionTableSays) {
     script << "echo '@" << word << "'; COMP_WORDS=(dualreflex " << (word.empty() ? "" : word)
            << " ''); COMP_CWORD=" << (word.empty() ? 1 : 2)
            << "; COMPREPLY=(); _dualreflex; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+  }
+  // --name=VALUE as one word, and as bash splits it: --name, =, VALUE.
+  for (const OptionSpec& spec : optionTable()) {
+    if (spec.argument == nullptr) continue;
+    script << "echo '@" << spelled(spec) << "='; COMP_WORDS=(dualreflex '" << spelled(spec)
+           << "='); COMP_CWORD=1; COMPREPLY=(); _dualreflex_joined; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    script << "echo '@=" << spelled(spec) << "'; COMP_WORDS=(dualreflex '" << spelled(spec)
+           << "' = ''); COMP_CWORD=3; COMPREPLY=(); _dualreflex; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
   }
   std::ofstream(work / "run.sh") << script.str();
   std::FILE* output = popen(("bash '" + (work / "run.sh").string() + "'").c_str(), "r");
@@ -188,12 +200,23 @@ TEST(BashCompletion, OffersWhatTheOptionTableSays) {
     if (spec.argument == nullptr) {
       wanted = everyName;  // a flag: the next word is an option again
     } else if (spec.completion == Completion::file) {
-      wanted = {"designs.csv", "lpstat", "run.sh"};
+      wanted = {"designs.csv", "my designs.csv", "lpstat", "run.sh"};
     } else if (spec.completion == Completion::destination) {
       wanted = {"office", "lab"};
     } else if (spec.completion == Completion::formats) {
       wanted = std::set<std::string>(std::begin(kFormatNames), std::end(kFormatNames));
+    } else if (spec.completion == Completion::endCorrections) {
+      wanted = std::set<std::string>(std::begin(kEndCorrectionNames), std::end(kEndCorrectionNames));
     }
+    if (spec.argument != nullptr) {
+      // --name=VALUE split by bash, and whole (the option kept in front).
+      EXPECT_EQ(replies["=" + spelled(spec)], wanted) << spelled(spec);
+      std::set<std::string> joined;
+      for (const std::string& w : wanted) joined.insert(spelled(spec) + "=" + w);
+      EXPECT_EQ(replies[spelled(spec) + "="], joined) << spelled(spec);
+    }
+    // An optional argument is only taken as --name=VALUE: then an option again.
+    if (spec.argumentOptional) wanted = everyName;
     EXPECT_EQ(replies[spelled(spec)], wanted) << spelled(spec);
     if (spec.letter != 0) {
       EXPECT_EQ(replies[std::string("-") + spec.letter], wanted) << spec.letter;

@@ -158,7 +158,7 @@ TEST(Runner, ABatchRowIsToldByItsFaultAndTheNextRowStillComes) {
       {huge + ",metric,60,40,5", "a field is longer than 4096 bytes"},
       {"A,metric," + huge + ",40,5", "a field is longer than 4096 bytes"},
       {"A,metric,60" + std::string(100'000, ',') + ",5",
-       "expected 5 fields (name,units,VB,F1,D), found 100004"},
+       "expected 5 fields as in the header, found 100004"},
       {"A,metric," + x100 + ",40,5",
        "invalid value '" + x100.substr(0, 80) + "...' for VB: not a number"},
       {"A," + x100 + ",60,40,5",
@@ -179,7 +179,8 @@ TEST(Runner, AValuePastTheReadersLimitsIsZeroAsInTheDialogueAndSaidSo) {
   const Ran result = run(batchOf(OutputFormat::csv), port,
                          "name,units,VB,F1,D\nA,metric,60,40,60.000000000000000000\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err,
+  // The first line; a port of diameter 0 has warnings of its own.
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
             "dualreflex: standard input:2: warning: the value '60.000000000000000000' for D passes "
             "the number reader's limits (18 digits, 10^306, &HFFFF): read as 0, as the dialogue "
             "reads it\n");

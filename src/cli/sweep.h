@@ -1,0 +1,46 @@
+#pragma once
+// Sweeps of the command line: a quantity given as START:STOP:STEP stands for
+// one design per value, each value made as decimal text and then read as if
+// it had been typed.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dualreflex {
+
+/// The most designs a sweep may ask for, all swept quantities together.
+inline constexpr std::uint64_t kMostSweepDesigns = 1000000;
+
+/// The values of one quantity: a sweep, or the one value as typed.
+class SweepAxis {
+ public:
+  /// `text` as typed: START:STOP:STEP when it holds a colon, otherwise the
+  /// one value unchanged. START, STOP and STEP are decimal numbers (an
+  /// exponent E or D allowed, at most 18 digits each); the values run from
+  /// START by STEP up to STOP, STOP included when a step lands on it exactly.
+  /// Empty, with the words of the usage error in `problem`, when the sweep
+  /// is not one.
+  static std::optional<SweepAxis> parse(std::string_view text, std::string& problem);
+
+  bool swept() const { return swept_; }
+  std::uint64_t count() const { return count_; }
+  /// The text of value i: the fewest digits that write START + i x STEP
+  /// exactly, in fixed form when it takes at most 18 digits.
+  std::string valueText(std::uint64_t i) const;
+
+ private:
+  bool swept_ = false;
+  std::string fixed_;  // the value as typed, when not swept
+  __int128 start_ = 0, step_ = 0;
+  int exponent_ = 0;  // the values are (start_ + i step_) x 10^exponent_
+  std::uint64_t count_ = 1;
+};
+
+/// The designs of several axes, in the order of the axes with the last one
+/// turning fastest; empty with the usage error's words beyond kMostSweepDesigns.
+std::optional<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes,
+                                       std::string& problem);
+
+}  // namespace dualreflex

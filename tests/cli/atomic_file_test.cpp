@@ -1,0 +1,195 @@
+#include "cli/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace dualreflex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own, removed after it.
+class AtomicFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/atomic_file_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    folder_ = name;
+    target_ = (folder_ / "results.csv").string();
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  static void write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  // Every name in the folder: nothing may be left beside the target.
+  std::vector<std::string> names() const {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator(folder_)) all.push_back(entry.path().filename());
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+  // Runs `body` in a child process and returns its wait status.
+  static int inChild(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      body();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  }
+
+  fs::path folder_;
+  std::string target_;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(AtomicFileTest, CommitReplacesTheFileAndKeepsItsPermissions) {
+  write(target_, "old\n");
+  ::chmod(target_.c_str(), 0640);
+  std::string error;
+  auto file = AtomicFile::open(target_, error);
+  ASSERT_TRUE(file) << error;
+  std::fputs("new\n", file->stream());
+  EXPECT_EQ(contents(target_), "old\n");  // nothing changes before the commit
+  EXPECT_EQ(names().size(), 2u);
+  ASSERT_TRUE(file->commit(error)) << error;
+  EXPECT_EQ(contents(target_), "new\n");
+  EXPECT_EQ(names(), Names{"results.csv"});
+  struct stat status {};
+  ::stat(target_.c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST_F(AtomicFileTest, ANewFileGetsThePermissionsOfTheUmask) {
+  const mode_t saved = ::umask(027);
+  std::string error;
+  auto file = AtomicFile::open(target_, error);
+  ASSERT_TRUE(file) << error;
+  std::fputs("x", file->stream());
+  EXPECT_TRUE(file->commit(error)) << error;
+  ::umask(saved);
+  struct stat status {};
+  ::stat(target_.c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST_F(AtomicFileTest, WithoutACommitTheOldFileStaysAndNothingIsLeft) {
+  write(target_, "old\n");
+  {
+    std::string error;
+    auto file = AtomicFile::open(target_, error);
+    ASSERT_TRUE(file) << error;
+    std::fputs("half of it", file->stream());
+  }
+  EXPECT_EQ(contents(target_), "old\n");
+  EXPECT_EQ(names(), Names{"results.csv"});
+}
+
+TEST_F(AtomicFileTest, AWriteBeyondTheFileSizeLimitFailsTheCommit) {
+  write(target_, "old\n");
+  const int status = inChild([&] {
+    // The limit stands for a full disk: writes past it fail with EFBIG.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    auto file = AtomicFile::open(target_, error);
+    if (!file) ::_exit(2);
+    const std::string block(1000, 'x');
+    for (int i = 0; i < 100; ++i) std::fputs(block.c_str(), file->stream());
+    if (file->commit(error)) ::_exit(3);
+    ::_exit(error == std::strerror(EFBIG) ? 0 : 4);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(contents(target_), "old\n");
+  EXPECT_EQ(names(), Names{"results.csv"});
+}
+
+TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFile) {
+  write(target_, "old\n");
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const int status = inChild([&] {
+      std::string error;
+      auto file = AtomicFile::open(target_, error);
+      if (!file) ::_exit(2);
+      std::fputs("half of it", file->stream());
+      std::fflush(file->stream());
+      ::raise(signal);
+      ::_exit(3);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(contents(target_), "old\n");
+    EXPECT_EQ(names(), Names{"results.csv"});
+  }
+}
+
+TEST_F(AtomicFileTest, AnIgnoredSignalStaysIgnored) {
+  const int status = inChild([&] {
+    std::signal(SIGHUP, SIG_IGN);
+    std::string error;
+    auto file = AtomicFile::open(target_, error);
+    if (!file) ::_exit(2);
+    ::raise(SIGHUP);
+    std::fputs("all of it", file->stream());
+    ::_exit(file->commit(error) ? 0 : 3);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(contents(target_), "all of it");
+}
+
+TEST_F(AtomicFileTest, AFolderThatIsNotThereIsSaid) {
+  std::string error;
+  EXPECT_FALSE(AtomicFile::open((folder_ / "no" / "file").string(), error));
+  EXPECT_EQ(error, std::strerror(ENOENT));
+}
+
+TEST_F(AtomicFileTest, DevicesAreWrittenDirectly) {
+  std::string error;
+  auto null = AtomicFile::open("/dev/null", error);
+  ASSERT_TRUE(null) << error;
+  std::fputs("gone", null->stream());
+  EXPECT_TRUE(null->commit(error)) << error;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  auto full = AtomicFile::open("/dev/full", error);
+  ASSERT_TRUE(full) << error;
+  std::fputs("no room", full->stream());
+  EXPECT_FALSE(full->commit(error));
+  EXPECT_EQ(error, std::strerror(ENOSPC));
+}
+
+TEST_F(AtomicFileTest, ALinkIsFollowedAndStaysALink) {
+  const std::string real = (folder_ / "real.csv").string();
+  write(real, "old\n");
+  fs::create_symlink("real.csv", target_);
+  std::string error;
+  auto file = AtomicFile::open(target_, error);
+  ASSERT_TRUE(file) << error;
+  std::fputs("new\n", file->stream());
+  ASSERT_TRUE(file->commit(error)) << error;
+  EXPECT_TRUE(fs::is_symlink(target_));
+  EXPECT_EQ(contents(real), "new\n");
+  EXPECT_EQ(names(), (Names{"real.csv", "results.csv"}));
+}
+
+}  // namespace
+}  // namespace dualreflex

@@ -1,0 +1,376 @@
+#!/usr/bin/env python3
+"""The builder's options of the command line against the built program: end
+corrections, temperatures, slots, sweeps, warnings for ports that cannot be
+built, files written whole or not at all, batch files as spreadsheets write
+them, and the JSON Schema of the output. Expected values come from the exact
+model in x87_model.py, never from the program.
+Usage: builder_test.py PROGRAM SOURCE_DIR"""
+import csv
+import io
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from fractions import Fraction
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import x87_model as model  # noqa: E402
+
+PROGRAM = sys.argv[1]
+SOURCE = sys.argv[2]
+failures = []
+TRY = "Try 'dualreflex --help'.\n"
+
+
+def run(args, stdin=b"", env=None, cwd=None):
+    result = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, timeout=60,
+                            env=env, cwd=cwd)
+    return result.returncode, result.stdout, result.stderr.decode()
+
+
+def check(name, condition, detail=""):
+    if not condition:
+        failures.append("%s %s" % (name, detail))
+
+
+def stored(number):
+    """A number of the output as the single it stands for."""
+    return model.single(Fraction(number))
+
+
+def json_lines(out):
+    return [json.loads(line) for line in out.decode().splitlines()]
+
+
+def csv_rows(out):
+    return list(csv.DictReader(io.StringIO(out.decode())))
+
+
+def same(name, got, want, keys):
+    for key in keys:
+        check("%s %s" % (name, key), stored(got[key]) == want[key],
+              "%r, want %s" % (got[key], float(want[key])))
+
+
+QUANTITIES = ["VB", "V1", "V2", "F1", "F2", "D", "A", "FV", "LVD"]
+base = ["--vb", "60", "--f1", "40"]
+
+# --- End corrections, temperatures and slots against the model -----------------
+cases = [
+    ("free", "metric", dict(D="5", K="0.614"), ["--d", "5", "--end-correction", "free"]),
+    ("mixed", "metric", dict(D="5", K="0.732"), ["--d", "5", "--end-correction", "mixed"]),
+    ("flanged", "metric", dict(D="5", K="0.850"), ["--d", "5", "--end-correction", "flanged"]),
+    ("a number", "imperial", dict(D="3", K="0.7"), ["--d", "3", "--end-correction", "0.7"]),
+    ("20 C", "metric", dict(D="5", T="20"), ["--d", "5", "--temperature", "20"]),
+    ("35 C imperial", "imperial", dict(D="3", T="35"), ["--d", "3", "--temperature", "35"]),
+    ("-10 C", "metric", dict(D="5", T="-10"), ["--d", "5", "--temperature", "-10"]),
+    ("slot", "metric", dict(W="10", H="2"), ["--slot", "10x2"]),
+    ("slot imperial", "imperial", dict(W="4.5", H="1.25"), ["--slot", "4.5X1.25"]),
+    ("all three", "metric", dict(W="7.5", H="3.25", K="0.85", T="25"),
+     ["--slot", "7.5x3.25", "--end-correction", "0.85", "--temperature", "25"]),
+]
+for name, units, given, args in cases:
+    VB, F1 = ("60", "40") if units == "metric" else ("2", "30")
+    want = model.design(units, VB, F1, **given)
+    full = ["--vb", VB, "--f1", F1] + args + (["--imperial"] if units == "imperial" else [])
+    status, out, err = run(full + ["--format", "json"])
+    check(name + " status", status == 0 and want["LVD"] > 0 and err == "", (status, err))
+    obj = json.loads(out)
+    same(name, obj, want, QUANTITIES)
+    keys = [k for k in ["K", "T", "c", "W", "H"] if k in obj]
+    wanted_keys = (["K"] if "K" in given else []) + (["T", "c"] if "T" in given else []) + \
+                  (["W", "H"] if "W" in given else [])
+    check(name + " keys", keys == wanted_keys and ("DEQ" in obj) == ("W" in given), list(obj))
+    for key in keys:
+        check(name + " " + key, stored(obj[key]) == want[key], (obj[key], float(want[key])))
+    if "W" in given:
+        check(name + " DEQ", stored(obj["DEQ"]) == want["D"], obj)
+    # The CSV form names the same, in columns of its own.
+    status, out, _ = run(full + ["--format", "csv"])
+    rows = csv_rows(out)
+    columns = list(rows[0])
+    check(name + " csv columns", columns[:11] == ["name", "units"] + QUANTITIES and
+          columns[11:] == [k for k in ["K", "T", "c"] if k in keys] + (["W", "H", "DEQ"] if "W" in given else []),
+          columns)
+    same(name + " csv", rows[0], want, QUANTITIES)
+    # The text form: the lines after ALL 3 PORTS, only those given.
+    status, out, _ = run(full)
+    tail = out.decode().split("ALL 3 PORTS\n", 1)[1]
+    labels = [line.split(" = ")[0] for line in tail.splitlines()]
+    want_labels = (["END CORRECTION"] if "K" in given else []) + \
+                  (["TEMPERATURE", "SPEED OF SOUND"] if "T" in given else []) + \
+                  (["SLOT W", "SLOT H", "DEQ"] if "W" in given else [])
+    check(name + " text lines", labels == want_labels, tail)
+
+# The worked design's lengths of the issue: 6.39 cm, 8.32 cm free, 7.14 cm flanged.
+for K, length in [("1", "6.39"), ("free", "8.32"), ("flanged", "7.14")]:
+    _, out, _ = run(base + ["--d", "5", "--end-correction", K, "--format", "json"])
+    check("issue figure " + K, "%.2f" % json.loads(out)["LVD"] == length, out)
+# 29290 and 2628 belong to about 340.05 m/s (14.62 degrees): there the
+# lengths are nearly those of the dialogue's constants.
+for units, args in [("metric", base + ["--d", "5"]), ("imperial", ["--vb", "2", "--f1", "30", "--d", "3", "--imperial"])]:
+    _, defined, _ = run(args + ["--format", "json"])
+    _, warm, _ = run(args + ["--format", "json", "--temperature", "14.62"])
+    C, c = model.vent_constant(units, model.typed("14.62"))
+    check("vent constant " + units, abs(json.loads(warm)["c"] - 340.05) < 0.005 and
+          abs(C - (29290 if units == "metric" else 2628)) < 1 and
+          abs(json.loads(warm)["LVD"] - json.loads(defined)["LVD"]) < 0.01, (warm, float(C)))
+
+# Without the new options, or with their defaults, nothing changes.
+_, plain, _ = run(base + ["--d", "5", "--format", "csv"])
+_, with_one, _ = run(base + ["--d", "5", "--format", "csv", "--end-correction", "1"])
+check("K = 1 is the default", plain.splitlines()[1] == with_one.splitlines()[1][:len(plain.splitlines()[1])],
+      (plain, with_one))
+
+# Usage errors of the new options: one line, the hint, status 2.
+usage_errors = [
+    (base + ["--d", "5", "--slot", "10x2"], "'--d' and '--slot' cannot go together"),
+    (base + ["--slot", "10"], "invalid slot '10' for --slot"),
+    (base + ["--slot", "x2"], "invalid slot 'x2'"),
+    (base + ["--slot", "10xa"], "invalid value 'a' for --slot"),
+    (base + ["--d", "5", "--end-correction", "loose"], "invalid value 'loose' for --end-correction"),
+    (base + ["--d", "5", "--temperature", "warm"], "invalid value 'warm' for --temperature"),
+    (base + ["--d", "5", "--temperature", "-273.15"], "absolute zero"),
+    (base + ["--d", "1:2"], "invalid sweep '1:2' for --d"),
+    (base + ["--d", "1:2:0"], "cannot be 0"),
+    (["--vb", "1:1000:1", "--f1", "1:1001:1", "--d", "5"], "more than 1000000 designs"),
+    (base + ["--d", "5", "--plot"], "'--plot' needs a sweep of one quantity"),
+    (["--vb", "50:60:5", "--f1", "30:40:5", "--d", "5", "--plot"], "'--plot' needs a sweep of one"),
+    (["--batch", "-", "--plot"], "'--plot' needs a sweep of one quantity, not a batch"),
+    (["--f", "40"], "option '--f' is ambiguous; possibilities: '--f1' '--format'"),
+    (["--p"], "option '--p' is ambiguous; possibilities: '--printer' '--print' '--plot'"),
+    (["--batch", "-", "--slot", "1x1"], "'--batch' takes the values"),
+]
+for args, words in usage_errors:
+    status, out, err = run(args)
+    check("usage " + " ".join(args), status == 2 and out == b"" and err.startswith("dualreflex: ")
+          and words in err and err.endswith("\n" + TRY) and err.count("\n") == 2, (status, err))
+# A unique abbreviation still works.
+status, out, _ = run(["--vb", "60", "--f1", "40", "--d", "5", "--end", "free", "--form", "json"])
+check("abbreviations", status == 0 and b'"K":0.614' in out, out)
+
+# --- Ports that cannot be built ---------------------------------------------
+WARNING = re.compile(r"LVD = (\S+) (cm|in): the vent length is not positive, so this (port|slot) "
+                     r"cannot be built; (?:ports of more than (\S+) (cm|in) in diameter|slots of more "
+                     r"than (\S+) (square centimetres|square inches)) give a positive length for this "
+                     r"box and tuning")
+for name, units, given, args in [
+        ("D = 1", "metric", dict(D="1"), ["--d", "1"]),
+        ("D = 1 flanged", "metric", dict(D="1", K="0.85"), ["--d", "1", "--end-correction", "flanged"]),
+        ("imperial", "imperial", dict(D="0.25"), ["--d", "0.25", "--imperial"]),
+        ("slot", "metric", dict(W="1", H="1"), ["--slot", "1x1"]),
+        ("D = 0", "metric", dict(D="0"), ["--d", "0"])]:
+    VB, F1 = ("60", "40") if units == "metric" else ("2", "30")
+    want = model.design(units, VB, F1, **given)
+    status, out, err = run(["--vb", VB, "--f1", F1] + args + ["--format", "json"])
+    obj = json.loads(out)
+    lines = err.splitlines()
+    match = WARNING.fullmatch(lines[0][len("dualreflex: warning: "):]) if len(lines) == 1 else None
+    check(name + " warned", status == 0 and want["LVD"] <= 0 and match is not None and
+          lines[0].startswith("dualreflex: warning: "), (status, err))
+    if match:
+        check(name + " warning LVD", stored(match.group(1)) == want["LVD"], match.group(1))
+        limit = match.group(4) or match.group(6)
+        check(name + " warning limit", stored(limit) == want["AMIN" if "W" in given else "DMIN"],
+              (limit, float(want["DMIN"])))
+        check(name + " units", match.group(2) == ("cm" if units == "metric" else "in"), err)
+    check(name + " json warnings", lines != [] and
+          obj["warnings"] == [lines[0][len("dualreflex: warning: "):]], (obj["warnings"], err))
+    # At the limit and a little above, the port can be built.
+    if "D" in given and given["D"] != "0":
+        status, out, err = run(["--vb", VB, "--f1", F1, "--d", "%.6f" % (float(want["DMIN"]) * 1.001),
+                                "--format", "json"] + args[2:])
+        check(name + " above the limit", json.loads(out)["LVD"] > 0 and err == "", (out, err))
+# No port at all: a negative box.
+status, out, err = run(["--vb", "-60", "--f1", "40", "--d", "5", "--format", "json"])
+check("no port", status == 0 and "no port gives a positive length for this box and tuning" in err and
+      len(json.loads(out)["warnings"]) == 1, err)
+
+# --- Sweeps ----------------------------------------------------------------
+status, out, err = run(base + ["--d", "0.1:0.5:0.1", "--format", "csv"])
+rows = csv_rows(out)
+check("sweep D rows", status == 0 and [r["D"] for r in rows] ==
+      [("%.16g" % float(model.typed(t))).lstrip("0") for t in ["0.1", "0.2", "0.3", "0.4", "0.5"]] or
+      [stored(r["D"]) for r in rows] == [model.typed(t) for t in ["0.1", "0.2", "0.3", "0.4", "0.5"]],
+      [r["D"] for r in rows])
+for row, t in zip(rows, ["0.1", "0.2", "0.3", "0.4", "0.5"]):
+    same("sweep D " + t, row, model.design("metric", "60", "40", D=t), QUANTITIES)
+status, out, err = run(["--vb", "50:60:5", "--f1", "30:40:10", "--d", "4:5:1", "--format", "json"])
+objects = json_lines(out)
+order = [(o["VB"], o["F1"], o["D"]) for o in objects]
+check("sweep product order", status == 0 and order ==
+      [(vb, f1, d) for vb in (50, 55, 60) for f1 in (30, 40) for d in (4, 5)], order)
+status, out, err = run(base + ["--d", "1:2:0.3"])
+check("sweep text, STOP not landed", status == 0 and out.decode().count("ALL 3 PORTS\n") == 4 and
+      "ALL 3 PORTS\n\n               DOUBLE-CHAMBER" in out.decode(), out)
+status, out, err = run(["--vb", "-30:30:30", "--f1", "40", "--d", "5", "--format", "csv"])
+rows = csv_rows(out)
+check("sweep with a failing design", status == 1 and [r["VB"] for r in rows] == ["-30", "30"] and
+      "dualreflex: --vb 0: error 11: " in err, (out, err))
+status, out, err = run(["--vb", "60", "--f1", "40", "--slot", "8:10:2x1:2:1", "--format", "json"])
+objects = json_lines(out)
+check("slot sweep", [(o["W"], o["H"]) for o in objects] == [(8, 1), (8, 2), (10, 1), (10, 2)], out)
+for o in objects:
+    same("slot sweep", o, model.design("metric", "60", "40", W=str(o["W"]), H=str(o["H"])), QUANTITIES)
+status, out, err = run(["--vb", "60", "--f1", "40", "--slot", "1x1:2:1", "--format", "json"])
+check("slot sweep names", "dualreflex: --slot 1x1: warning: " in err and
+      json_lines(out)[0]["warnings"][0].startswith("--slot 1x1: LVD = "), err)
+
+# --- The plot, wired to the sweep --------------------------------------------
+with tempfile.TemporaryDirectory() as work:
+    svg = os.path.join(work, "lvd.svg")
+    status, out, err = run(base + ["--d", "1:6:1", "--format", "csv", "--plot=" + svg])
+    rows = csv_rows(out)
+    import xml.etree.ElementTree as ET
+    root = ET.parse(svg).getroot()
+    ns = {"svg": "http://www.w3.org/2000/svg"}
+    points = [tuple(float(v) for v in pair.split(","))
+              for line in root.findall(".//svg:polyline[@class='curve']", ns)
+              for pair in line.get("points").split()]
+    check("svg curve", status == 0 and len(rows) == 6 and
+          [(stored(x), stored(y)) for x, y in points] ==
+          [(stored(r["D"]), stored(r["LVD"])) for r in rows], (points, rows))
+    env = dict(os.environ, LC_ALL="C")
+    status, out, err = run(base + ["--d", "1:6:1", "--plot"], env=env)
+    text = out.decode()
+    check("text chart instead of the results", status == 0 and "ALL 3 PORTS" not in text and
+          "D (cm)" in text and "LVD = 0 between D = 2 and 3 cm" in text and
+          len(text.splitlines()) <= 24 and max(len(line) for line in text.splitlines()) <= 80, text)
+    results = os.path.join(work, "results.csv")
+    status, out, err = run(base + ["--d", "1:6:1", "--plot", "-o", results, "--format", "csv"], env=env)
+    check("chart and results", status == 0 and b"D (cm)" in out and len(csv_rows(open(results, "rb").read())) == 6)
+
+# --- Files written whole or not at all ---------------------------------------
+def leftovers(folder, keep):
+    return sorted(set(os.listdir(folder)) - set(keep))
+
+
+with tempfile.TemporaryDirectory() as work:
+    target = os.path.join(work, "results.json")
+    report = os.path.join(work, "report.prn")
+    for path in (target, report):
+        with open(path, "w") as f:
+            f.write("old\n")
+    status, out, err = run(["--vb", "0", "--f1", "40", "--d", "5", "-o", target, "--report", report])
+    check("failed design keeps the files", status == 1 and out == b"" and
+          open(target).read() == "old\n" and open(report).read() == "old\n" and
+          leftovers(work, ["results.json", "report.prn"]) == [], (status, err, os.listdir(work)))
+    status, out, err = run(base + ["--d", "5", "--format", "json", "--output", target, "--report", report])
+    check("-o writes the file", status == 0 and out == b"" and
+          json.loads(open(target).read())["LVD"] == 6.393235683441162 and
+          open(report, "rb").read().startswith(b"               DOUBLE-CHAMBER") and
+          leftovers(work, ["results.json", "report.prn"]) == [], (status, err))
+    status, out, err = run(base + ["--d", "5", "-o", "/dev/full"])
+    check("/dev/full", status == 1 and "cannot write the results to '/dev/full': No space left on device" in err,
+          (status, err))
+    status, out, err = run(base + ["--d", "5", "-o", os.path.join(work, "none", "x")])
+    check("-o into no folder", status == 1 and "cannot write the results to" in err and out == b"", err)
+    # A signal in the middle of a long sweep: the old file stays, nothing is left.
+    with open(target, "w") as f:
+        f.write("old\n")
+    process = subprocess.Popen([PROGRAM, "--vb", "1:1000:1", "--f1", "1:1000:1", "--d", "5",
+                                "--format", "json", "-o", target], stderr=subprocess.DEVNULL)
+    deadline = time.time() + 20
+    while time.time() < deadline and not any(n.startswith(".results.json.") and
+                                             os.path.getsize(os.path.join(work, n)) > 100000
+                                             for n in os.listdir(work)):
+        time.sleep(0.02)
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=20)
+    check("signal keeps the file", process.returncode == -signal.SIGTERM and
+          open(target).read() == "old\n" and leftovers(work, ["results.json", "report.prn"]) == [],
+          (process.returncode, os.listdir(work)))
+
+# A full file system (a small tmpfs of its own, in a mount namespace of its own).
+if shutil.which("unshare"):
+    with tempfile.TemporaryDirectory() as work:
+        script = """set -e
+mount -t tmpfs -o size=64k dualreflex-test "$1"
+printf 'old\\n' > "$1/results.csv"
+set +e
+"$2" --vb 1:100:1 --f1 1:100:1 --d 5 --format csv -o "$1/results.csv" 2>"$1/err"
+echo "status $?"
+cat "$1/results.csv"; cat "$1/err"; ls -a "$1"
+"""
+        result = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", work,
+                                 os.path.abspath(PROGRAM)], capture_output=True, timeout=60)
+        text = result.stdout.decode()
+        if result.returncode == 0 and "status" in text:
+            check("full disk keeps the file", text == "status 1\nold\ndualreflex: cannot write the results "
+                  "to '%s/results.csv': No space left on device\n.\n..\nerr\nresults.csv\n" % work, text)
+        elif os.environ.get("CI") == "true":
+            check("full disk test could run", False, result.stderr)
+
+# --- Batch files as people have them ------------------------------------------
+with tempfile.TemporaryDirectory() as work:
+    batch = os.path.join(work, "sheet.csv")
+    with open(batch, "wb") as f:
+        f.write(b"\xef\xbb\xbfD , Name,Units ,Notes,vb,f1\r\n"
+                b" 5 , TEST ,Metric,first,60,40\r\n"
+                b"3,\" BOX \",IMPERIAL,,2, 30\r\n"
+                b"5,ODD,furlongs,,1,1\r\n")
+    status, out, err = run(["--batch", batch, "--format", "json"])
+    objects = json_lines(out)
+    check("spreadsheet batch", status == 1 and [(o["name"], o["units"]) for o in objects] ==
+          [("TEST", "metric"), (" BOX ", "imperial")] and err.count("\n") == 1 and
+          ":4: invalid units 'furlongs'" in err, (out, err))
+    same("spreadsheet row", objects[0], model.design("metric", "60", "40", D="5"), QUANTITIES)
+    # The program's own CSV read back gives the same designs, slots and all.
+    for args in (["--vb", "50:60:10", "--f1", "40", "--d", "4:5:1"],
+                 ["--vb", "60", "--f1", "30:40:10", "--slot", "10x2:3:1", "--imperial"]):
+        status, first, _ = run(args + ["--format", "csv"])
+        status2, again, err = run(["--batch", "-", "--format", "csv"], stdin=first)
+        check("round trip " + " ".join(args), status == 0 and status2 == 0 and again == first,
+              (first, again, err))
+    status, out, err = run(["--batch", "-"], stdin=b"name,units,VB,F1\nA,metric,1,1\n")
+    check("header without D", status == 1 and out == b"" and "missing: D (or W and H)" in err, err)
+    status, out, err = run(["--batch", "-", "--format", "json"],
+                           stdin=b"name,units,VB,F1,D\nA,metric,60,40,1\nB,metric,60,40,5\n")
+    objects = json_lines(out)
+    check("batch warning names its row", status == 0 and
+          err.startswith("dualreflex: standard input:2: warning: LVD = ") and err.count("\n") == 1 and
+          objects[0]["warnings"][0].startswith("standard input:2: LVD = ") and objects[1]["warnings"] == [],
+          (out, err))
+    status, out, err = run(["--batch", "-", "--format", "csv", "--temperature", "20"],
+                           stdin=b"name,units,VB,F1,D\nA,metric,60,40,5\nB,imperial,2,30,3\n")
+    rows = csv_rows(out)
+    same("batch temperature", rows[0], model.design("metric", "60", "40", D="5", T="20"), QUANTITIES)
+    same("batch temperature imperial", rows[1], model.design("imperial", "2", "30", D="3", T="20"),
+         QUANTITIES)
+
+# --- The JSON Schema, checked against real output ----------------------------
+try:
+    import jsonschema
+except ImportError:
+    jsonschema = None
+    check("jsonschema installed", os.environ.get("CI") != "true", "python3-jsonschema is missing")
+if jsonschema:
+    schema = json.load(open(os.path.join(SOURCE, "doc", "dualreflex.schema.json")))
+    jsonschema.Draft202012Validator.check_schema(schema)
+    validator = jsonschema.Draft202012Validator(schema)
+    runs = [base + ["--d", "5"], base + ["--d", "1"], base + ["--slot", "10x2", "--temperature", "20"],
+            base + ["--d", "1:8:1", "--end-correction", "mixed"], ["--vb", "2", "--f1", "30", "--d", "3", "--imperial"],
+            ["--vb", "-0.5", "--f1", "40", "--d", "5"], ["--vb", "1.5E20", "--f1", "40", "--d", "5"]]
+    count = 0
+    for args in runs:
+        _, out, _ = run(args + ["--format", "json"])
+        for obj in json_lines(out):
+            errors = [e.message for e in validator.iter_errors(obj)]
+            check("schema " + " ".join(args), errors == [], errors)
+            count += 1
+    # The schema is no rubber stamp: objects it must refuse.
+    good = json_lines(run(base + ["--d", "5", "--format", "json"])[1])[0]
+    for broken in [dict(good, LVD="6.39"), {k: v for k, v in good.items() if k != "warnings"},
+                   dict(good, units="furlongs"), dict(good, extra=1), dict(good, W=10)]:
+        check("schema refuses", not validator.is_valid(broken), broken)
+    check("schema objects", count >= 14, count)
+
+if failures:
+    print("\n".join("FAIL: " + f for f in failures))
+    sys.exit(1)
+print("all builder cases passed")
