@@ -117,7 +117,7 @@ class Runner {
   bool deliver(const Produced& produced);
   bool startResults();
   bool write(std::FILE* to, std::string_view bytes);
-  void writeFailed();
+  void writeFailed(std::FILE* to);
   std::optional<int> openOutputs();
   int finish(int status);
   int runCommandLine();
@@ -141,24 +141,37 @@ class Runner {
   std::vector<PlotPoint> points_;
 };
 
-// A write failed: said once, and the run ends without replacing a file.
-void Runner::writeFailed() {
-  message("", std::string("write error: ") + std::strerror(errno));
+// A write to `to` failed: said once, and the run ends without replacing a
+// file.
+void Runner::writeFailed(std::FILE* to) {
+  const std::string why = std::strerror(errno);
+  std::string what = "write error: " + why;
+  if (outFile_ && to == outFile_->stream()) {
+    what = "cannot write the results to '" + *options_.output + "': " + why;
+  } else if (reportFile_ && to == reportFile_->stream()) {
+    what = "cannot write the report to '" + *options_.report + "': " + why;
+  }
   writeFailed_ = true;
   stopped_ = true;
+  // Neither file will replace its old one: gone first, so that the message
+  // finds room when they filled the disk that standard error is on.
+  outFile_.reset();
+  reportFile_.reset();
+  out_ = report_ = nullptr;
+  message("", what);
 }
 
 bool Runner::write(std::FILE* to, std::string_view bytes) {
   if (writeFailed_) return false;
   if (writeAll(to, bytes) && !std::ferror(to)) return true;
-  writeFailed();
+  writeFailed(to);
   return false;
 }
 
 bool Runner::flushed() {
   for (std::FILE* to : {outlets_.out, out_, report_}) {
     if (to == nullptr || writeFailed_) continue;
-    if (std::fflush(to) != 0 || std::ferror(to)) writeFailed();
+    if (std::fflush(to) != 0 || std::ferror(to)) writeFailed(to);
   }
   return !writeFailed_;
 }
@@ -253,6 +266,7 @@ bool Runner::startResults() {
 // the report took it; text designs separated by an empty line. A --plot
 // chart on standard output takes the place of the results there.
 bool Runner::deliver(const Produced& produced) {
+  if (writeFailed_) return false;
   if (report_ != nullptr && !write(report_, produced.report)) return false;
   const bool chartHere = options_.plot && options_.plot->empty() && out_ == outlets_.out;
   if (report_ != out_ && !chartHere) {
