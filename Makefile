@@ -1,8 +1,9 @@
 # Quick start: `make run` builds and starts the program, `make test` builds
-# and runs every test (a normal build, then one with the sanitizers, then one
-# with the extended arithmetic done in software).
+# and runs every test (a normal build, then ASan and UBSan, then the unit tests
+# with TSan, then a build with the extended arithmetic done in software).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 SOFT_BUILD ?= build-soft
 INSTALL_BUILD ?= build-install
 DEB_BUILD  ?= build-deb
@@ -11,7 +12,7 @@ JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps build run test test-asan test-soft bench install uninstall deb clean
+.PHONY: all deps build run test test-asan test-tsan test-soft bench install uninstall deb clean
 
 all: build
 
@@ -30,12 +31,20 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-soft
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The unit tests once more with ThreadSanitizer: the tone thread, the sound
+# library's opener, the key and bell paths.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_TSAN=ON $(CMAKE_OPTIONS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target dualreflex_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -L unit
 
 # The software extended type that machines without an x87 build, forced here.
 test-soft: deps
@@ -74,4 +83,4 @@ deb:
 	./scripts/build-deb.sh $(DEB_BUILD) $(ARCH)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(SOFT_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(SOFT_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)

@@ -20,7 +20,8 @@ printf '%-8s %10s %10s %12s\n' format "user s" "sys s" "rows/s CPU"
 for format in text csv json; do
   best=
   for _ in 1 2 3; do
-    t=$( { time "$program" --batch "$work/designs.csv" --format "$format" > /dev/null; } 2>&1 )
+    # The designs' warnings (ports that cannot be built) are not timed output.
+    t=$( { time "$program" --batch "$work/designs.csv" --format "$format" > /dev/null 2>&3; } 3>/dev/null 2>&1 )
     cpu=$(awk '{ print $1 + $2 }' <<<"$t")
     if [[ -z $best ]] || awk -v a="$cpu" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
       best="$cpu $t"

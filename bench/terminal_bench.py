@@ -3,6 +3,10 @@
 program, each run in a pseudo-terminal of its own (80 x 25, UTF-8).
 
 Run by hand: bench/terminal_bench.py PROGRAM BARE [pairs]
+
+The byte count alone is deterministic; CTest runs it as a test against the
+painter's budget, failing above LIMIT bytes sent per glyph byte shown:
+    bench/terminal_bench.py --budget LIMIT PROGRAM
 """
 import fcntl
 import os
@@ -24,6 +28,8 @@ def spawn(program):
         os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
         # No sound device: the beep would otherwise wait for one.
         os.environ["ALSA_CONFIG_PATH"] = "/dev/null"
+        # ncurses keeps its allocations to the end (a sanitizer build).
+        os.environ["ASAN_OPTIONS"] = "detect_leaks=0"
         os.execv(program, [program])
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     return pid, fd
@@ -127,7 +133,19 @@ def design_bytes(program):
     return len(sent)
 
 
+def budget(limit, program):
+    """The bytes of one design against the budget: status 1 above it."""
+    sent = design_bytes(program)
+    shown = sum(len(line.encode()) for line in SHOWN)
+    ratio = sent / shown
+    print("%d bytes sent for %d glyph bytes shown: %.2f per glyph byte (budget %.2f)" % (
+        sent, shown, ratio, limit))
+    return 0 if ratio <= limit else 1
+
+
 def main():
+    if sys.argv[1] == "--budget":
+        return budget(float(sys.argv[2]), sys.argv[3])
     program, bare = sys.argv[1], sys.argv[2]
     pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 11
     idle = float(os.environ.get("IDLE_SECONDS", "10"))
@@ -154,4 +172,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

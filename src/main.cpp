@@ -8,6 +8,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -78,8 +79,9 @@ int main(int argc, char** argv) {
   Outcome outcome;
   try {
     TtyTerminal terminal;
-    AlsaSpeaker speaker([&terminal] { terminal.ringBell(); });
-    TonePlayer tones(speaker);
+    // Shared with the tone thread, which may outlive everything here when
+    // the sound library never returns; the bell uses no object of ours.
+    TonePlayer tones(std::make_shared<AlsaSpeaker>(&TtyTerminal::ringBell));
     Screen screen(terminal, tones);
     LineInput input(screen, terminal);
     CupsPrinterPort port(options.printer);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,10 +26,9 @@ namespace dualreflex::testing {
 class FakeDisplay : public Display {
  public:
   bool selectDisplayMode() override { return available; }
-  void show(const CellGrid& g, const LineSet& changed) override {
+  void show(const CellGrid& g) override {
     ++shows;
-    for (int line = 0; line < kScreenLines; ++line)
-      if (changed.test(line)) grid[line] = g[line];
+    grid = g;
   }
   void restoreDisplay() override { restored = true; }
 
@@ -113,8 +113,9 @@ class FakePrinterPort : public PrinterPort {
 /// A screen on an in-memory display with a recording speaker.
 struct ScreenRig {
   FakeDisplay display;
-  RecordingSpeaker speaker;
-  TonePlayer tones{speaker};
+  std::shared_ptr<RecordingSpeaker> sharedSpeaker = std::make_shared<RecordingSpeaker>();
+  RecordingSpeaker& speaker = *sharedSpeaker;
+  TonePlayer tones{sharedSpeaker};
   Screen screen{display, tones};
 };
 

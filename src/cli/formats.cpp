@@ -1,6 +1,7 @@
 #include "cli/formats.h"
 
 #include <cstdio>
+#include <memory>
 #include <span>
 
 #include "base/cp437.h"
@@ -18,7 +19,7 @@ namespace {
 class Offscreen : public Display {
  public:
   bool selectDisplayMode() override { return true; }
-  void show(const CellGrid&, const LineSet&) override {}
+  void show(const CellGrid&) override {}
   void restoreDisplay() override {}
 };
 
@@ -57,8 +58,7 @@ constexpr Quantity kQuantities[] = {
 
 std::string resultsText(const DesignRecord& design) {
   static Offscreen display;
-  static Silent speaker;
-  static TonePlayer tones(speaker);
+  static TonePlayer tones(std::make_shared<Silent>());
   static Screen screen(display, tones);
   showResults(screen, design);
   // The results end two lines above the print question's line.

@@ -121,6 +121,8 @@ class Runner {
   std::optional<int> openOutputs();
   int finish(int status);
   int runCommandLine();
+  int runSweep(const Name& name, UnitSystem units, const std::vector<SweepAxis>& axes,
+               const std::vector<int>& quantities, std::uint64_t designs);
   int runBatch();
   std::optional<DesignRequest> requestOfRecord(const BatchRecord& record,
                                                const BatchColumns& columns,
@@ -409,28 +411,42 @@ int Runner::runCommandLine() {
     }
     return finish(startResults() && deliver(*produced) ? 0 : 1);
   }
+  return runSweep(*name, units, axes, quantities, *designs);
+}
+
+// Where a design of a sweep is in it: its swept values as options, "--d 1"
+// or "--vb 50 --slot 8x2".
+std::string sweptValues(const std::vector<SweepAxis>& axes, const std::vector<int>& quantities,
+                        const std::string (&values)[kSweptCount]) {
+  std::string where;
+  bool slotSwept = false;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (!axes[a].swept()) continue;
+    const int q = quantities[a];
+    if (q >= kW) {
+      slotSwept = true;
+    } else {
+      where += std::string(where.empty() ? "" : " ") + kSweptOptions[q] + " " + values[q];
+    }
+  }
+  if (slotSwept) where += std::string(where.empty() ? "" : " ") + "--slot " + values[kW] + "x" + values[kH];
+  return where;
+}
+
+// The designs of a sweep, one for each combination of the axes' values (the
+// last axis turning fastest), each a row of the output as a batch row is.
+int Runner::runSweep(const Name& name, UnitSystem units, const std::vector<SweepAxis>& axes,
+                     const std::vector<int>& quantities, std::uint64_t designs) {
   if (!startResults()) return finish(1);
   bool failed = false;
   std::vector<std::uint64_t> index(axes.size(), 0);
-  for (std::uint64_t n = 0; n < *designs; ++n) {
+  for (std::uint64_t n = 0; n < designs; ++n) {
     std::string values[kSweptCount];
-    std::string where;
-    for (std::size_t a = 0; a < axes.size(); ++a) {
-      values[quantities[a]] = axes[a].valueText(index[a]);
-      if (axes[a].swept()) {
-        const int q = quantities[a];
-        if (q == kH && axes[a - 1].swept()) {
-          where += "x" + values[q];
-        } else {
-          where += std::string(where.empty() ? "" : " ") + (q >= kW ? "--slot" : kSweptOptions[q]) +
-                   " " + (q == kH ? values[kW] + "x" : "") + values[q];
-        }
-      }
-    }
-    DesignRequest request{*name, units, Value::read(values[kVB]), Value::read(values[kF1]),
+    for (std::size_t a = 0; a < axes.size(); ++a) values[quantities[a]] = axes[a].valueText(index[a]);
+    DesignRequest request{name, units, Value::read(values[kVB]), Value::read(values[kF1]),
                           Value::read(values[kD]), std::nullopt, std::nullopt};
     if (options_.slot) request.W = Value::read(values[kW]), request.H = Value::read(values[kH]);
-    const auto produced = produce(request, kOptionNames, where + ": ");
+    const auto produced = produce(request, kOptionNames, sweptValues(axes, quantities, values) + ": ");
     if (writeFailed_ || (produced && !deliver(*produced))) return finish(1);
     if (produced) {
       if (plotted_ >= 0) {
@@ -439,9 +455,9 @@ int Runner::runCommandLine() {
       }
     } else {
       failed = true;
-      if (plotted_ >= 0) {
-        const auto x = readWholeNumber(values[plotted_]);
-        points_.push_back({static_cast<double>(storeSingle(*x).value_or(NAN)), NAN});
+      if (plotted_ >= 0) {  // a gap in the curve
+        const auto x = storeSingle(*readWholeNumber(values[plotted_]));
+        points_.push_back({x ? static_cast<double>(*x) : NAN, NAN});
       }
     }
     for (std::size_t a = axes.size(); a-- > 0;) {

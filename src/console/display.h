@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <bitset>
 #include <cstdint>
 
 namespace dualreflex {
@@ -18,7 +17,6 @@ struct Cell {
 
 /// The 25 x 80 grid; lines and columns are numbered from 1 by Screen, from 0 here.
 using CellGrid = std::array<std::array<Cell, kScreenColumns>, kScreenLines>;
-using LineSet = std::bitset<kScreenLines>;
 
 /// Shows the screen's grid to the user. Abstract so the screen can run
 /// headless in tests; the terminal implementation is TtyTerminal.
@@ -28,8 +26,9 @@ class Display {
   /// Takes the display for the program. False when no 80 x 25 two-colour
   /// screen can be had; nothing has been changed then.
   virtual bool selectDisplayMode() = 0;
-  /// Makes `changed` lines of `grid` visible before returning.
-  virtual void show(const CellGrid& grid, const LineSet& changed) = 0;
+  /// Makes `grid` visible before returning. What changed since the last
+  /// show is the display's to find: the screen keeps no list of it.
+  virtual void show(const CellGrid& grid) = 0;
   /// Gives the display back as it was before selectDisplayMode.
   virtual void restoreDisplay() = 0;
 };

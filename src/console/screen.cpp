@@ -37,7 +37,7 @@ void Screen::blankAll() {
   static const CellGrid kBlankGrid{};
   grid_ = kBlankGrid;
   cursor_ = ScreenCursor{};
-  changed_.set();
+  changed_ = true;
 }
 
 void Screen::writeText(std::string_view text) {
@@ -112,12 +112,12 @@ void Screen::invertCursorCell() {
   if (cursor_.scrollPending) return;
   Cell& cell = grid_[cursor_.line - 1][cursor_.column - 1];
   cell.inverted = !cell.inverted;
-  changed_.set(cursor_.line - 1);
+  changed_ = true;
 }
 
 void Screen::drawGlyph(std::uint8_t code, bool lastOfText) {
   grid_[cursor_.line - 1][cursor_.column - 1] = Cell{code, false};
-  changed_.set(cursor_.line - 1);
+  changed_ = true;
   if (++cursor_.column <= kScreenColumns) return;
   cursor_.column = 1;
   if (cursor_.line < kLastScrollLine) {
@@ -141,7 +141,7 @@ void Screen::nextLine() {
 void Screen::scroll() {
   for (int line = 0; line + 1 < kLastScrollLine; ++line) grid_[line] = grid_[line + 1];
   grid_[kLastScrollLine - 1].fill(Cell{});
-  for (int line = 0; line < kLastScrollLine; ++line) changed_.set(line);
+  changed_ = true;
 }
 
 void Screen::performPendingScroll() {
@@ -153,9 +153,9 @@ void Screen::performPendingScroll() {
 }
 
 void Screen::updateDisplay() {
-  if (changed_.none()) return;
-  display_.show(grid_, changed_);
-  changed_.reset();
+  if (!changed_) return;
+  display_.show(grid_);
+  changed_ = false;
 }
 
 }  // namespace dualreflex

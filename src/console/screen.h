@@ -19,8 +19,8 @@ struct ScreenCursor {
 
 /// The 80 x 25 character screen: writing with wrap, deferred scroll of line
 /// 24, tab columns, the control characters, and the beep. Writes collect in
-/// the grid; the display is brought up to date, with the lines that changed,
-/// by updateDisplay and before a tone, the wait for tones and the restore.
+/// the grid; the display is brought up to date by updateDisplay and before a
+/// tone, the wait for tones and the restore.
 class Screen {
  public:
   Screen(Display& display, TonePlayer& tones) : display_(display), tones_(tones) {}
@@ -60,7 +60,7 @@ class Screen {
   TonePlayer& tones_;
   CellGrid grid_{};
   ScreenCursor cursor_;
-  LineSet changed_;
+  bool changed_ = false;  // written to since the last update
 };
 
 }  // namespace dualreflex

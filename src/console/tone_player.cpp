@@ -4,8 +4,8 @@ namespace dualreflex {
 
 TonePlayer::~TonePlayer() {
   if (!stuck_) waitForTones();
-  // A speaker that never returned keeps its thread; the state it shares
-  // stays alive with it.
+  // A speaker that never returned keeps its thread, which keeps the state
+  // and the speaker alive: nothing here is destroyed under it.
   if (thread_.joinable()) thread_.detach();
 }
 
@@ -18,7 +18,7 @@ void TonePlayer::play(const Tone& tone) {
   // The previous player thread has already left its loop; joining is quick.
   if (thread_.joinable()) thread_.join();
   state_->running = true;
-  thread_ = std::thread(&TonePlayer::run, state_, &speaker_);
+  thread_ = std::thread(&TonePlayer::run, state_);
 }
 
 bool TonePlayer::waitForTones() {
@@ -40,14 +40,14 @@ bool TonePlayer::waitForTones() {
   return true;
 }
 
-void TonePlayer::run(std::shared_ptr<State> state, Speaker* speaker) {
+void TonePlayer::run(std::shared_ptr<State> state) {
   std::unique_lock lock(state->mutex);
   while (!state->queue.empty()) {
     const Tone tone = state->queue.takeOut();
     state->soundingSeconds = tone.durationSeconds() + tone.gapSeconds();
     state->changed.notify_all();  // room for a waiting beep
     lock.unlock();
-    speaker->sound(tone);
+    state->speaker->sound(tone);
     lock.lock();
     state->soundingSeconds = 0;
   }

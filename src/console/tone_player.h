@@ -37,13 +37,17 @@ class ToneQueue {
 };
 
 /// Sounds queued tones one after another on a thread of its own, which runs
-/// while there are tones and ends when the queue is empty.
+/// while there are tones and ends when the queue is empty. The speaker is
+/// shared with that thread: a thread that outlives the player (a speaker that
+/// never returned) keeps it alive, so nothing it uses is ever destroyed
+/// under it.
 class TonePlayer {
  public:
   /// What the end allows a speaker beyond the length of the tones it waits for.
   static constexpr std::chrono::milliseconds kEndMargin{500};
 
-  explicit TonePlayer(Speaker& speaker) : speaker_(speaker) {}
+  explicit TonePlayer(std::shared_ptr<Speaker> speaker)
+      : state_(std::make_shared<State>(std::move(speaker))) {}
   ~TonePlayer();
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
@@ -60,16 +64,17 @@ class TonePlayer {
  private:
   // Shared with the player thread, which may outlive a player that gave up on it.
   struct State {
+    explicit State(std::shared_ptr<Speaker> s) : speaker(std::move(s)) {}
+    const std::shared_ptr<Speaker> speaker;
     std::mutex mutex;
     std::condition_variable changed;
     ToneQueue queue;
     bool running = false;
     double soundingSeconds = 0;  // the length of the tone now sounding
   };
-  static void run(std::shared_ptr<State> state, Speaker* speaker);
+  static void run(std::shared_ptr<State> state);
 
-  Speaker& speaker_;
-  std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::shared_ptr<State> state_;
   std::thread thread_;
   bool stuck_ = false;
 };

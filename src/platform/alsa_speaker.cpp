@@ -20,17 +20,19 @@ constexpr const char* kLibrary = "libasound.so.2";
 
 // The few functions of the sound library that the speaker uses, looked up
 // when the first tone sounds.
+#define DUALREFLEX_ALSA_FUNCTIONS(X) \
+  X(setErrorHandler, snd_lib_error_set_handler) \
+  X(open, snd_pcm_open) \
+  X(nonblock, snd_pcm_nonblock) \
+  X(setParams, snd_pcm_set_params) \
+  X(writei, snd_pcm_writei) \
+  X(recover, snd_pcm_recover) \
+  X(drain, snd_pcm_drain) \
+  X(prepare, snd_pcm_prepare) \
+  X(close, snd_pcm_close) \
+  X(freeGlobal, snd_config_update_free_global)
 struct Alsa {
-  decltype(&::snd_lib_error_set_handler) setErrorHandler;
-  decltype(&::snd_pcm_open) open;
-  decltype(&::snd_pcm_nonblock) nonblock;
-  decltype(&::snd_pcm_set_params) setParams;
-  decltype(&::snd_pcm_writei) writei;
-  decltype(&::snd_pcm_recover) recover;
-  decltype(&::snd_pcm_drain) drain;
-  decltype(&::snd_pcm_prepare) prepare;
-  decltype(&::snd_pcm_close) close;
-  decltype(&::snd_config_update_free_global) freeGlobal;
+  DUALREFLEX_ALSA_FUNCTIONS(DUALREFLEX_LIBRARY_MEMBER)
 };
 
 // Empty (nullptr) when the library or one of its functions cannot be had.
@@ -38,16 +40,7 @@ struct Alsa {
 const Alsa* alsa() {
   static const SharedLibrary library(kLibrary);
   static Alsa table;
-  static const bool complete = library.find("snd_lib_error_set_handler", table.setErrorHandler) &&
-                               library.find("snd_pcm_open", table.open) &&
-                               library.find("snd_pcm_nonblock", table.nonblock) &&
-                               library.find("snd_pcm_set_params", table.setParams) &&
-                               library.find("snd_pcm_writei", table.writei) &&
-                               library.find("snd_pcm_recover", table.recover) &&
-                               library.find("snd_pcm_drain", table.drain) &&
-                               library.find("snd_pcm_prepare", table.prepare) &&
-                               library.find("snd_pcm_close", table.close) &&
-                               library.find("snd_config_update_free_global", table.freeGlobal);
+  static const bool complete = true DUALREFLEX_ALSA_FUNCTIONS(DUALREFLEX_LIBRARY_FIND);
   return complete ? &table : nullptr;
 }
 

@@ -20,42 +20,31 @@ namespace {
 constexpr double kSilenceCheck = 0.25;
 
 // The few functions of the CUPS library that the port uses, looked up once.
+#define DUALREFLEX_CUPS_FUNCTIONS(X) \
+  X(server, cupsServer) \
+  X(port, ippPort) \
+  X(encryption, cupsEncryption) \
+  X(connect, httpConnect2) \
+  X(setTimeout, httpSetTimeout) \
+  X(close, httpClose) \
+  X(getNamedDest, cupsGetNamedDest) \
+  X(getOption, cupsGetOption) \
+  X(freeDests, cupsFreeDests) \
+  X(createJob, cupsCreateJob) \
+  X(startDocument, cupsStartDocument) \
+  X(writeRequestData, cupsWriteRequestData) \
+  X(finishDocument, cupsFinishDocument) \
+  X(cancelJob, cupsCancelJob2) \
+  X(lastError, cupsLastError)
 struct Cups {
-  decltype(&::cupsServer) server;
-  decltype(&::ippPort) port;
-  decltype(&::cupsEncryption) encryption;
-  decltype(&::httpConnect2) connect;
-  decltype(&::httpSetTimeout) setTimeout;
-  decltype(&::httpClose) close;
-  decltype(&::cupsGetNamedDest) getNamedDest;
-  decltype(&::cupsGetOption) getOption;
-  decltype(&::cupsFreeDests) freeDests;
-  decltype(&::cupsCreateJob) createJob;
-  decltype(&::cupsStartDocument) startDocument;
-  decltype(&::cupsWriteRequestData) writeRequestData;
-  decltype(&::cupsFinishDocument) finishDocument;
-  decltype(&::cupsCancelJob2) cancelJob;
-  decltype(&::cupsLastError) lastError;
+  DUALREFLEX_CUPS_FUNCTIONS(DUALREFLEX_LIBRARY_MEMBER)
 };
 
 // Empty (nullptr) when the library or one of its functions cannot be had.
 const Cups* load() {
   static const SharedLibrary library(CupsPrinterPort::kLibrary);
   static Cups table;
-  const bool complete =
-      library.find("cupsServer", table.server) && library.find("ippPort", table.port) &&
-      library.find("cupsEncryption", table.encryption) &&
-      library.find("httpConnect2", table.connect) &&
-      library.find("httpSetTimeout", table.setTimeout) && library.find("httpClose", table.close) &&
-      library.find("cupsGetNamedDest", table.getNamedDest) &&
-      library.find("cupsGetOption", table.getOption) &&
-      library.find("cupsFreeDests", table.freeDests) &&
-      library.find("cupsCreateJob", table.createJob) &&
-      library.find("cupsStartDocument", table.startDocument) &&
-      library.find("cupsWriteRequestData", table.writeRequestData) &&
-      library.find("cupsFinishDocument", table.finishDocument) &&
-      library.find("cupsCancelJob2", table.cancelJob) &&
-      library.find("cupsLastError", table.lastError);
+  const bool complete = true DUALREFLEX_CUPS_FUNCTIONS(DUALREFLEX_LIBRARY_FIND);
   return complete ? &table : nullptr;
 }
 

@@ -26,3 +26,13 @@ class SharedLibrary {
 };
 
 }  // namespace dualreflex
+
+// One list per library names each function once: a list macro
+// `LIST(X)` holds one `X(member, function)` a function, and
+//   struct Table { LIST(DUALREFLEX_LIBRARY_MEMBER) };
+// declares each member with the type of the library's own declaration
+// (decltype(&::function), so the header checks every type), while
+//   bool complete = true LIST(DUALREFLEX_LIBRARY_FIND);
+// looks each one up by its name in `library` and fills `table`.
+#define DUALREFLEX_LIBRARY_MEMBER(member, function) decltype(&::function) member = nullptr;
+#define DUALREFLEX_LIBRARY_FIND(member, function) &&library.find(#function, table.member)

@@ -191,7 +191,7 @@ bool TtyTerminal::selectDisplayMode() {
   return true;
 }
 
-void TtyTerminal::show(const CellGrid& grid, const LineSet&) {
+void TtyTerminal::show(const CellGrid& grid) {
   if (!active_) return;
   // The painter finds the changed cells itself, and keeps the grid for a
   // repaint after a resize or a stop.

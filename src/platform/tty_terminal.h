@@ -22,12 +22,13 @@ class TtyTerminal : public Display, public Keyboard {
   ~TtyTerminal() override;
 
   bool selectDisplayMode() override;
-  void show(const CellGrid& grid, const LineSet& changed) override;
+  void show(const CellGrid& grid) override;
   void restoreDisplay() override;
   std::optional<KeyPress> nextKey() override;
 
-  /// Rings the terminal's bell; safe to call from another thread.
-  void ringBell();
+  /// Rings the terminal's bell; safe to call from another thread, and
+  /// after the terminal object is gone.
+  static void ringBell();
 
  private:
   void followResize();

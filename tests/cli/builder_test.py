@@ -220,6 +220,9 @@ for o in objects:
 status, out, err = run(["--vb", "60", "--f1", "40", "--slot", "1x1:2:1", "--format", "json"])
 check("slot sweep names", "dualreflex: --slot 1x1: warning: " in err and
       json_lines(out)[0]["warnings"][0].startswith("--slot 1x1: LVD = "), err)
+status, out, err = run(["--vb", "50:60:10", "--f1", "40", "--slot", "1:2:1x1", "--format", "csv"])
+check("slot width sweep names", status == 0 and err.startswith("dualreflex: --vb 50 --slot 1x1: warning: ")
+      and "dualreflex: --vb 60 --slot 2x1: warning: " in err and len(csv_rows(out)) == 4, err)
 
 # --- The plot, wired to the sweep --------------------------------------------
 with tempfile.TemporaryDirectory() as work:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "fakes.h"
@@ -23,8 +24,9 @@ class GatedSpeaker : public Speaker {
 };
 
 TEST(TonePlayer, TonesSoundInOrderInTheBackgroundAndTheEndWaitsForAll) {
-  RecordingSpeaker speaker;
-  TonePlayer player(speaker);
+  auto shared = std::make_shared<RecordingSpeaker>();
+  RecordingSpeaker& speaker = *shared;
+  TonePlayer player(shared);
   player.play(kBeepTone);
   player.play(Tone{100, 1, 0});
   player.waitForTones();
@@ -39,8 +41,9 @@ TEST(TonePlayer, TonesSoundInOrderInTheBackgroundAndTheEndWaitsForAll) {
 }
 
 TEST(TonePlayer, BeepReturnsAtOnceUntil32AreWaitingThenWaitsForRoom) {
-  GatedSpeaker speaker;
-  TonePlayer player(speaker);
+  auto shared = std::make_shared<GatedSpeaker>();
+  GatedSpeaker& speaker = *shared;
+  TonePlayer player(shared);
   player.play(kBeepTone);
   while (speaker.started.load() == 0) std::this_thread::yield();
   for (int i = 0; i < 32; ++i) player.play(kBeepTone);  // none of these may block
@@ -59,8 +62,10 @@ TEST(TonePlayer, BeepReturnsAtOnceUntil32AreWaitingThenWaitsForRoom) {
 }
 
 TEST(TonePlayer, TheEndDoesNotWaitForeverForASpeakerThatNeverReturns) {
-  // Outlives the player: its thread stays in sound() to the end of the tests.
-  static GatedSpeaker speaker;
+  // Its thread stays in sound() to the end of the tests, and keeps the
+  // speaker alive after the player and this test have let go of it.
+  auto speaker = std::make_shared<GatedSpeaker>();
+  const std::weak_ptr<GatedSpeaker> kept = speaker;
   const auto start = std::chrono::steady_clock::now();
   {
     TonePlayer player(speaker);
@@ -72,7 +77,9 @@ TEST(TonePlayer, TheEndDoesNotWaitForeverForASpeakerThatNeverReturns) {
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, TonePlayer::kEndMargin);
   EXPECT_LT(waited, std::chrono::seconds(5));
-  EXPECT_EQ(speaker.finished.load(), 0);
+  EXPECT_EQ(speaker->finished.load(), 0);
+  speaker.reset();
+  EXPECT_FALSE(kept.expired());
 }
 
 TEST(TonePlayer, BeepTimingIsThePcTimersDivisorAndTicks) {
