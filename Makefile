@@ -1,18 +1,26 @@
 # Quick start: `make run` builds and starts the program, `make test` builds
 # and runs every test (a normal build, then ASan and UBSan, then the unit tests
-# with TSan, then a build with the extended arithmetic done in software).
+# with TSan, then a build with the extended arithmetic done in software, then
+# the web page in a browser). `make web` builds the web page, `make serve`
+# serves it.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 SOFT_BUILD ?= build-soft
 INSTALL_BUILD ?= build-install
 DEB_BUILD  ?= build-deb
+# The web page goes to WEB_BUILD; Emscripten's CMake build lives beside it.
+WEB_BUILD  ?= build-web
+WEB_CMAKE_BUILD ?= build-web-cmake
+SERVE_PORT ?= 8080
+# Emscripten's tools need Debian's Node.js modules when Node.js is not Debian's own.
+WEB_ENV    = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps build run test test-asan test-tsan test-soft bench install uninstall deb clean
+.PHONY: all deps build run test test-asan test-tsan test-soft test-web web serve bench bench-web install uninstall deb clean
 
 all: build
 
@@ -33,6 +41,7 @@ test: build
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-soft
+	$(MAKE) --no-print-directory test-web
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS)
@@ -51,6 +60,20 @@ test-soft: deps
 	cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_SOFT_EXTENDED=ON $(CMAKE_OPTIONS)
 	cmake --build $(SOFT_BUILD) -j $(JOBS)
 	cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+web:
+	@./scripts/install-deps.sh web
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_CMAKE_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DDUALREFLEX_WEB_SITE=$(abspath $(WEB_BUILD)) $(CMAKE_OPTIONS)
+	$(WEB_ENV) cmake --build $(WEB_CMAKE_BUILD) -j $(JOBS)
+
+serve: web
+	@echo "Serving $(WEB_BUILD)/ on http://127.0.0.1:$(SERVE_PORT)/ (Ctrl+C stops)"
+	cd $(WEB_BUILD) && python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1
+
+# The page in headless Chromium, checked against the terminal build.
+test-web: build web
+	node tests/web/web_session.mjs $(WEB_BUILD) $(BUILD)/dualreflex; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 77 ]
 
 bench: build
 	g++ -O2 -o $(BUILD)/bare_curses bench/bare_curses.cpp $$(pkg-config --cflags --libs ncursesw)
@@ -82,5 +105,8 @@ deb:
 	@./scripts/install-deps.sh deb
 	./scripts/build-deb.sh $(DEB_BUILD) $(ARCH)
 
+bench-web: web
+	node bench/web_bench.mjs $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(SOFT_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(SOFT_BUILD) $(INSTALL_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_CMAKE_BUILD)

@@ -2,19 +2,27 @@
 # Installs the Debian packages that building and testing need, and nothing
 # that is already there. Runs apt-get as root, or through sudo otherwise.
 # With "build", only what building the program needs; with "deb", what
-# building and checking the Debian package needs (`make deb`).
+# building and checking the Debian package needs (`make deb`); with "web",
+# what building the web page needs (`make web`). Testing also needs the npm
+# packages of package-lock.json (the browser's driver), installed into
+# node_modules/.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake make pkg-config
   libncurses-dev libasound2-dev libcups2-dev
 )
+web=(emscripten fonts-dejavu-core cmake make)
 case ${1:-} in
   build) ;;
   deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
+  web) packages=("${web[@]}") ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema
-                shellcheck mandoc man-db groff-base) ;;
+                shellcheck mandoc man-db groff-base "${web[@]}" chromium nodejs)
+     # Debian's npm, unless a Node.js of its own brought one.
+     command -v npm >/dev/null || packages+=(npm) ;;
 esac
 
 missing=()
@@ -23,11 +31,16 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -x 'install ok installed' >/dev/null ||
     missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 update -qq
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 update -qq
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"
+# The npm packages, again whenever package-lock.json has changed since.
+if [[ -z ${1:-} && ! node_modules/.package-lock.json -nt package-lock.json ]]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi

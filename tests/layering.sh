@@ -10,6 +10,7 @@ declare -A allowed=(
   [calculator]="base console printer calculator"
   [platform]="base console printer platform"
   [cli]="base console printer calculator cli"
+  [web]="base console printer web"
 )
 failures=0
 for folder in "$src"/*/; do

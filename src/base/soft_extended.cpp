@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base/bit_cast.h"
+
 namespace dualreflex {
 
 namespace {
@@ -237,9 +239,9 @@ ExtendedParts roundToExtended(bool negative, int exponent, std::uint64_t signifi
 }
 
 SoftExtended::SoftExtended(float x)
-    : SoftExtended(widenInterchange<23, 8>(std::bit_cast<std::uint32_t>(x))) {}
+    : SoftExtended(widenInterchange<23, 8>(bitCast<std::uint32_t>(x))) {}
 SoftExtended::SoftExtended(double x)
-    : SoftExtended(widenInterchange<52, 11>(std::bit_cast<std::uint64_t>(x))) {}
+    : SoftExtended(widenInterchange<52, 11>(bitCast<std::uint64_t>(x))) {}
 SoftExtended::SoftExtended(long long x)
     : SoftExtended(fromMagnitude(
           x < 0, x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x))) {}
@@ -331,7 +333,7 @@ std::optional<float> storeSingle(SoftExtended x) {
   const Unpacked u = unpack(x.parts());
   if (u.kind != Kind::finite && u.kind != Kind::zero) return std::nullopt;
   const std::uint32_t sign = u.negative ? 0x80000000u : 0;
-  if (u.kind == Kind::zero) return std::bit_cast<float>(sign);
+  if (u.kind == Kind::zero) return bitCast<float>(sign);
   // 24 significand bits for a normal single; below 2^-126 the lowest kept bit
   // weighs 2^-149.
   constexpr int kDropped = 63 - 23;
@@ -346,14 +348,14 @@ std::optional<float> storeSingle(SoftExtended x) {
     rest = u.significand << (64 - shift);
   }
   if (rest > kHalf || (rest == kHalf && (kept & 1) != 0)) ++kept;
-  if (u.exponent < -126) return std::bit_cast<float>(sign | static_cast<std::uint32_t>(kept));
+  if (u.exponent < -126) return bitCast<float>(sign | static_cast<std::uint32_t>(kept));
   int exponent = u.exponent;
   if (kept == (std::uint64_t{1} << 24)) {
     kept >>= 1;
     ++exponent;
   }
   if (exponent > 127) return std::nullopt;
-  return std::bit_cast<float>(sign | static_cast<std::uint32_t>(exponent + 127) << 23 |
+  return bitCast<float>(sign | static_cast<std::uint32_t>(exponent + 127) << 23 |
                               (static_cast<std::uint32_t>(kept) & 0x7FFFFFu));
 }
 

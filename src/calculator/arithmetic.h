@@ -2,9 +2,9 @@
 // The design's constants and the steps of its arithmetic, shared by the
 // dialogue's computation and the builder's choices: operands widened exactly
 // to the extended format, each stored result rounded once to single precision.
-#include <bit>
 #include <cstdint>
 
+#include "base/bit_cast.h"
 #include "base/extended.h"
 #include "base/run_error.h"
 
@@ -21,10 +21,10 @@ inline constexpr double kVentTuningDivisor = 1.126;
 inline constexpr std::int16_t kMetricVentConstant = 29290;
 inline constexpr std::int16_t kImperialVentConstant = 2628;
 
-static_assert(std::bit_cast<std::uint64_t>(kLargeChamberDivisor) == 0x3FF8000000000000);
-static_assert(std::bit_cast<std::uint64_t>(kUpperFrequencyFactor) == 0x3FFEE147AE147AE1);
-static_assert(std::bit_cast<std::uint64_t>(kPi) == 0x400921FF2E48E8A7);
-static_assert(std::bit_cast<std::uint64_t>(kVentTuningDivisor) == 0x3FF204189374BC6A);
+static_assert(bitCast<std::uint64_t>(kLargeChamberDivisor) == 0x3FF8000000000000);
+static_assert(bitCast<std::uint64_t>(kUpperFrequencyFactor) == 0x3FFEE147AE147AE1);
+static_assert(bitCast<std::uint64_t>(kPi) == 0x400921FF2E48E8A7);
+static_assert(bitCast<std::uint64_t>(kVentTuningDivisor) == 0x3FF204189374BC6A);
 
 inline Extended widen(double x) { return x; }
 inline Extended widen(float x) { return x; }

@@ -1,10 +1,10 @@
 #include "calculator/port_choices.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "base/bit_cast.h"
 #include "calculator/arithmetic.h"
 #include "calculator/error_positions.h"
 
@@ -26,7 +26,7 @@ constexpr std::int16_t kCubicInchesPerCubicFoot = 1728;
 // The Helmholtz formula's own pi; the port area keeps the design's 3.1416.
 constexpr double kCirclePi = 3.14159265358979323846;
 
-bool odd(float x) { return (std::bit_cast<std::uint32_t>(x) & 1) != 0; }
+bool odd(float x) { return (bitCast<std::uint32_t>(x) & 1) != 0; }
 
 // The midpoint of two neighbouring singles, and its square: both exact in the
 // extended format (25 and at most 50 significant bits).

@@ -34,6 +34,14 @@ inline constexpr std::uint8_t kF11 = 133;
 inline constexpr std::uint8_t kF12 = 134;
 }  // namespace scan
 
+/// The key that typing character `c` gives, as on the PC keyboard: carriage
+/// return, backspace (or delete) and tab are the Enter, Backspace and Tab
+/// keys; any other ASCII character is its own code, and every other character
+/// its code page 437 code. Empty for a character without a code, and for a
+/// glyph whose code is an editing key's (8, 13, 27): a pasted glyph never
+/// edits the line.
+std::optional<KeyPress> keyOfCharacter(char32_t c);
+
 /// The keys typed, in order. Abstract so the line editor can run headless in
 /// tests; the terminal implementation is TtyTerminal.
 class Keyboard {

@@ -23,7 +23,7 @@ struct ScreenCursor {
 /// tone, the wait for tones and the restore.
 class Screen {
  public:
-  Screen(Display& display, TonePlayer& tones) : display_(display), tones_(tones) {}
+  Screen(Display& display, ToneSink& tones) : display_(display), tones_(tones) {}
 
   bool selectDisplayMode();
   void restoreDisplay();
@@ -57,7 +57,7 @@ class Screen {
   void performPendingScroll();
 
   Display& display_;
-  TonePlayer& tones_;
+  ToneSink& tones_;
   CellGrid grid_{};
   ScreenCursor cursor_;
   bool changed_ = false;  // written to since the last update

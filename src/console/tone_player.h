@@ -36,30 +36,43 @@ class ToneQueue {
   std::deque<Tone> tones_;
 };
 
+/// Where the screen's tones go: sounded in order in the background, and
+/// waited for at the end. TonePlayer sounds them on a thread through a
+/// Speaker; a host without threads brings its own.
+class ToneSink {
+ public:
+  virtual ~ToneSink() = default;
+  /// Queues `tone` and returns at once (or once there is room).
+  virtual void play(const Tone& tone) = 0;
+  /// Returns when the queued tones have sounded, true then; false when the
+  /// wait was given up because they did not finish in time.
+  virtual bool waitForTones() = 0;
+};
+
 /// Sounds queued tones one after another on a thread of its own, which runs
 /// while there are tones and ends when the queue is empty. The speaker is
 /// shared with that thread: a thread that outlives the player (a speaker that
 /// never returned) keeps it alive, so nothing it uses is ever destroyed
 /// under it.
-class TonePlayer {
+class TonePlayer : public ToneSink {
  public:
   /// What the end allows a speaker beyond the length of the tones it waits for.
   static constexpr std::chrono::milliseconds kEndMargin{500};
 
   explicit TonePlayer(std::shared_ptr<Speaker> speaker)
       : state_(std::make_shared<State>(std::move(speaker))) {}
-  ~TonePlayer();
+  ~TonePlayer() override;
   TonePlayer(const TonePlayer&) = delete;
   TonePlayer& operator=(const TonePlayer&) = delete;
 
   /// Queues `tone` (waiting for room when 32 are waiting) and returns at once;
   /// drops it once waitForTones has given up on the speaker.
-  void play(const Tone& tone);
+  void play(const Tone& tone) override;
   /// Returns when the queue is empty and the player has stopped, true then;
   /// or false once the tones waiting and sounding have had their length and
   /// kEndMargin more, and at once after that: a speaker that never finishes
   /// does not hold up the end.
-  bool waitForTones();
+  bool waitForTones() override;
 
  private:
   // Shared with the player thread, which may outlive a player that gave up on it.

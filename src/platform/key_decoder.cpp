@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "base/codes.h"
-#include "base/cp437.h"
 #include "base/utf8.h"
 
 namespace dualreflex {
@@ -154,26 +153,11 @@ void KeyDecoder::ground(std::uint8_t byte) {
 }
 
 void KeyDecoder::character(char32_t c) {
-  switch (c) {
-    case code::kCarriageReturn: emit({code::kCarriageReturn, scan::kEnter}); return;
-    case code::kBackspace:
-    case code::kDelete: emit({code::kBackspace, scan::kBackspace}); return;
-    case code::kTab: emit({code::kTab, scan::kTab}); return;
-    default: break;
+  if (const auto key = keyOfCharacter(c)) {
+    emit(*key);
+  } else if (alt_) {
+    emit(kNoCharacter);
   }
-  if (c < 0x80) {
-    emit({static_cast<std::uint8_t>(c), scan::kNone});
-    return;
-  }
-  const auto cp437 = codeOf(c);
-  // A glyph whose code is an editing key's is only a glyph, never the key.
-  const bool editing = cp437 && (*cp437 == code::kBackspace || *cp437 == code::kCarriageReturn ||
-                                 *cp437 == code::kEscape);
-  if (!cp437 || editing) {
-    if (alt_) emit(kNoCharacter);
-    return;
-  }
-  emit({*cp437, scan::kNone});
 }
 
 void KeyDecoder::emit(KeyPress key) {

@@ -22,6 +22,16 @@ trap session_cleanup EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 screen() { tm capture-pane -p -t t; }
+# Compares the whole pane, trailing blanks dropped, with the expected screen
+# tests/screens/$1.txt: the same screens that the web page is checked against.
+expect_screen() {
+  local expected
+  expected=$(dirname "${BASH_SOURCE[0]}")/../screens/$1.txt
+  diff <(screen | sed 's/ *$//') "$expected" >/dev/null || {
+    fail "screen is not $1"
+    diff <(screen | sed 's/ *$//') "$expected"
+  }
+}
 # Waits until the pane shows a line matching $1.
 wait_for() {
   for _ in $(seq 1 100); do

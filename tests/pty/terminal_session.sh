@@ -9,7 +9,7 @@ source "$(dirname "$0")/session_lib.sh"
 # The menu appears.
 start
 wait_for 'SELECTION (1 - 2) >?' && {
-  screen | head -1 | grep -q "^                        DON'T FORGET TO USE CAPS LOCK$" || fail "menu heading"
+  expect_screen menu
   screen | grep -q 'BEFORE' && fail "the normal screen shows through"
 }
 
@@ -50,12 +50,11 @@ start
 wait_for 'SELECTION (1 - 2) >?'
 answer 1
 wait_for 'METRIC SYSTEM (Y)?'
-answer Y TEST 60 40 5
-wait_for 'LINE PRINT OUTPUT (Y)?' && {
-  screen | sed -n 5p | grep -q '^TEST$' || fail "system name line"
-  screen | grep -q '^F2 =  77.19999694824219  HZ$' || fail "F2 line"
-  screen | grep -q '^LVD =  6.393235683441162 (DAMPED BOX)$' || fail "LVD line"
-}
+answer Y TEST 60 40
+tm send-keys -t t -l 5
+wait_for 'ENTER PORT DIAMETER, D? 5' && expect_screen dialogue-metric
+answer ""
+wait_for 'LINE PRINT OUTPUT (Y)?' && expect_screen results-metric
 # Made too small and large again, the terminal shows the whole grid again.
 before=$(screen)
 tm resize-window -t t -x 50 -y 15
@@ -79,6 +78,12 @@ wait_for 'ENTER TOTAL VOLUME, VB?' && {
 }
 answer 60 40 5
 wait_for 'LINE PRINT OUTPUT (Y)?'
+answer "" ""
+wait_for 'SELECTION (1 - 2) >?'
+
+# The imperial worked design.
+answer 1 N TEST 2 30 3
+wait_for 'LINE PRINT OUTPUT (Y)?' && expect_screen results-imperial
 answer "" ""
 wait_for 'SELECTION (1 - 2) >?'
 

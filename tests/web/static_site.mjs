@@ -1,0 +1,43 @@
+// What the web test and the web benchmark share: the system's Chromium, and a
+// plain static server of their own on a free port.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+/// The first chromium on PATH, or null.
+export function findChromium() {
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {}
+    }
+  }
+  return null;
+}
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.ttf': 'font/ttf', '.txt': 'text/plain' };
+
+/// Serves the files of `site` on 127.0.0.1 at a port the system picks.
+/// Resolves to { url, close }.
+export async function serveSite(site) {
+  const root = path.resolve(site);
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
+    const file = path.join(root, path.normalize(name));
+    fs.readFile(file, (error, data) => {
+      if (error || !file.startsWith(root + path.sep)) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
