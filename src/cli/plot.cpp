@@ -372,6 +372,7 @@ std::string px(double value) { return printed("%.*f", value, 1); }
 constexpr double kWidth = 800, kHeight = 500;
 constexpr double kLeft = 90, kRight = 770, kTop = 50, kBottom = 400;
 constexpr double kCharWidth = 7.5;  // of a digit at the numbers' font size
+constexpr std::size_t kMostDots = 200;
 
 }  // namespace
 
@@ -483,7 +484,9 @@ std::string svgChart(const PlotSweep& sweep) {
   }
   endRun();
   svg += "</g>\n<g class=\"designs\" fill=\"#1f5fbf\">\n";
+  // A dot a design while they stand apart; a long sweep is its curve alone.
   for (const auto& p : d.points) {
+    if (d.points.size() > kMostDots) break;
     if (!finite(p)) continue;
     svg += "<circle cx=\"" + px(X(p.x)) + "\" cy=\"" + px(Y(p.LVD)) + "\" r=\"2.5\"><title>" +
            xmlText(sweep.quantity + " = " + valueText(p.x) + " " + sweep.unit +

@@ -74,7 +74,10 @@ def check_chart(name, quantity, unit, lvd_unit, points, summary, crossings):
             fail(f"design ({x}, {lvd}) at ({px}, {py}), outside the plot")
     dots = [(float(c.get("cx")), float(c.get("cy")))
             for c in root.findall("svg:g[@class='designs']/svg:circle", NS)]
-    if len(dots) != len(finite) or not all(
+    if len(points) > 200:
+        if dots:
+            fail(f"{len(dots)} design dots for {len(points)} designs")
+    elif len(dots) != len(finite) or not all(
             near(dot[0], place(*p)[0]) and near(dot[1], place(*p)[1]) for dot, p in zip(dots, finite)):
         fail(f"design dots {dots}")
 
@@ -139,6 +142,11 @@ check_chart("a design at zero", "VB", "ft\u00b3", "in", [("3", "1"), ("1", "-1")
             "LVD = 0 at VB = 2 ft\u00b3; no port can be built where LVD \u2264 0", [(2, 2)])
 check_chart("names to escape", 'W&H<"', "in", "in", [("1", "1"), ("2", "2")],
             'LVD > 0 at every W&H<": every port can be built', [])
+# A long sweep: its curve has every design, and no dots.
+LONG = [(f"{1 + i / 1000}", f"{(1 + i / 1000) ** 2 - 2}") for i in range(5001)]
+check_chart("a long sweep", "D", "cm", "cm", LONG,
+            "LVD = 0 between D = 1.414 and 1.415 cm; no port can be built where LVD \u2264 0",
+            [(1.414, 1.415)])
 
 for failure in failures:
     print("FAIL:", failure)

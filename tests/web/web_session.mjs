@@ -253,6 +253,21 @@ check(await paperText() === bothReports.toString('latin1'), 'the paper survives 
 await answer('1');
 await waitForLine(4, 'METRIC SYSTEM (Y)?');
 
+// A phone: a tap on the screen brings up the on-screen keyboard (its text
+// area takes the focus), whose text reaches the program as typed keys.
+const phone = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } });
+const tablet = await phone.newPage();
+tablet.setDefaultTimeout(5000);
+await tablet.goto(url);
+await tablet.waitForFunction(() => document.querySelectorAll('#screen > .line')[3].textContent.startsWith('SELECTION'));
+await tablet.tap('#screen');
+check(await tablet.evaluate(() => document.activeElement.id) === 'keys', 'a tap focuses the on-screen keyboard');
+await tablet.keyboard.insertText('1');  // text from an on-screen keyboard: an input event, no key event
+await tablet.keyboard.press('Enter');
+await tablet.waitForFunction(() => document.querySelectorAll('#screen > .line')[3].textContent.startsWith('METRIC SYSTEM (Y)?'))
+  .catch(() => fail('the on-screen keyboard\'s text did not reach the program'));
+await phone.close();
+
 await browser.close();
 server.close();
 fs.rmSync(work, { recursive: true, force: true });

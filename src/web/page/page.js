@@ -119,8 +119,12 @@
 
   // Phones and tablets: a tap on the screen brings up the on-screen
   // keyboard, whose text arrives as input to the hidden text area.
-  screen.addEventListener('pointerup', e => {
-    if (e.pointerType !== 'mouse') keySink.focus({ preventScroll: true });
+  // (On the click, the last event of a tap: focus moves on the tap's own
+  // mouse events before it.)
+  let pointer = 'mouse';
+  screen.addEventListener('pointerdown', e => { pointer = e.pointerType; });
+  screen.addEventListener('click', () => {
+    if (pointer !== 'mouse') keySink.focus({ preventScroll: true });
   });
   keySink.addEventListener('input', e => {
     if (running && !e.isComposing) {
