@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# CPU time of a batch of 100,000 designs in each output format.
+# CPU time of a batch of 100,000 designs in each output format, and the peak
+# memory of a million rows streamed.
 # Run by hand: bench/batch_bench.sh PROGRAM [rows]
 set -euo pipefail
 program=$1
@@ -29,3 +30,30 @@ for format in text csv json; do
   read -r cpu user sys <<<"$best"
   printf '%-8s %10s %10s %12.0f\n' "$format" "$user" "$sys" "$(awk -v r="$rows" -v c="$cpu" 'BEGIN { print r / c }')"
 done
+
+# Peak resident memory of a batch of a million rows streamed through a pipe:
+# flat, whatever the number of rows (target: under 10 MB). Read from the
+# program's own high-water mark once every row is out, its input still open.
+python3 - "$program" <<'PY'
+import subprocess, sys, threading
+rows = 1000000
+program = subprocess.Popen([sys.argv[1], "--batch", "-", "--format", "csv"],
+                           stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+feeder = threading.Thread(target=lambda: (program.stdin.write(b"name,units,VB,F1,D\n"),
+                                          program.stdin.write(b"A,metric,60,40,5\n" * rows),
+                                          program.stdin.flush()))
+feeder.start()
+reader = threading.Thread(target=lambda: [program.stdout.readline() for _ in range(rows + 1)])
+reader.start()
+reader.join(300)
+if reader.is_alive():
+    program.kill()
+    sys.exit("the rows did not come out while the input was still open")
+feeder.join()
+with open("/proc/%d/status" % program.pid) as status:
+    peak = next(int(line.split()[1]) for line in status if line.startswith("VmHWM:")) / 1024
+program.stdin.close()
+program.wait()
+print("%d rows through a pipe: peak resident %.1f MB (target under 10 MB)%s"
+      % (rows, peak, "" if peak < 10 else "  OVER TARGET"))
+PY

@@ -33,9 +33,9 @@ esac
 
 missing=()
 for p in "${packages[@]}"; do
-  # One line for each architecture a name without one matches.
-  status=$(dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null || true)
-  grep -qx "install ok installed" <<<"$status" || missing+=("$p")
+  # One line for each architecture it is installed for (amd64 and arm64, say).
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -x 'install ok installed' >/dev/null ||
+    missing+=("$p")
 done
 [[ ${#missing[@]} -gt 0 && ${2:-} == --check ]] && exit 1
 if [[ ${#missing[@]} -gt 0 ]]; then

@@ -51,22 +51,30 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_ALL, "");
 
-  const ParsedCommandLine parsed = parseCommandLine(argc, argv);
+  ParsedCommandLine parsed;
+  try {
+    parsed = parseCommandLine(argc, argv);
+    if (parsed.options && parsed.options->designMode) {
+      const Options& options = *parsed.options;
+      CupsPrinterPort port(options.printer);
+      const auto printerWords = [](std::uint16_t number) {
+        if (number != error::kDeviceTimeout || CupsPrinterPort::libraryLoaded())
+          return std::string();
+        return std::string("no spooler: the printing library ") + CupsPrinterPort::kLibrary +
+               " cannot be loaded";
+      };
+      return runDesigns(options, Outlets{stdin, stdout, stderr, port, printerWords});
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("dualreflex: out of memory\n", stderr);
+    return 1;
+  }
   if (!parsed.options) {
     std::fputs(parsed.out.c_str(), stdout);
     std::fputs(parsed.err.c_str(), stderr);
     return parsed.exitStatus;
   }
   const Options& options = *parsed.options;
-  if (options.designMode) {
-    CupsPrinterPort port(options.printer);
-    const auto printerWords = [](std::uint16_t number) {
-      if (number != error::kDeviceTimeout || CupsPrinterPort::libraryLoaded()) return std::string();
-      return std::string("no spooler: the printing library ") + CupsPrinterPort::kLibrary +
-             " cannot be loaded";
-    };
-    return runDesigns(options, Outlets{stdin, stdout, stderr, port, printerWords});
-  }
 
   Outcome outcome;
   try {

@@ -27,6 +27,9 @@ int digitValue(char c) {
 class Scanner {
  public:
   explicit Scanner(std::string_view line) : line_(line) {}
+  /// The field has the form of a number but passes a limit of the reader:
+  /// invalid, scanned on to the end of its form.
+  bool beyondLimits = false;
   bool atEnd() const { return pos_ >= line_.size(); }
   char peek() const { return atEnd() ? '\0' : line_[pos_]; }
   void advance() { ++pos_; }
@@ -62,10 +65,11 @@ std::optional<Extended> parseBasedInteger(Scanner& in) {
   std::uint32_t value = 0;
   int digits = 0;
   for (; !in.atEnd() && digitValue(in.peek()) < base; in.advance(), ++digits) {
+    if (in.beyondLimits) continue;
     value = value * base + digitValue(in.peek());
-    if (value > 0xFFFF) return std::nullopt;
+    if (value > 0xFFFF) in.beyondLimits = true;
   }
-  if (digits == 0) return std::nullopt;
+  if (digits == 0 || in.beyondLimits) return std::nullopt;
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
@@ -90,7 +94,8 @@ std::optional<Extended> parseDecimal(Scanner& in) {
     in.advance();
     takeDigits(true);
   }
-  if (digits == 0 || digits > kMaxDigits) return std::nullopt;
+  if (digits == 0) return std::nullopt;
+  bool beyond = digits > kMaxDigits;
 
   int exponent = 0;
   const char letter = upper(in.peek());
@@ -103,13 +108,18 @@ std::optional<Extended> parseDecimal(Scanner& in) {
     }
     if (!isDigit(in.peek())) return std::nullopt;
     for (; isDigit(in.peek()); in.advance()) {
+      if (exponent > kMaxExponentDigitsValue) continue;
       exponent = exponent * 10 + (in.peek() - '0');
-      if (exponent > kMaxExponentDigitsValue) return std::nullopt;
     }
+    beyond = beyond || exponent > kMaxExponentDigitsValue;
     if (exponentNegative) exponent = -exponent;
   }
   const int effective = exponent - fractionDigits;
-  if (effective < -kMaxEffectiveExponent || effective > kMaxEffectiveExponent) return std::nullopt;
+  beyond = beyond || effective < -kMaxEffectiveExponent || effective > kMaxEffectiveExponent;
+  if (beyond) {
+    in.beyondLimits = true;  // the form is complete
+    return std::nullopt;
+  }
 
   Extended value = static_cast<Extended>(mantissa);
   if (negative) value = -value;
@@ -133,10 +143,15 @@ Extended parseNumericField(const InputLine& line) {
   return parseField(in).value_or(0);
 }
 
-std::optional<Extended> readWholeNumber(std::string_view text) {
+std::optional<Extended> readWholeNumber(std::string_view text, bool* beyondLimits) {
   Scanner in(text);
   const auto value = parseField(in);
-  if (!value || !in.atEnd()) return std::nullopt;
+  if (beyondLimits != nullptr) *beyondLimits = false;
+  if (!in.atEnd()) return std::nullopt;
+  if (!value && in.beyondLimits) {
+    if (beyondLimits != nullptr) *beyondLimits = true;
+    return Extended{0};
+  }
   return value;
 }
 

@@ -17,8 +17,11 @@ inline constexpr std::size_t kMaxInputLine = 255;
 Extended parseNumericField(const InputLine& line);
 
 /// `text` as one numeric field, read as parseNumericField reads it: empty
-/// when the field is invalid or does not run to the end of the text.
-std::optional<Extended> readWholeNumber(std::string_view text);
+/// when the text is not one numeric field throughout. A field of that form
+/// past the reader's limits (more than 18 digits, an exponent beyond its
+/// range, a based integer above 65535) is 0, as parseNumericField reads it,
+/// and sets `beyondLimits`.
+std::optional<Extended> readWholeNumber(std::string_view text, bool* beyondLimits = nullptr);
 
 /// The first field of `line` as a text: quoted, or up to the first comma.
 Text takeTextField(const InputLine& line);

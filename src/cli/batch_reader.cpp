@@ -37,11 +37,20 @@ std::optional<BatchRecord> BatchReader::next() {
     bool quoted = false;
     bool atFieldStart = true;
     std::size_t kept = 0;  // the field's characters up to its closing quote
+    // A byte of the field, kept while the field is within its bound.
+    const auto add = [&](int byte) {
+      if (field.size() < BatchRecord::kLongestField) {
+        field += static_cast<char>(byte);
+      } else {
+        record.overlong = true;
+      }
+    };
     // The field ends: blanks after it (and after its closing quote) dropped.
     auto endField = [&] {
       while (field.size() > kept && isBlank(static_cast<unsigned char>(field.back())))
         field.pop_back();
-      record.fields.push_back(std::move(field));
+      if (record.fields.size() < BatchRecord::kMostFields) record.fields.push_back(field);
+      ++record.fieldCount;
       field.clear();
       kept = 0;
       atFieldStart = true;
@@ -54,9 +63,9 @@ std::optional<BatchRecord> BatchReader::next() {
       if (quoted) {
         if (c != '"') {
           if (c == '\n') ++line_;
-          field += static_cast<char>(c);
+          add(c);
         } else if (const int after = get(); after == '"') {
-          field += '"';
+          add('"');
         } else {
           unget(after);
           quoted = false;
@@ -78,12 +87,12 @@ std::optional<BatchRecord> BatchReader::next() {
         break;
       } else {
         unget(after);
-        field += static_cast<char>(c);
+        add(c);
         atFieldStart = false;
       }
     }
     endField();
-    const bool empty = record.fields.size() == 1 && record.fields[0].empty() && !record.broken;
+    const bool empty = record.fieldCount == 1 && record.fields[0].empty() && !record.broken;
     if (!empty) return record;
   }
 }

@@ -6,11 +6,19 @@
 
 namespace dualreflex {
 
-/// One record of a batch file, with the line it starts on.
+/// One record of a batch file, with the line it starts on. What a record
+/// keeps is bounded, so that no input, however large, is held whole: a field
+/// keeps its first kLongestField bytes, a record its first kMostFields
+/// fields, and the rest is read past.
 struct BatchRecord {
+  static constexpr std::size_t kLongestField = 4096;
+  static constexpr std::size_t kMostFields = 256;
+
   int line = 1;
-  std::vector<std::string> fields;
-  bool broken = false;  // a quoted field not closed before the end of the input
+  std::vector<std::string> fields;  // at most kMostFields
+  std::size_t fieldCount = 0;       // the fields the record has, kept or not
+  bool broken = false;              // a quoted field not closed before the end of the input
+  bool overlong = false;            // a field longer than kLongestField bytes, cut there
 };
 
 /// Reads a batch file as RFC 4180 records, one at a time, from a stream.

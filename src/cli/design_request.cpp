@@ -38,7 +38,7 @@ const char* editingKey(std::uint8_t code) {
 
 Value Value::read(std::string text) {
   Value value{std::move(text), std::nullopt};
-  value.number = readWholeNumber(value.text);
+  value.number = readWholeNumber(value.text, &value.beyondLimits);
   return value;
 }
 

@@ -14,6 +14,9 @@ namespace dualreflex {
 struct Value {
   std::string text;
   std::optional<Extended> number;  // empty when the text is not a number as a whole
+  /// A number past the reader's limits (more than 18 digits, say): 0, as the
+  /// dialogue reads it.
+  bool beyondLimits = false;
 
   static Value read(std::string text);
 };

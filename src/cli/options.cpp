@@ -2,9 +2,12 @@
 
 #include <getopt.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "base/utf8.h"
 
 namespace dualreflex {
 
@@ -47,7 +50,7 @@ constexpr OptionSpec kOptionTable[] = {
            return std::nullopt;
          }
        }
-       return "invalid format '" + std::string(a) + "' for '--format': text, csv or json";
+       return "invalid format '" + excerpt(a) + "' for '--format': text, csv or json";
      }},
     {"report", 0, "FILE", "write the printed report's bytes to FILE, or with -\nto standard output instead of the results",
      Completion::file, true,
@@ -226,11 +229,31 @@ std::string usageErrorText(const std::string& message) {
 }
 
 std::string versionText() {
-  return std::string(kProgram) + " " DUALREFLEX_VERSION "\n" R"(Copyright (C) 2026 The dualreflex developers
+  return std::string(kProgram) + " " DUALREFLEX_VERSION
+                                 "\n"
+                                 R"(Copyright (C) 2026 The dualreflex developers
 License MIT: <https://opensource.org/licenses/MIT>.
 This is free software: you are free to change and redistribute it.
 There is NO WARRANTY, to the extent permitted by law.
 )";
+}
+
+std::string excerpt(std::string_view text) {
+  constexpr std::size_t kShown = 80;
+  Utf8Decoder decoder;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    Utf8Step step = decoder.feed(byte);
+    if (step == Utf8Step::cutShort) {
+      // the unfinished character counts as one; this byte begins the next
+      if (++characters == kShown) return std::string(text.substr(0, i)) + "...";
+      step = decoder.feed(byte);
+    }
+    if (step != Utf8Step::pending && ++characters == kShown && i + 1 < text.size())
+      return std::string(text.substr(0, i + 1)) + "...";
+  }
+  return std::string(text);
 }
 
 std::string usageText() {
@@ -276,23 +299,28 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     if (value == -1) break;
     if (value == ':')
       return usageError("option '" + spelledOption(argv) + "' requires an argument");
+    if (value == '?' && optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) == 0) {
+      // A long option without an argument given one (--imperial=yes).
+      if (const OptionSpec* given = specOf(optopt))
+        return usageError(std::string("option '--") + given->name + "' doesn't allow an argument");
+    }
     const OptionSpec* spec = specOf(value);
     if (spec == nullptr) {
       const std::string spelled = spelledOption(argv);
       if (const auto names = possibilities(spelled); !names.empty()) {
-        std::string message = "option '" + spelled.substr(0, spelled.find('=')) +
+        std::string message = "option '" + excerpt(spelled.substr(0, spelled.find('='))) +
                               "' is ambiguous; possibilities:";
         for (const std::string& name : names) message += " '" + name + "'";
         return usageError(message);
       }
-      return usageError("unrecognized option '" + spelled + "'");
+      return usageError("unrecognized option '" + excerpt(spelled) + "'");
     }
     if (spec->letter == 'h') return printing(usageText());
     if (spec->letter == 'V') return printing(versionText());
     if (const Taken bad = spec->take(options, optarg)) return usageError(*bad);
     options.designMode = options.designMode || spec->design;
   }
-  if (optind < argc) return usageError("extra operand '" + std::string(argv[optind]) + "'");
+  if (optind < argc) return usageError("extra operand '" + excerpt(argv[optind]) + "'");
   if (options.designMode) {
     if (const Taken bad = checkDesignOptions(options)) return usageError(*bad);
   }

@@ -2,6 +2,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace dualreflex {
 
@@ -76,5 +77,9 @@ std::string versionText();
 
 /// A usage error's two lines for standard error: the message and the hint.
 std::string usageErrorText(const std::string& message);
+
+/// A text as a message shows it: its first 80 characters, and "..." when
+/// there are more (a byte that is no UTF-8 counts as one).
+std::string excerpt(std::string_view text);
 
 }  // namespace dualreflex

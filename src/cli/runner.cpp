@@ -1,6 +1,8 @@
 #include "cli/runner.h"
 
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -34,7 +37,23 @@ bool writeAll(std::FILE* to, std::string_view bytes) {
 }
 
 std::string describe(const BadValue& bad) {
-  return "invalid value '" + bad.text + "' for " + bad.what + ": not a number";
+  return "invalid value '" + excerpt(bad.text) + "' for " + bad.what + ": not a number";
+}
+
+// The descriptor under `from` when reading it may wait for a writer (a
+// pipe, a terminal); -1 for a file, whose bytes are all there.
+int waitingDescriptor(std::FILE* from) {
+  const int fd = fileno(from);
+  struct stat status;
+  if (fd < 0 || ::fstat(fd, &status) != 0 || S_ISREG(status.st_mode)) return -1;
+  return fd;
+}
+
+// Whether a read of `fd` (from waitingDescriptor) would wait right now.
+bool wouldWait(int fd) {
+  if (fd < 0) return false;
+  pollfd ready{fd, POLLIN, 0};
+  return ::poll(&ready, 1, 0) == 0;
 }
 
 std::string lowerCase(std::string text) {
@@ -73,6 +92,8 @@ class Runner {
   Runner(const Options& options, const Outlets& outlets) : options_(options), outlets_(outlets) {}
 
   int run();
+  /// Hands what was written so far on; false (said) when that fails.
+  bool flushed();
 
  private:
   struct Produced {
@@ -84,6 +105,7 @@ class Runner {
   void message(const std::string& where, const std::string& what) const {
     std::fprintf(outlets_.err, "dualreflex: %s%s\n", where.c_str(), what.c_str());
   }
+  void warnBeyondLimits(const std::string& where, const Value& value, const char* name) const;
   int usageError(const std::string& what) const {
     std::fputs(usageErrorText(what).c_str(), outlets_.err);
     return 2;
@@ -92,8 +114,10 @@ class Runner {
   std::optional<std::string> readSettings();
   std::optional<Produced> produce(const DesignRequest& request, const ValueNames& names,
                                   const std::string& where);
-  void deliver(const Produced& produced);
-  void startResults();
+  bool deliver(const Produced& produced);
+  bool startResults();
+  bool write(std::FILE* to, std::string_view bytes);
+  void writeFailed(std::FILE* to);
   std::optional<int> openOutputs();
   int finish(int status);
   int runCommandLine();
@@ -112,11 +136,57 @@ class Runner {
   std::FILE* report_ = nullptr;  // nullptr without --report; out_ with --report -
   std::unique_ptr<AtomicFile> outFile_, reportFile_;
   bool stopped_ = false;  // the run ended before its designs did: no file is replaced
+  bool writeFailed_ = false;  // said once; nothing more is written or printed
   bool first_ = true;
   // A sweep with --plot: the swept quantity and each design's point.
   int plotted_ = -1;
   std::vector<PlotPoint> points_;
 };
+
+// A write to `to` failed: said once, and the run ends without replacing a
+// file.
+void Runner::writeFailed(std::FILE* to) {
+  const std::string why = std::strerror(errno);
+  std::string what = "write error: " + why;
+  if (outFile_ && to == outFile_->stream()) {
+    what = "cannot write the results to '" + *options_.output + "': " + why;
+  } else if (reportFile_ && to == reportFile_->stream()) {
+    what = "cannot write the report to '" + *options_.report + "': " + why;
+  }
+  writeFailed_ = true;
+  stopped_ = true;
+  // Neither file will replace its old one: gone first, so that the message
+  // finds room when they filled the disk that standard error is on.
+  outFile_.reset();
+  reportFile_.reset();
+  out_ = report_ = nullptr;
+  message("", what);
+}
+
+bool Runner::write(std::FILE* to, std::string_view bytes) {
+  if (writeFailed_) return false;
+  if (writeAll(to, bytes) && !std::ferror(to)) return true;
+  writeFailed(to);
+  return false;
+}
+
+bool Runner::flushed() {
+  for (std::FILE* to : {outlets_.out, out_, report_}) {
+    if (to == nullptr || writeFailed_) continue;
+    if (std::fflush(to) != 0 || std::ferror(to)) writeFailed(to);
+  }
+  return !writeFailed_;
+}
+
+// A value past the number reader's limits is read as 0, as the dialogue
+// reads it; said, as it is rarely what was meant.
+void Runner::warnBeyondLimits(const std::string& where, const Value& value,
+                              const char* name) const {
+  if (!value.beyondLimits) return;
+  message(where, "warning: the value '" + excerpt(value.text) + "' for " + name +
+                     " passes the number reader's limits (18 digits, 10^306, &HFFFF):"
+                     " read as 0, as the dialogue reads it");
+}
 
 std::string Runner::describe(const RunError& e) const {
   std::string words = outlets_.printerWords ? outlets_.printerWords(e.number) : std::string();
@@ -129,17 +199,19 @@ std::string Runner::describe(const RunError& e) const {
 std::optional<std::string> Runner::readSettings() {
   if (options_.endCorrection) {
     settings_.K = readEndCorrection(*options_.endCorrection);
+    warnBeyondLimits("", *settings_.K, "--end-correction");
     if (!settings_.K->number) {
-      return "invalid value '" + *options_.endCorrection +
+      return "invalid value '" + excerpt(*options_.endCorrection) +
              "' for --end-correction: a number, free, mixed or flanged";
     }
   }
   if (options_.temperature) {
     settings_.T = Value::read(*options_.temperature);
+    warnBeyondLimits("", *settings_.T, "--temperature");
     if (!settings_.T->number) return dualreflex::describe(BadValue{"--temperature", settings_.T->text});
     const auto T = storeSingle(*settings_.T->number);
     if (T && *T <= -273.15f)
-      return "invalid value '" + settings_.T->text +
+      return "invalid value '" + excerpt(settings_.T->text) +
              "' for --temperature: at or below absolute zero (-273.15)";
   }
   columns_.K = settings_.K.has_value();
@@ -153,13 +225,23 @@ std::optional<std::string> Runner::readSettings() {
 std::optional<Runner::Produced> Runner::produce(const DesignRequest& request,
                                                 const ValueNames& names,
                                                 const std::string& where) {
+  warnBeyondLimits(where, request.VB, names.VB);
+  warnBeyondLimits(where, request.F1, names.F1);
+  if (request.W) {
+    warnBeyondLimits(where, *request.W, names.W);
+    warnBeyondLimits(where, *request.H, names.H);
+  } else {
+    warnBeyondLimits(where, request.D, names.D);
+  }
   try {
     ComputedDesign design = computeRequest(request, settings_, names);
     for (std::string& warning : design.warnings) {
       message(where, "warning: " + warning);
       warning.insert(0, where);
     }
-    if (options_.print) {
+    // A reader gone (a closed pipe) stops the run before the printer gets
+    // another report.
+    if (options_.print && flushed()) {
       PrinterOutput paper(outlets_.printer);
       printReport(paper, design.record);
     }
@@ -177,21 +259,24 @@ std::optional<Runner::Produced> Runner::produce(const DesignRequest& request,
 }
 
 // The CSV header, once, before the first row.
-void Runner::startResults() {
-  if (options_.format == OutputFormat::csv && report_ != out_) writeAll(out_, csvHeader(columns_));
+bool Runner::startResults() {
+  if (options_.format != OutputFormat::csv || report_ == out_) return true;
+  return write(out_, csvHeader(columns_));
 }
 
 // The report to its file (or standard output), the results to theirs unless
 // the report took it; text designs separated by an empty line. A --plot
 // chart on standard output takes the place of the results there.
-void Runner::deliver(const Produced& produced) {
-  if (report_ != nullptr) writeAll(report_, produced.report);
+bool Runner::deliver(const Produced& produced) {
+  if (writeFailed_) return false;
+  if (report_ != nullptr && !write(report_, produced.report)) return false;
   const bool chartHere = options_.plot && options_.plot->empty() && out_ == outlets_.out;
   if (report_ != out_ && !chartHere) {
-    if (options_.format == OutputFormat::text && !first_) writeAll(out_, "\n");
-    writeAll(out_, produced.results);
+    if (options_.format == OutputFormat::text && !first_ && !write(out_, "\n")) return false;
+    if (!write(out_, produced.results)) return false;
   }
   first_ = false;
+  return true;
 }
 
 // Opens the -o and --report files; the status when one cannot be.
@@ -247,10 +332,11 @@ int Runner::finish(int status) {
   // when standard output failed.
   std::string error;
   errno = 0;
-  if (std::fflush(outlets_.out) != 0 || std::ferror(outlets_.out)) {
+  if (!writeFailed_ && (std::fflush(outlets_.out) != 0 || std::ferror(outlets_.out))) {
     message("", std::string("write error: ") + std::strerror(errno));
     status = 1;
   }
+  if (writeFailed_) status = 1;
   const struct {
     std::unique_ptr<AtomicFile>& file;
     const std::optional<std::string>& path;
@@ -279,7 +365,7 @@ int Runner::runCommandLine() {
   if (options_.slot) {
     const std::size_t x = options_.slot->find_first_of("xX");
     if (x == std::string::npos || x == 0 || x + 1 == options_.slot->size())
-      return usageError("invalid slot '" + *options_.slot + "' for --slot: WxH, such as 10x2.5");
+      return usageError("invalid slot '" + excerpt(*options_.slot) + "' for --slot: WxH, such as 10x2.5");
     W = options_.slot->substr(0, x);
     H = options_.slot->substr(x + 1);
     texts[kW] = &W;
@@ -295,7 +381,7 @@ int Runner::runCommandLine() {
   for (int q = 0; q < kSweptCount; ++q) {
     if (texts[q] == nullptr) continue;
     auto axis = SweepAxis::parse(*texts[q], problem);
-    if (!axis) return usageError("invalid sweep '" + *texts[q] + "' for " + kSweptOptions[q] + ": " + problem);
+    if (!axis) return usageError("invalid sweep '" + excerpt(*texts[q]) + "' for " + kSweptOptions[q] + ": " + problem);
     if (!axis->swept() && !Value::read(*texts[q]).number) {
       const std::string what = q >= kW ? "--slot" : kSweptOptions[q];
       return usageError(dualreflex::describe(BadValue{what, *texts[q]}));
@@ -323,9 +409,7 @@ int Runner::runCommandLine() {
       stopped_ = true;
       return finish(1);
     }
-    startResults();
-    deliver(*produced);
-    return finish(0);
+    return finish(startResults() && deliver(*produced) ? 0 : 1);
   }
   return runSweep(*name, units, axes, quantities, *designs);
 }
@@ -353,7 +437,7 @@ std::string sweptValues(const std::vector<SweepAxis>& axes, const std::vector<in
 // last axis turning fastest), each a row of the output as a batch row is.
 int Runner::runSweep(const Name& name, UnitSystem units, const std::vector<SweepAxis>& axes,
                      const std::vector<int>& quantities, std::uint64_t designs) {
-  startResults();
+  if (!startResults()) return finish(1);
   bool failed = false;
   std::vector<std::uint64_t> index(axes.size(), 0);
   for (std::uint64_t n = 0; n < designs; ++n) {
@@ -363,8 +447,8 @@ int Runner::runSweep(const Name& name, UnitSystem units, const std::vector<Sweep
                           Value::read(values[kD]), std::nullopt, std::nullopt};
     if (options_.slot) request.W = Value::read(values[kW]), request.H = Value::read(values[kH]);
     const auto produced = produce(request, kOptionNames, sweptValues(axes, quantities, values) + ": ");
+    if (writeFailed_ || (produced && !deliver(*produced))) return finish(1);
     if (produced) {
-      deliver(*produced);
       if (plotted_ >= 0) {
         const ComputedDesign& d = *produced->design;
         points_.push_back({plotValue(d, plotted_), d.record.LVD});
@@ -414,15 +498,17 @@ std::optional<DesignRequest> Runner::requestOfRecord(const BatchRecord& record,
   const std::string units = lowerCase(field("units"));
   if (record.broken) {
     problem = "a quoted field is not closed";
-  } else if (record.fields.size() != columns.count) {
+  } else if (record.overlong) {
+    problem = "a field is longer than " + std::to_string(BatchRecord::kLongestField) + " bytes";
+  } else if (record.fieldCount != columns.count) {
     problem = "expected " + std::to_string(columns.count) + " fields as in the header, found " +
-              std::to_string(record.fields.size());
+              std::to_string(record.fieldCount);
   } else if (const std::string bad = badField(record, columns); !bad.empty()) {
     problem = bad;
   } else if (name = readName(field("name"), problem); !name) {
     // the problem is said
   } else if (units != "metric" && units != "imperial") {
-    problem = "invalid units '" + field("units") + "': metric or imperial";
+    problem = "invalid units '" + excerpt(field("units")) + "': metric or imperial";
   }
   if (!problem.empty()) {
     message(where, problem);
@@ -463,7 +549,7 @@ int Runner::runBatch() {
   const auto header = reader.next();
   BatchColumns columns;
   if (header) {
-    columns.count = header->fields.size();
+    columns.count = header->fieldCount;
     for (std::size_t i = 0; i < header->fields.size(); ++i)
       columns.names.push_back(lowerCase(header->fields[i]));
     for (std::size_t i = 0; i < columns.names.size(); ++i) columns.at.emplace(columns.names[i], i);
@@ -482,17 +568,20 @@ int Runner::runBatch() {
     stopped_ = true;
     return finish(1);
   }
-  startResults();
+  if (!startResults()) return finish(1);
   bool failed = false;
-  while (const auto record = reader.next()) {
+  // Each row goes out as soon as it is computed, at the latest when the
+  // input makes the batch wait; the first failed write ends the batch.
+  const int waitingFd = waitingDescriptor(fromInput ? outlets_.in : file.get());
+  for (;;) {
+    if (wouldWait(waitingFd) && !flushed()) return finish(1);
+    const auto record = reader.next();
+    if (!record) break;
     const std::string where = source + ":" + std::to_string(record->line) + ": ";
     const auto request = requestOfRecord(*record, columns, where);
     const auto produced = request ? produce(*request, kColumnNames, where) : std::nullopt;
-    if (produced) {
-      deliver(*produced);
-    } else {
-      failed = true;
-    }
+    if (writeFailed_ || (produced && !deliver(*produced))) return finish(1);
+    failed = failed || !produced;
   }
   if (reader.failed()) return readFailure();
   return finish(failed ? 1 : 0);
@@ -504,7 +593,14 @@ int Runner::run() { return options_.batch ? runBatch() : runCommandLine(); }
 
 int runDesigns(const Options& options, const Outlets& outlets) {
   Runner runner(options, outlets);
-  return runner.run();
+  try {
+    return runner.run();
+  } catch (const std::bad_alloc&) {
+    // What went to standard output so far still goes out; no file is replaced.
+    std::fputs("dualreflex: out of memory\n", outlets.err);
+    std::fflush(outlets.out);
+    return 1;
+  }
 }
 
 }  // namespace dualreflex

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "base/fields.h"
 
@@ -112,6 +113,48 @@ const TextCase kTexts[] = {
     {"\"A,B\"", "A,B"}, {"\"AB", "AB"}, {"\"", ""},           {",X", ""},         {"A\"B", "A\"B"},
     {"", ""},           {"   ", ""},    {"  A B ,C", "A B "}, {"\"Q\"tail", "Q"}, {"\t\nZ", "Z"},
 };
+
+TEST(ReadWholeNumber, ReadsAFieldThatRunsToTheEndAsTheDialogueWould) {
+  struct Case {
+    const char* text;
+    std::optional<Extended> want;  // empty: not a number as a whole
+    bool beyondLimits;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"60", 60, false},
+      {"6E1", 60, false},
+      {"&H3C", 60, false},
+      {"123456789012345678", Extended(std::uint64_t{123456789012345678}), false},
+      // Past the reader's limits: 0, as the dialogue reads it.
+      {"0000000000000000060", 0, true},
+      {"60.000000000000000000", 0, true},
+      {"1234567890123456789E2", 0, true},
+      {"1E307", 0, true},
+      {"1E3250", 0, true},
+      {".0000000000000000001", 0, true},
+      {"&H10000", 0, true},
+      {"&B11111111111111111", 0, true},
+      // Not the form of one number.
+      {"60x", std::nullopt, false},
+      {"0000000000000000060x", std::nullopt, false},
+      {"0000000000000000060E", std::nullopt, false},
+      {"&H10000G", std::nullopt, false},
+      {"1E", std::nullopt, false},
+      {"", std::nullopt, false},
+      {"abc", std::nullopt, false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    bool beyond = !c.beyondLimits;
+    EXPECT_EQ(readWholeNumber(c.text, &beyond), c.want) << c.text;
+    EXPECT_EQ(beyond, c.beyondLimits) << c.text;
+    // The dialogue's reading of the line agrees.
+    if (c.want) {
+      EXPECT_EQ(parseNumericField(c.text), *c.want) << c.text;
+    }
+  }
+}
 
 TEST(TakeTextField, TakesQuotedTextOrTextUpToTheFirstComma) {
   for (const TextCase& c : kTexts) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fakes.h"
+
 namespace dualreflex {
 namespace {
 
@@ -90,6 +92,42 @@ TEST(BatchReader, TakesOneRecordAtATimeFromTheStream) {
     BatchReader reader(stream.file);
     ASSERT_TRUE(reader.next().has_value()) << step.input;
     EXPECT_EQ(std::ftell(stream.file), step.consumedAfterFirst) << step.input;
+  }
+}
+
+TEST(BatchReader, KeepsNoMoreOfARecordThanItsBounds) {
+  const std::size_t longest = BatchRecord::kLongestField;
+  struct Bounded {
+    const char* what;
+    std::string record;
+    std::size_t firstFieldSize, keptFields, fieldCount;
+    bool overlong;
+  };
+  // clang-format off
+  const Bounded cases[] = {
+      {"a field as long as the bound", std::string(longest, 'a') + ",b", longest, 2, 2, false},
+      {"a field one byte longer", std::string(longest + 1, 'a') + ",b", longest, 2, 2, true},
+      {"a quoted field of ten megabytes", "\"" + std::string(10'000'000, 'q') + "\"", longest, 1, 1, true},
+      {"a million fields", std::string(999'999, ','), 0, BatchRecord::kMostFields, 1'000'000, false},
+  };
+  // clang-format on
+  for (const Bounded& c : cases) {
+    TextStream stream(c.record + "\nnext,row\n");
+    BatchReader reader(stream.file);
+    const std::size_t before = testing::bytesAllocated();
+    const auto record = reader.next();
+    // What the reader takes stays within a few times its bounds.
+    EXPECT_LT(testing::bytesAllocated() - before, 64 * longest) << c.what;
+    ASSERT_TRUE(record.has_value()) << c.what;
+    EXPECT_EQ(record->fields[0].size(), c.firstFieldSize) << c.what;
+    EXPECT_EQ(record->fields.size(), c.keptFields) << c.what;
+    EXPECT_EQ(record->fieldCount, c.fieldCount) << c.what;
+    EXPECT_EQ(record->overlong, c.overlong) << c.what;
+    // The record ends where it did before: the next one is whole.
+    const auto next = reader.next();
+    ASSERT_TRUE(next.has_value()) << c.what;
+    EXPECT_EQ(next->fields, (std::vector<std::string>{"next", "row"})) << c.what;
+    EXPECT_EQ(next->line, 2) << c.what;
   }
 }
 

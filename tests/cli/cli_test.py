@@ -8,6 +8,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 
 PROGRAM = sys.argv[1]
 failures = []
@@ -52,9 +53,9 @@ REPORT = ("               DOUBLE-CHAMBER REFLEX DESIGN\r\n\r\n\r\n"
 TRY = "Try 'dualreflex --help'.\n"
 
 
-def run(args, stdin=b"", env=None):
-    result = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, timeout=30,
-                            env=env)
+def run(args, stdin=b"", env=None, program=None):
+    result = subprocess.run(([PROGRAM] if program is None else program) + args, input=stdin,
+                            capture_output=True, timeout=30, env=env)
     return result.returncode, result.stdout, result.stderr.decode(errors="replace")
 
 
@@ -63,8 +64,8 @@ def check(name, condition, detail=""):
         failures.append("%s %s" % (name, detail))
 
 
-def expect(name, args, status, stdout=None, stderr=None, stdin=b""):
-    got_status, got_out, got_err = run(args, stdin)
+def expect(name, args, status, stdout=None, stderr=None, stdin=b"", program=None):
+    got_status, got_out, got_err = run(args, stdin, program=program)
     check(name, got_status == status, "status %d, want %d (stderr %r)" % (got_status, status, got_err))
     if stdout is not None:
         want = stdout.encode() if isinstance(stdout, str) else stdout
@@ -93,6 +94,9 @@ expect("-V", ["-V"], 0, stdout=version)
 # Usage errors: one line naming what was wrong, then the hint; status 2.
 usage_errors = [
     (["--bogus"], "unrecognized option '--bogus'"),
+    (["--imperial=yes"], "option '--imperial' doesn't allow an argument"),
+    (["--help=x"], "option '--help' doesn't allow an argument"),
+    (["--vb", "x" * 1000, "--f1", "40", "--d", "5"], "invalid value '%s...' for --vb" % ("x" * 80)),
     (["-x"], "unrecognized option '-x'"),
     (["--vb"], "option '--vb' requires an argument"),
     (["-P"], "option '-P' requires an argument"),
@@ -184,6 +188,16 @@ for text in ["60", "+60", "60.0", "6E1", "6e1", "6D1", "600E-1", ".6E2", "&H3C",
                                              "--format", "json"], 0)
     check("number form value " + text, b'"VB":60,' in out, out)
 
+# A value past the reader's limits is 0, as the dialogue reads it, and said.
+for text in ["0000000000000000060", "60.000000000000000000"]:
+    out, _ = expect("beyond limits " + text, ["--vb", "60", "--f1", "40", "--d", text,
+                                               "--format", "json"], 0,
+                    stderr=lambda e, t=text: e.startswith(
+                        "dualreflex: warning: the value '%s' for --d passes the number reader's "
+                        "limits (18 digits, 10^306, &HFFFF): read as 0, as the dialogue reads it\n"
+                        % t))
+    check("beyond limits value " + text, b'"D":0,' in out, out)
+
 # Designs that stop: the error number and what happened in words, status 1,
 # nothing on standard output.
 expect("error 11", ["--vb", "0", "--f1", "40", "--d", "5"], 1, stdout="",
@@ -262,6 +276,61 @@ with tempfile.TemporaryDirectory() as work:
         check("closed " + redirection, result.returncode == 1 and err.startswith(message) and
               got == written and [n for n in os.listdir(work) if n.startswith(".report")] == [],
               (result.returncode, err, got))
+
+    # A batch streams: each row comes out as soon as it is read, before the
+    # input ends, and memory stays flat however many rows there are (the
+    # whole batch read first would need some 330 MB here). Sanitizer builds
+    # reserve far more address space than any limit: fewer rows, no limit.
+    sanitized = b"libasan" in subprocess.run(["ldd", PROGRAM], capture_output=True).stdout
+    rows = 1000 if sanitized else 1000000
+    limit = [] if sanitized else ["prlimit", "--as=200000000"]
+    program = subprocess.Popen(limit + [PROGRAM, "--batch", "-", "--format", "csv"],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    program.stdin.write(b"name,units,VB,F1,D\nA,metric,60,40,5\n")
+    program.stdin.flush()
+    first = []
+    reader = threading.Thread(target=lambda: first.extend(program.stdout.readline() for _ in range(2)))
+    reader.start()
+    reader.join(20)
+    check("batch streams", not reader.is_alive() and first[1].startswith(b"A,metric,60,40,20,"),
+          first)
+    if reader.is_alive():
+        program.kill()
+    else:
+        feeder = threading.Thread(target=lambda: (program.stdin.write(b"B,metric,60,40,5\n" * rows),
+                                                  program.stdin.close()))
+        feeder.start()
+        lines = sum(1 for _ in program.stdout)
+        feeder.join()
+        err = program.stderr.read().decode()
+        check("batch in flat memory", program.wait() == 0 and lines == rows and err == "",
+              (program.returncode, lines, err[:300]))
+
+    # A dead reader ends the batch at the first failed write: one message,
+    # status 1, and no row after it (each second row's error would be said).
+    many = os.path.join(work, "many.csv")
+    with open(many, "w") as f:
+        f.write("name,units,VB,F1,D\n" + "A,metric,60,40,5\nZ,metric,0,40,5\n" * 100000)
+    program = subprocess.Popen([PROGRAM, "--batch", many, "--format", "csv"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    program.stdout.readline()
+    program.stdout.close()  # as `| head -1` does
+    err = program.stderr.read().decode().splitlines()
+    status = program.wait(30)
+    check("dead reader", status == 1 and err[-1] == "dualreflex: write error: Broken pipe" and
+          err.count(err[-1]) == 1 and len(err) < 5000, (status, err[:3], err[-3:], len(err)))
+
+    # One field is bounded: a 100 MB one is its row's fault, said briefly.
+    huge = os.path.join(work, "huge.csv")
+    with open(huge, "w") as f:
+        f.write("name,units,VB,F1,D\nA,metric,60,40,5\nH,metric,")
+        f.write("9" * 100000000)
+        f.write(",40,5\nB,metric,60,40,5\n")
+    out, err = expect("huge field", limit + [PROGRAM, "--batch", huge, "--format", "csv"], 1,
+                      program=[])
+    check("huge field message", err == "dualreflex: %s:3: a field is longer than 4096 bytes\n" % huge
+          and out.count(b"\n") == 3, (err[:300], out))
+    os.remove(huge)
 
     # A printing library that cannot be loaded is no spooler, said in words.
     fake = os.path.join(work, "lib")

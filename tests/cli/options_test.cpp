@@ -91,6 +91,51 @@ TEST(OptionTable, ArgumentsLandInTheirFields) {
   EXPECT_FALSE(dialogue.options->designMode);
 }
 
+TEST(OptionTable, SaysWhichOptionTakesNoArgument) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string z80(80, 'z');
+  const Case cases[] = {
+      {{"--imperial=yes"}, "option '--imperial' doesn't allow an argument"},
+      {{"--help=x"}, "option '--help' doesn't allow an argument"},
+      {{"--vers=1"}, "option '--version' doesn't allow an argument"},
+      {{"--vb", "1", "--print="}, "option '--print' doesn't allow an argument"},
+      {{"--bogus=3"}, "unrecognized option '--bogus=3'"},
+      {{"-x"}, "unrecognized option '-x'"},
+      {{"--" + z80}, "unrecognized option '--" + z80.substr(2) + "...'"},
+      {{"--format", z80 + "!"},
+       "invalid format '" + z80 + "...' for '--format': text, csv or json"},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.exitStatus, 2) << c.arguments[0];
+    EXPECT_EQ(parsed.err, usageErrorText(c.message)) << c.arguments[0];
+  }
+}
+
+TEST(Excerpt, CutsAfterEightyCharactersWithAnEllipsis) {
+  const std::string e79(79, 'e');
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {e79 + "x", e79 + "x"},
+      {e79 + "xy", e79 + "x..."},
+      {std::string(1'000'000, 'b'), std::string(80, 'b') + "..."},
+      // Characters, not bytes: no character is cut in two.
+      {e79 + "\u00e9\u00e9", e79 + "\u00e9..."},
+      {e79 + "\u20ac", e79 + "\u20ac"},
+      // A byte that is no UTF-8 counts as one.
+      {e79 + "\xff\xff", e79 + "\xff..."},
+      {e79 + "\xe2\x82" + "ab", e79 + "\xe2\x82..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(excerpt(c.text), c.shown) << c.text.substr(0, 100);
+}
+
 // The bash completion, run by bash: what it offers after each option and
 // for an option's own name must be what the option table says.
 TEST(BashCompletion, OffersWhatTheOptionTableSays) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/run_error.h"
+#include "cli/batch_reader.h"
 #include "fakes.h"
 
 namespace dualreflex {
@@ -105,6 +106,86 @@ TEST(Runner, TextDesignsOfABatchAreSeparatedByAnEmptyLine) {
   EXPECT_GT(result.out.find("\nB\n"), second);
   EXPECT_EQ(result.out.substr(result.out.size() - 13), "\nALL 3 PORTS\n");
   EXPECT_EQ(port.jobs, 0);
+}
+
+TEST(Runner, TheFirstFailedWriteEndsTheBatchAndNothingMoreIsPrinted) {
+  FakePrinterPort port;
+  Options options = batchOf(OutputFormat::text);
+  options.print = true;
+  std::string rows = "name,units,VB,F1,D\n";
+  for (int i = 0; i < 50; ++i) rows += "A,metric,60,40,5\n";
+  std::FILE* in = std::tmpfile();
+  std::fputs(rows.c_str(), in);
+  std::rewind(in);
+  std::FILE* full = std::fopen("/dev/full", "w");  // every write fails: no space
+  ASSERT_NE(full, nullptr);
+  std::FILE* err = std::tmpfile();
+  const int status = runDesigns(options, Outlets{in, full, err, port, {}});
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(contents(err), "dualreflex: write error: No space left on device\n");
+  // The first report went out before its row was written; none after the
+  // write failed, though the row could still have been buffered.
+  EXPECT_EQ(port.jobs, 1);
+  for (std::FILE* f : {in, full, err}) std::fclose(f);
+}
+
+TEST(Runner, RunningOutOfMemoryIsSaidAndWhatWasWrittenStays) {
+  FakePrinterPort port;
+  // The words for the second row's error 11 are the allocation that fails.
+  const Ran result =
+      run(batchOf(OutputFormat::csv), port,
+          "name,units,VB,F1,D\nA,metric,60,40,5\nZ,metric,0,40,5\nB,metric,60,40,5\n",
+          [](std::uint16_t) {
+            testing::failNextAllocation();
+            return std::string();
+          });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "dualreflex: out of memory\n");
+  EXPECT_EQ(result.out,
+            "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD\n"
+            "A,metric,60,40,20,40,77.19999694824219,5,19.63500022888184,35.52397918701172,"
+            "6.393235683441162\n");
+}
+
+TEST(Runner, ABatchRowIsToldByItsFaultAndTheNextRowStillComes) {
+  const std::string x100(100, 'x');
+  const std::string huge(BatchRecord::kLongestField + 1, 'n');
+  struct Row {
+    std::string row;
+    std::string message;  // after "dualreflex: standard input:2: "
+  };
+  const Row rows[] = {
+      {huge + ",metric,60,40,5", "a field is longer than 4096 bytes"},
+      {"A,metric," + huge + ",40,5", "a field is longer than 4096 bytes"},
+      {"A,metric,60" + std::string(100'000, ',') + ",5",
+       "expected 5 fields as in the header, found 100004"},
+      {"A,metric," + x100 + ",40,5",
+       "invalid value '" + x100.substr(0, 80) + "...' for VB: not a number"},
+      {"A," + x100 + ",60,40,5",
+       "invalid units '" + x100.substr(0, 80) + "...': metric or imperial"},
+  };
+  for (const Row& r : rows) {
+    FakePrinterPort port;
+    const Ran result = run(batchOf(OutputFormat::csv), port,
+                           "name,units,VB,F1,D\n" + r.row + "\nB,metric,60,40,5\n");
+    EXPECT_EQ(result.status, 1) << r.message;
+    EXPECT_EQ(result.err, "dualreflex: standard input:2: " + r.message + "\n");
+    EXPECT_NE(result.out.find("\nB,metric,60,"), std::string::npos) << r.message;
+  }
+}
+
+TEST(Runner, AValuePastTheReadersLimitsIsZeroAsInTheDialogueAndSaidSo) {
+  FakePrinterPort port;
+  const Ran result = run(batchOf(OutputFormat::csv), port,
+                         "name,units,VB,F1,D\nA,metric,60,40,60.000000000000000000\n");
+  EXPECT_EQ(result.status, 0);
+  // The first line; a port of diameter 0 has warnings of its own.
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
+            "dualreflex: standard input:2: warning: the value '60.000000000000000000' for D passes "
+            "the number reader's limits (18 digits, 10^306, &HFFFF): read as 0, as the dialogue "
+            "reads it\n");
+  EXPECT_NE(result.out.find("\nA,metric,60,40,20,40,77.19999694824219,0,0,"), std::string::npos)
+      << result.out;
 }
 
 }  // namespace
