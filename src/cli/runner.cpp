@@ -49,9 +49,13 @@ int waitingDescriptor(std::FILE* from) {
   return fd;
 }
 
-// Whether a read of `fd` (from waitingDescriptor) would wait right now.
-bool wouldWait(int fd) {
+// Whether the next read of `from` would wait right now; `fd` is from
+// waitingDescriptor.
+bool wouldWait(std::FILE* from, int fd) {
   if (fd < 0) return false;
+#ifdef __GLIBC__
+  if (from->_IO_read_ptr < from->_IO_read_end) return false;  // bytes still buffered
+#endif
   pollfd ready{fd, POLLIN, 0};
   return ::poll(&ready, 1, 0) == 0;
 }
@@ -572,9 +576,10 @@ int Runner::runBatch() {
   bool failed = false;
   // Each row goes out as soon as it is computed, at the latest when the
   // input makes the batch wait; the first failed write ends the batch.
-  const int waitingFd = waitingDescriptor(fromInput ? outlets_.in : file.get());
+  std::FILE* const input = fromInput ? outlets_.in : file.get();
+  const int waitingFd = waitingDescriptor(input);
   for (;;) {
-    if (wouldWait(waitingFd) && !flushed()) return finish(1);
+    if (wouldWait(input, waitingFd) && !flushed()) return finish(1);
     const auto record = reader.next();
     if (!record) break;
     const std::string where = source + ":" + std::to_string(record->line) + ": ";

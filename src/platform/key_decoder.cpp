@@ -125,6 +125,17 @@ void KeyDecoder::expire() {
   }
 }
 
+int KeyDecoder::wait(int escapeDelay) const {
+  switch (state_) {
+    case State::ground: return -1;
+    case State::utf8: return kCharacterWait;
+    case State::escape:
+    case State::csi:
+    case State::ss3: return escapeDelay;
+  }
+  return escapeDelay;
+}
+
 std::optional<KeyPress> KeyDecoder::take() {
   if (keys_.empty()) return std::nullopt;
   const KeyPress key = keys_.front();

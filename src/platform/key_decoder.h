@@ -23,8 +23,15 @@ namespace dualreflex {
 ///   one key with code 0. Escape alone is the Escape key.
 /// - An invalid or unfinished byte sequence is one key with code 0, and the
 ///   byte that showed it wrong starts the next key at once.
+/// - Only what follows an Escape waits for the escape delay; a UTF-8
+///   character whose bytes come in reads of their own waits for the rest up
+///   to kCharacterWait.
 class KeyDecoder {
  public:
+  /// Milliseconds that an unfinished UTF-8 character waits for its
+  /// continuation bytes (a slow link may split it) before it is code 0.
+  static constexpr int kCharacterWait = 1000;
+
   explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
 
   /// Takes one byte from the terminal.
@@ -33,6 +40,10 @@ class KeyDecoder {
   void expire();
   /// Bytes are held that a following byte may complete.
   bool pending() const { return state_ != State::ground; }
+  /// Milliseconds to wait for a byte before expire(): `escapeDelay` after an
+  /// Escape, kCharacterWait inside a UTF-8 character, -1 (for ever) when
+  /// nothing is held.
+  int wait(int escapeDelay) const;
   /// The next decoded key, in the order typed.
   std::optional<KeyPress> take();
 

@@ -224,8 +224,8 @@ std::optional<KeyPress> TtyTerminal::nextKey() {
     if (const auto key = decoder_.take()) return key;
     pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
     // Held bytes may be the start of a longer key: wait for its rest only
-    // as long as the escape delay.
-    const int ready = ::poll(watched, 2, decoder_.pending() ? escapeDelay_ : -1);
+    // as long as the escape delay, or the rest of a character a while longer.
+    const int ready = ::poll(watched, 2, decoder_.wait(escapeDelay_));
     if (ready < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;

@@ -108,6 +108,41 @@ TEST(KeyDecoder, OnlyEscapeWaitsForTheDelay) {
   EXPECT_EQ(decode(decoder, "", false), (Keys{{27, 1}}));
 }
 
+TEST(KeyDecoder, AnUnfinishedCharacterWaitsLongerThanTheEscapeDelay) {
+  constexpr int kDelay = 25;
+  struct Case {
+    const char* held;
+    int wait;
+  };
+  const Case cases[] = {
+      {"", -1},
+      {"a", -1},
+      {"\x1b", kDelay},
+      {"\x1b[", kDelay},
+      {"\x1b[1;", kDelay},
+      {"\x1bO", kDelay},
+      {"\xc3", KeyDecoder::kCharacterWait},
+      {"\xe2\x82", KeyDecoder::kCharacterWait},
+      {"\xf0\x9f\x98", KeyDecoder::kCharacterWait},
+      {"\x1b\xc3", KeyDecoder::kCharacterWait},  // Alt with a character on its way
+      {"\xc3\xa9", -1},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder(true);
+    decode(decoder, c.held, false);
+    EXPECT_EQ(decoder.wait(kDelay), c.wait) << c.held;
+  }
+  // Outside a UTF-8 locale no byte waits for another, but Escape.
+  KeyDecoder ascii(false);
+  decode(ascii, "\xc3", false);
+  EXPECT_EQ(ascii.wait(kDelay), -1);
+  // "é" in two reads is one character; after the bound, the lone byte is code 0.
+  KeyDecoder decoder(true);
+  EXPECT_EQ(decode(decoder, "X\xc3", false), (Keys{{'X', 0}}));
+  EXPECT_EQ(decode(decoder, "\xa9Y", false), (Keys{{*codeOf(U'\u00e9'), 0}, {'Y', 0}}));
+  EXPECT_EQ(decode(decoder, "\xc3"), (Keys{kNone}));
+}
+
 // Whatever byte comes first, a letter that follows it is delivered at once,
 // without waiting for the escape delay; only Escape takes it as Alt.
 TEST(KeyDecoder, NoLetterIsLostOrDelayedBehindAnyByte) {

@@ -146,4 +146,17 @@ wait_for 'EXIT=1' && {
   screen | grep -q '^Error 5  at pgm-ctr: 1 *$' || fail "small terminal error line"
 }
 
+# A character whose bytes come in reads of their own is one character, even
+# with no escape delay at all: "é" as C3, a pause, then A9.
+session_env="ESCDELAY=0"
+start
+wait_for 'SELECTION (1 - 2) >?'
+tm send-keys -t t -l 'X'
+tm send-keys -t t -H c3
+sleep 0.2
+tm send-keys -t t -H a9
+tm send-keys -t t -l 'Y'
+wait_for '>? XéY$'
+session_env=""
+
 finish
