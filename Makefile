@@ -125,9 +125,10 @@ uninstall:
 	done < '$(MANIFEST)'
 	rm -f '$(MANIFEST)'
 
-# build-deb/dualreflex_VERSION_ARCH.deb, checked by lintian.
+# build-deb/dualreflex_VERSION_ARCH.deb, checked by lintian; ARCH=arm64
+# cross-builds the arm64 package (without its tests: make test-arm64).
 deb:
-	@./scripts/install-deps.sh deb
+	@./scripts/install-deps.sh deb $(ARCH)
 	./scripts/build-deb.sh $(DEB_BUILD) $(ARCH)
 
 bench-web: web

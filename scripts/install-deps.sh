@@ -2,8 +2,9 @@
 # Installs the Debian packages that building and testing need, and nothing
 # that is already there. Runs apt-get as root, or through sudo otherwise.
 # With "build", only what building the program needs; with "deb", what
-# building and checking the Debian package needs (`make deb`); with "web",
-# what building the web page needs (`make web`); with "arm64", the cross
+# building and checking the Debian package needs (`make deb`; "deb arm64"
+# for `make deb ARCH=arm64`); with "web", what building the web page needs
+# (`make web`); with "arm64", the cross
 # toolchain, qemu and the arm64 libraries of multiarch that `make arm64`
 # and its tests need (adding the arm64 architecture to dpkg); "arm64
 # --check" installs nothing and only tells whether they are there. Testing
@@ -22,7 +23,11 @@ case ${1:-} in
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static cmake make pkg-config python3
                    libncurses-dev:arm64 libasound2-dev:arm64 libgtest-dev:arm64
                    libgmock-dev:arm64 libgmp-dev:arm64 libcups2-dev) ;;
-  deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
+  deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian)
+       # "deb arm64" (make deb ARCH=arm64): the cross compiler and the arm64
+       # build dependencies too.
+       [[ ${2:-} != arm64 ]] ||
+         packages+=(g++-aarch64-linux-gnu pkg-config:arm64 libncurses-dev:arm64 libasound2-dev:arm64) ;;
   web) packages=("${web[@]}") ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema
@@ -43,7 +48,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   sudo=()
   [[ $(id -u) -eq 0 ]] || sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  if [[ ${1:-} == arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  if [[ ${1:-} == arm64 || ${2:-} == arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
     "${sudo[@]}" dpkg --add-architecture arm64
   fi
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 update -qq
