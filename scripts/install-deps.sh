@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, and nothing
 # that is already there. Runs apt-get as root, or through sudo otherwise.
-# With "build", only what building the program needs; with "deb", what
+# With "build", only what building the program needs; with "dev", that and
+# the unit tests' libraries (`make build`, `make run`); with "deb", what
 # building and checking the Debian package needs (`make deb`); with "web",
 # what building the web page needs (`make web`). Testing also needs the npm
 # packages of package-lock.json (the browser's driver), installed into
@@ -16,6 +17,7 @@ packages=(
 web=(emscripten fonts-dejavu-core cmake make)
 case ${1:-} in
   build) ;;
+  dev) packages+=(libgtest-dev libgmock-dev libgmp-dev) ;;
   deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
   web) packages=("${web[@]}") ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
