@@ -1,12 +1,14 @@
 # Quick start: `make run` builds and starts the program, `make test` builds
 # and runs every test (a normal build, then ASan and UBSan, then the unit tests
 # with TSan, then a build with the extended arithmetic done in software, then
-# the web page in a browser). `make web` builds the web page, `make serve`
+# the web page in a browser, then the arm64 cross build under qemu where its
+# toolchain is installed). `make web` builds the web page, `make serve`
 # serves it.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 SOFT_BUILD ?= build-soft
+ARM64_BUILD ?= build-arm64
 INSTALL_BUILD ?= build-install
 DEB_BUILD  ?= build-deb
 # The web page goes to WEB_BUILD; Emscripten's CMake build lives beside it.
@@ -20,7 +22,7 @@ JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps deps-build build run test test-asan test-tsan test-soft test-web web serve bench bench-web install uninstall deb clean
+.PHONY: all deps deps-build build run test test-asan test-tsan test-soft test-web web serve arm64 test-arm64 bench bench-web install uninstall deb clean
 
 all: build
 
@@ -48,6 +50,13 @@ test: deps build
 	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-soft
 	$(MAKE) --no-print-directory test-web
+	@if ./scripts/install-deps.sh arm64 --check; then \
+	  $(MAKE) --no-print-directory test-arm64; \
+	elif [ "$(CI)" = true ]; then \
+	  echo "make test: CI without the arm64 cross toolchain (scripts/install-deps.sh arm64)" >&2; exit 1; \
+	else \
+	  echo "make test: arm64 tests skipped: no cross toolchain (scripts/install-deps.sh arm64 installs it)"; \
+	fi
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS)
@@ -61,11 +70,27 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target dualreflex_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -L unit
 
-# The software extended type that machines without an x87 build, forced here.
-test-soft: deps
-	cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_SOFT_EXTENDED=ON $(CMAKE_OPTIONS)
+# The software extended type that machines without an x87 build, forced
+# here; its batch output is compared with the hardware type's.
+test-soft: build
+	cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_SOFT_EXTENDED=ON \
+	  -DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex $(CMAKE_OPTIONS)
 	cmake --build $(SOFT_BUILD) -j $(JOBS)
 	cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# build-arm64/dualreflex for 64-bit ARM Linux, cross-built with Debian's
+# g++-aarch64-linux-gnu; scripts/run-arm64 runs it here under qemu.
+arm64:
+	@./scripts/install-deps.sh arm64
+	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex \
+	  $(CMAKE_OPTIONS)
+	cmake --build $(ARM64_BUILD) -j $(JOBS)
+
+# The arm64 unit and command-line tests under qemu, and the same batch output
+# as the x86-64 build's.
+test-arm64: build arm64
+	cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS) -L '^(unit|cli)$$'
 
 web:
 	@./scripts/install-deps.sh web
@@ -115,4 +140,4 @@ bench-web: web
 	node bench/web_bench.mjs $(WEB_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(SOFT_BUILD) $(INSTALL_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_CMAKE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(SOFT_BUILD) $(ARM64_BUILD) $(INSTALL_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_CMAKE_BUILD)

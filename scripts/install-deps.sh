@@ -4,9 +4,12 @@
 # With "build", only what building the program needs; with "dev", that and
 # the unit tests' libraries (`make build`, `make run`); with "deb", what
 # building and checking the Debian package needs (`make deb`); with "web",
-# what building the web page needs (`make web`). Testing also needs the npm
-# packages of package-lock.json (the browser's driver), installed into
-# node_modules/.
+# what building the web page needs (`make web`); with "arm64", the cross
+# toolchain, qemu and the arm64 libraries of multiarch that `make arm64`
+# and its tests need (adding the arm64 architecture to dpkg); "arm64
+# --check" installs nothing and only tells whether they are there. Testing
+# also needs the npm packages of package-lock.json (the browser's driver),
+# installed into node_modules/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +21,9 @@ web=(emscripten fonts-dejavu-core cmake make)
 case ${1:-} in
   build) ;;
   dev) packages+=(libgtest-dev libgmock-dev libgmp-dev) ;;
+  arm64) packages=(g++-aarch64-linux-gnu qemu-user-static cmake make pkg-config python3
+                   libncurses-dev:arm64 libasound2-dev:arm64 libgtest-dev:arm64
+                   libgmock-dev:arm64 libgmp-dev:arm64 libcups2-dev) ;;
   deb) packages+=(libgtest-dev libgmock-dev libgmp-dev debhelper dpkg-dev lintian) ;;
   web) packages=("${web[@]}") ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
@@ -33,11 +39,15 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -x 'install ok installed' >/dev/null ||
     missing+=("$p")
 done
+[[ ${#missing[@]} -gt 0 && ${2:-} == --check ]] && exit 1
 if [[ ${#missing[@]} -gt 0 ]]; then
   echo "Installing: ${missing[*]}"
   sudo=()
   [[ $(id -u) -eq 0 ]] || sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
+  if [[ ${1:-} == arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    "${sudo[@]}" dpkg --add-architecture arm64
+  fi
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 update -qq
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"
 fi

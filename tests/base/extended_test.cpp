@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -27,10 +26,22 @@ std::string hex(ExtendedParts p) {
   return text;
 }
 
+std::uint32_t bitsOf(float f) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+float singleWithBits(std::uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
 std::string hex(std::optional<float> f) {
   if (!f) return "none";
   char text[16];
-  std::snprintf(text, sizeof text, "%08X", std::bit_cast<std::uint32_t>(*f));
+  std::snprintf(text, sizeof text, "%08X", bitsOf(*f));
   return text;
 }
 
@@ -101,11 +112,11 @@ const SingleCase kSingles[] = {
     {"just under the half-way point above it", {0x407E, 0xFFFFFF7FFFFFFFFF}, FLT_MAX},
     {"the half-way point above it overflows", {0x407E, 0xFFFFFF8000000000}, std::nullopt},
     {"2^128 overflows", {0x407F, kTop}, std::nullopt},
-    {"the smallest subnormal single", {0x3F6A, kTop}, std::bit_cast<float>(0x00000001u)},
+    {"the smallest subnormal single", {0x3F6A, kTop}, singleWithBits(0x00000001u)},
     {"half of it, a tie, is zero", {0x3F69, kTop}, 0.0f},
     {"three halves of it, a tie, are two", {0x3F6A, 0xC000000000000000},
-     std::bit_cast<float>(0x00000002u)},
-    {"a hair above half of it", {0x3F69, kTop | 1}, std::bit_cast<float>(0x00000001u)},
+     singleWithBits(0x00000002u)},
+    {"a hair above half of it", {0x3F69, kTop | 1}, singleWithBits(0x00000001u)},
     {"far below the range is -0", {0x8001, kTop}, -0.0f},
     {"up to the smallest normal", {0x3F80, ~std::uint64_t{0}}, FLT_MIN},
     {"-0 stays -0", {0x8000, 0}, -0.0f},
@@ -131,6 +142,12 @@ TEST(PowerOfTen, IsExactUpTo10To27) {
 #if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
 
 // The software type against the x87 of this machine.
+
+double doubleWithBits(std::uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
 
 long double hardware(ExtendedParts p) {
   long double x = 0;
@@ -346,8 +363,8 @@ TEST(SoftExtendedOnThisMachine, AgreesWithTheX87OnRandomOperands) {
     const ExtendedParts b = operands.below(2) ? operands.any() : operands.near(a);
     check.pair(a, b);
     check.single(a);
-    check.widening(std::bit_cast<double>(operands.bits()));
-    check.widening(std::bit_cast<float>(static_cast<std::uint32_t>(operands.bits())));
+    check.widening(doubleWithBits(operands.bits()));
+    check.widening(singleWithBits(static_cast<std::uint32_t>(operands.bits())));
     check.widening(static_cast<std::int16_t>(operands.bits()));
     check.widening(static_cast<std::int64_t>(operands.bits() >> operands.below(64)));
     check.widening(operands.bits() >> operands.below(64));

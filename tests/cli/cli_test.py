@@ -279,9 +279,12 @@ with tempfile.TemporaryDirectory() as work:
 
     # A batch streams: each row comes out as soon as it is read, before the
     # input ends, and memory stays flat however many rows there are (the
-    # whole batch read first would need some 330 MB here). Sanitizer builds
-    # reserve far more address space than any limit: fewer rows, no limit.
-    sanitized = b"libasan" in subprocess.run(["ldd", PROGRAM], capture_output=True).stdout
+    # whole batch read first would need some 330 MB here). Sanitizer builds,
+    # and a program run by an emulator (DUALREFLEX_EMULATED, set by the test
+    # of a cross build), reserve far more address space than any limit: fewer
+    # rows, no limit.
+    sanitized = (b"libasan" in subprocess.run(["ldd", PROGRAM], capture_output=True).stdout
+                 or bool(os.environ.get("DUALREFLEX_EMULATED")))
     rows = 1000 if sanitized else 1000000
     limit = [] if sanitized else ["prlimit", "--as=200000000"]
     program = subprocess.Popen(limit + [PROGRAM, "--batch", "-", "--format", "csv"],
