@@ -22,23 +22,29 @@ JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
-.PHONY: all deps build run test test-asan test-tsan test-soft test-web web serve arm64 test-arm64 bench bench-web install uninstall deb clean
+.PHONY: all deps deps-build build run test test-asan test-tsan test-soft test-web web serve arm64 test-arm64 bench bench-web install uninstall deb clean
 
 all: build
 
+# `make test` needs everything (browser, emulator, packaging tools); building
+# and running the program needs only the compilers, the libraries and the
+# unit tests' libraries.
 deps:
 	@./scripts/install-deps.sh
 
-$(BUILD)/CMakeCache.txt: | deps
+deps-build:
+	@./scripts/install-deps.sh dev
+
+$(BUILD)/CMakeCache.txt: | deps-build
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 
-build: deps $(BUILD)/CMakeCache.txt
+build: deps-build $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/dualreflex
 
-test: build
+test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-tsan

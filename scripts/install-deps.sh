@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, and nothing
 # that is already there. Runs apt-get as root, or through sudo otherwise.
-# With "build", only what building the program needs; with "deb", what
+# With "build", only what building the program needs; with "dev", that and
+# the unit tests' libraries (`make build`, `make run`); with "deb", what
 # building and checking the Debian package needs (`make deb`; "deb arm64"
 # for `make deb ARCH=arm64`); with "web", what building the web page needs
-# (`make web`); with "arm64", the cross
-# toolchain, qemu and the arm64 libraries of multiarch that `make arm64`
-# and its tests need (adding the arm64 architecture to dpkg); "arm64
-# --check" installs nothing and only tells whether they are there. Testing
+# (`make web`); with "arm64", the cross toolchain, qemu and the arm64
+# libraries of multiarch that `make arm64` and its tests need (adding the
+# arm64 architecture to dpkg); "arm64 --check" installs nothing and only
+# tells whether they are there. Testing
 # also needs the npm packages of package-lock.json (the browser's driver),
 # installed into node_modules/.
 set -euo pipefail
@@ -20,6 +21,7 @@ packages=(
 web=(emscripten fonts-dejavu-core cmake make)
 case ${1:-} in
   build) ;;
+  dev) packages+=(libgtest-dev libgmock-dev libgmp-dev) ;;
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static cmake make pkg-config python3
                    libncurses-dev:arm64 libasound2-dev:arm64 libgtest-dev:arm64
                    libgmock-dev:arm64 libgmp-dev:arm64 libcups2-dev) ;;

@@ -23,7 +23,7 @@ Taken needsText(const char* argument, const char* what, const char* option) {
 }
 
 // clang-format off
-constexpr OptionSpec kOptionTable[] = {
+constexpr OptionRow kOptionTable[] = {
     {"printer", 'P', "DEST", "print reports on CUPS destination DEST (before LPDEST,\nPRINTER and the default)",
      Completion::destination, false,
      [](Options& o, const char* a) -> Taken {
@@ -98,11 +98,11 @@ constexpr OptionSpec kOptionTable[] = {
 constexpr int kFirstLongOnly = 256;
 
 int valueOf(std::size_t index) {
-  const OptionSpec& spec = kOptionTable[index];
-  return spec.letter != 0 ? spec.letter : kFirstLongOnly + static_cast<int>(index);
+  const OptionRow& row = kOptionTable[index];
+  return row.letter != 0 ? row.letter : kFirstLongOnly + static_cast<int>(index);
 }
 
-const OptionSpec* specOf(int value) {
+const OptionRow* rowOf(int value) {
   for (std::size_t i = 0; i < std::size(kOptionTable); ++i)
     if (valueOf(i) == value) return &kOptionTable[i];
   return nullptr;
@@ -114,14 +114,14 @@ struct GetoptTables {
   std::string shortOptions = ":";  // ':' first: a missing argument is told apart
   GetoptTables() {
     for (std::size_t i = 0; i < std::size(kOptionTable); ++i) {
-      const OptionSpec& spec = kOptionTable[i];
-      const int has = spec.argument == nullptr ? no_argument
-                      : spec.argumentOptional  ? optional_argument
+      const OptionRow& row = kOptionTable[i];
+      const int has = row.argument == nullptr ? no_argument
+                      : row.argumentOptional  ? optional_argument
                                                : required_argument;
-      longOptions.push_back({spec.name, has, nullptr, valueOf(i)});
-      if (spec.letter != 0) {
-        shortOptions += spec.letter;
-        if (spec.argument != nullptr) shortOptions += ':';
+      longOptions.push_back({row.name, has, nullptr, valueOf(i)});
+      if (row.letter != 0) {
+        shortOptions += row.letter;
+        if (row.argument != nullptr) shortOptions += ':';
       }
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -131,7 +131,7 @@ struct GetoptTables {
 // How the user spelled the option that getopt_long stopped at.
 std::string spelledOption(char** argv) {
   if (optopt >= kFirstLongOnly) {
-    if (const OptionSpec* spec = specOf(optopt)) return std::string("--") + spec->name;
+    if (const OptionRow* row = rowOf(optopt)) return std::string("--") + row->name;
   }
   if (optopt > 0) return std::string("-") + static_cast<char>(optopt);
   return argv[optind - 1];
@@ -154,15 +154,15 @@ ParsedCommandLine printing(std::string text) {
 std::string optionLines() {
   constexpr std::size_t kHelpColumn = 23;
   std::string lines;
-  for (const OptionSpec& spec : kOptionTable) {
-    std::string line = spec.letter != 0 ? std::string("  -") + spec.letter + ", " : "      ";
-    line += std::string("--") + spec.name;
-    if (spec.argument != nullptr) {
-      line += spec.argumentOptional ? std::string("[=") + spec.argument + "]"
-                                    : std::string("=") + spec.argument;
+  for (const OptionRow& row : kOptionTable) {
+    std::string line = row.letter != 0 ? std::string("  -") + row.letter + ", " : "      ";
+    line += std::string("--") + row.name;
+    if (row.argument != nullptr) {
+      line += row.argumentOptional ? std::string("[=") + row.argument + "]"
+                                    : std::string("=") + row.argument;
     }
     line.resize(std::max(kHelpColumn, line.size() + 2), ' ');
-    for (const char* c = spec.help; *c != '\0'; ++c) {
+    for (const char* c = row.help; *c != '\0'; ++c) {
       line += *c;
       if (*c == '\n') line.append(kHelpColumn, ' ');
     }
@@ -211,10 +211,10 @@ std::vector<std::string> possibilities(std::string_view argument) {
   std::vector<std::string> found;
   if (argument.substr(0, 2) != "--") return found;
   const std::string_view typed = argument.substr(2, argument.find('=') - 2);
-  for (const OptionSpec& spec : kOptionTable) {
-    const std::string_view name = spec.name;
+  for (const OptionRow& row : kOptionTable) {
+    const std::string_view name = row.name;
     if (name == typed) return {};
-    if (name.substr(0, typed.size()) == typed) found.push_back(std::string("--") + spec.name);
+    if (name.substr(0, typed.size()) == typed) found.push_back(std::string("--") + row.name);
   }
   if (found.size() < 2) found.clear();
   return found;
@@ -222,7 +222,7 @@ std::vector<std::string> possibilities(std::string_view argument) {
 
 }  // namespace
 
-std::span<const OptionSpec> optionTable() { return kOptionTable; }
+std::span<const OptionRow> optionTable() { return kOptionTable; }
 
 std::string usageErrorText(const std::string& message) {
   return std::string(kProgram) + ": " + message + "\nTry 'dualreflex --help'.\n";
@@ -301,11 +301,11 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       return usageError("option '" + spelledOption(argv) + "' requires an argument");
     if (value == '?' && optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) == 0) {
       // A long option without an argument given one (--imperial=yes).
-      if (const OptionSpec* given = specOf(optopt))
+      if (const OptionRow* given = rowOf(optopt))
         return usageError(std::string("option '--") + given->name + "' doesn't allow an argument");
     }
-    const OptionSpec* spec = specOf(value);
-    if (spec == nullptr) {
+    const OptionRow* row = rowOf(value);
+    if (row == nullptr) {
       const std::string spelled = spelledOption(argv);
       if (const auto names = possibilities(spelled); !names.empty()) {
         std::string message = "option '" + excerpt(spelled.substr(0, spelled.find('='))) +
@@ -315,10 +315,10 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       }
       return usageError("unrecognized option '" + excerpt(spelled) + "'");
     }
-    if (spec->letter == 'h') return printing(usageText());
-    if (spec->letter == 'V') return printing(versionText());
-    if (const Taken bad = spec->take(options, optarg)) return usageError(*bad);
-    options.designMode = options.designMode || spec->design;
+    if (row->letter == 'h') return printing(usageText());
+    if (row->letter == 'V') return printing(versionText());
+    if (const Taken bad = row->take(options, optarg)) return usageError(*bad);
+    options.designMode = options.designMode || row->design;
   }
   if (optind < argc) return usageError("extra operand '" + excerpt(argv[optind]) + "'");
   if (options.designMode) {

@@ -34,7 +34,7 @@ enum class Completion { none, file, destination, formats, endCorrections };
 
 /// One option of the command line: the help text, the completion and the
 /// parser all come from this.
-struct OptionSpec {
+struct OptionRow {
   const char* name;      // the long name, without "--"
   char letter;           // the short name, or 0 for none
   const char* argument;  // the argument's name in the help; nullptr for none
@@ -50,7 +50,7 @@ struct OptionSpec {
 };
 
 /// Every option, in the order of the help text.
-std::span<const OptionSpec> optionTable();
+std::span<const OptionRow> optionTable();
 
 /// The names of the output formats, in the order of `OutputFormat`.
 inline constexpr const char* kFormatNames[] = {"text", "csv", "json"};

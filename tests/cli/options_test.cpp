@@ -23,19 +23,19 @@ ParsedCommandLine parse(std::vector<std::string> arguments) {
   return parseCommandLine(static_cast<int>(arguments.size()), argv.data());
 }
 
-std::string spelled(const OptionSpec& spec) { return std::string("--") + spec.name; }
+std::string spelled(const OptionRow& row) { return std::string("--") + row.name; }
 
 TEST(OptionTable, EveryOptionIsInTheHelpWithItsArgumentAndText) {
   const std::string help = usageText();
-  for (const OptionSpec& spec : optionTable()) {
-    std::string names = spec.letter != 0 ? std::string("-") + spec.letter + ", " : "    ";
-    names += spelled(spec);
-    if (spec.argument != nullptr) {
-      names += spec.argumentOptional ? std::string("[=") + spec.argument + "]"
-                                     : std::string("=") + spec.argument;
+  for (const OptionRow& row : optionTable()) {
+    std::string names = row.letter != 0 ? std::string("-") + row.letter + ", " : "    ";
+    names += spelled(row);
+    if (row.argument != nullptr) {
+      names += row.argumentOptional ? std::string("[=") + row.argument + "]"
+                                     : std::string("=") + row.argument;
     }
     const std::string firstLine =
-        std::string(spec.help).substr(0, std::string(spec.help).find('\n'));
+        std::string(row.help).substr(0, std::string(row.help).find('\n'));
     const auto at = help.find("\n  " + names + " ");
     ASSERT_NE(at, std::string::npos) << names;
     EXPECT_EQ(help.find(firstLine, at), help.find_first_not_of(' ', at + 3 + names.size()))
@@ -44,21 +44,21 @@ TEST(OptionTable, EveryOptionIsInTheHelpWithItsArgumentAndText) {
 }
 
 TEST(OptionTable, EveryOptionIsKnownByItsLongAndShortName) {
-  for (const OptionSpec& spec : optionTable()) {
-    std::vector<std::string> spellings = {spelled(spec)};
-    if (spec.letter != 0) spellings.push_back(std::string("-") + spec.letter);
+  for (const OptionRow& row : optionTable()) {
+    std::vector<std::string> spellings = {spelled(row)};
+    if (row.letter != 0) spellings.push_back(std::string("-") + row.letter);
     for (const std::string& name : spellings) {
-      if (spec.argument != nullptr && !spec.argumentOptional) {
+      if (row.argument != nullptr && !row.argumentOptional) {
         EXPECT_NE(parse({name}).err.find("' requires an argument"), std::string::npos) << name;
       }
       std::vector<std::string> args = {name};
-      if (spec.argument != nullptr && !spec.argumentOptional)
-        args.push_back(spec.completion == Completion::formats ? "csv" : "1");
+      if (row.argument != nullptr && !row.argumentOptional)
+        args.push_back(row.completion == Completion::formats ? "csv" : "1");
       const ParsedCommandLine parsed = parse(args);
       EXPECT_EQ(parsed.err.find("unrecognized"), std::string::npos) << name;
-      if (spec.take == nullptr) {
+      if (row.take == nullptr) {
         EXPECT_FALSE(parsed.out.empty()) << name;  // help or version
-      } else if (!spec.design) {
+      } else if (!row.design) {
         ASSERT_TRUE(parsed.options.has_value()) << name;
         EXPECT_FALSE(parsed.options->designMode) << name;
       } else if (parsed.options) {
@@ -150,9 +150,9 @@ TEST(BashCompletion, OffersWhatTheOptionTableSays) {
 
   // Each case: the word before the cursor ("" for none), then the replies.
   std::vector<std::string> before = {""};
-  for (const OptionSpec& spec : optionTable()) {
-    before.push_back(spelled(spec));
-    if (spec.letter != 0) before.push_back(std::string("-") + spec.letter);
+  for (const OptionRow& row : optionTable()) {
+    before.push_back(spelled(row));
+    if (row.letter != 0) before.push_back(std::string("-") + row.letter);
   }
   std::ostringstream script;
   script << "source '" << DUALREFLEX_SOURCE_DIR << "/doc/dualreflex.bash-completion'\n"
@@ -163,11 +163,11 @@ TEST(BashCompletion, OffersWhatTheOptionTableSays) {
            << "; COMPREPLY=(); _dualreflex; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
   }
   // --name=VALUE as one word, and as bash splits it: --name, =, VALUE.
-  for (const OptionSpec& spec : optionTable()) {
-    if (spec.argument == nullptr) continue;
-    script << "echo '@" << spelled(spec) << "='; COMP_WORDS=(dualreflex '" << spelled(spec)
+  for (const OptionRow& row : optionTable()) {
+    if (row.argument == nullptr) continue;
+    script << "echo '@" << spelled(row) << "='; COMP_WORDS=(dualreflex '" << spelled(row)
            << "='); COMP_CWORD=1; COMPREPLY=(); _dualreflex_joined; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    script << "echo '@=" << spelled(spec) << "'; COMP_WORDS=(dualreflex '" << spelled(spec)
+    script << "echo '@=" << spelled(row) << "'; COMP_WORDS=(dualreflex '" << spelled(row)
            << "' = ''); COMP_CWORD=3; COMPREPLY=(); _dualreflex; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
   }
   std::ofstream(work / "run.sh") << script.str();
@@ -190,36 +190,36 @@ TEST(BashCompletion, OffersWhatTheOptionTableSays) {
   std::filesystem::remove_all(work);
 
   std::set<std::string> everyName;
-  for (const OptionSpec& spec : optionTable()) {
-    everyName.insert(spelled(spec));
-    if (spec.letter != 0) everyName.insert(std::string("-") + spec.letter);
+  for (const OptionRow& row : optionTable()) {
+    everyName.insert(spelled(row));
+    if (row.letter != 0) everyName.insert(std::string("-") + row.letter);
   }
   EXPECT_EQ(replies[""], everyName);
-  for (const OptionSpec& spec : optionTable()) {
+  for (const OptionRow& row : optionTable()) {
     std::set<std::string> wanted;
-    if (spec.argument == nullptr) {
+    if (row.argument == nullptr) {
       wanted = everyName;  // a flag: the next word is an option again
-    } else if (spec.completion == Completion::file) {
+    } else if (row.completion == Completion::file) {
       wanted = {"designs.csv", "my designs.csv", "lpstat", "run.sh"};
-    } else if (spec.completion == Completion::destination) {
+    } else if (row.completion == Completion::destination) {
       wanted = {"office", "lab"};
-    } else if (spec.completion == Completion::formats) {
+    } else if (row.completion == Completion::formats) {
       wanted = std::set<std::string>(std::begin(kFormatNames), std::end(kFormatNames));
-    } else if (spec.completion == Completion::endCorrections) {
+    } else if (row.completion == Completion::endCorrections) {
       wanted = std::set<std::string>(std::begin(kEndCorrectionNames), std::end(kEndCorrectionNames));
     }
-    if (spec.argument != nullptr) {
+    if (row.argument != nullptr) {
       // --name=VALUE split by bash, and whole (the option kept in front).
-      EXPECT_EQ(replies["=" + spelled(spec)], wanted) << spelled(spec);
+      EXPECT_EQ(replies["=" + spelled(row)], wanted) << spelled(row);
       std::set<std::string> joined;
-      for (const std::string& w : wanted) joined.insert(spelled(spec) + "=" + w);
-      EXPECT_EQ(replies[spelled(spec) + "="], joined) << spelled(spec);
+      for (const std::string& w : wanted) joined.insert(spelled(row) + "=" + w);
+      EXPECT_EQ(replies[spelled(row) + "="], joined) << spelled(row);
     }
     // An optional argument is only taken as --name=VALUE: then an option again.
-    if (spec.argumentOptional) wanted = everyName;
-    EXPECT_EQ(replies[spelled(spec)], wanted) << spelled(spec);
-    if (spec.letter != 0) {
-      EXPECT_EQ(replies[std::string("-") + spec.letter], wanted) << spec.letter;
+    if (row.argumentOptional) wanted = everyName;
+    EXPECT_EQ(replies[spelled(row)], wanted) << spelled(row);
+    if (row.letter != 0) {
+      EXPECT_EQ(replies[std::string("-") + row.letter], wanted) << row.letter;
     }
   }
 }
