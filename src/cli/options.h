@@ -54,8 +54,6 @@ std::span<const OptionRow> optionTable();
 
 /// The names of the output formats, in the order of `OutputFormat`.
 inline constexpr const char* kFormatNames[] = {"text", "csv", "json"};
-/// The end corrections that have names (their values are in calculator/port_choices.h).
-inline constexpr const char* kEndCorrectionNames[] = {"free", "mixed", "flanged"};
 
 /// The end of option parsing: either options to run, or what to print and
 /// the exit status (help, version, a usage error).

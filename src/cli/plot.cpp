@@ -1,5 +1,7 @@
 #include "cli/plot.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -188,19 +190,6 @@ std::string summary(const PlotSweep& sweep, const Designs& d, std::size_t width,
 // Maps an axis onto 0 .. cells - 1 (a chart's dots, columns or pixels).
 double place(const Axis& axis, double value, double cells) {
   return (value - axis.lo) / (axis.hi - axis.lo) * (cells - 1);
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // The glyphs of a text chart, box drawing and braille or their ASCII stand-ins.

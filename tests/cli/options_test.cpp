@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "calculator/port_choices.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -206,7 +208,8 @@ TEST(BashCompletion, OffersWhatTheOptionTableSays) {
     } else if (row.completion == Completion::formats) {
       wanted = std::set<std::string>(std::begin(kFormatNames), std::end(kFormatNames));
     } else if (row.completion == Completion::endCorrections) {
-      wanted = std::set<std::string>(std::begin(kEndCorrectionNames), std::end(kEndCorrectionNames));
+      wanted.clear();
+      for (const NamedEndCorrection& named : kNamedEndCorrections) wanted.insert(named.name);
     }
     if (row.argument != nullptr) {
       // --name=VALUE split by bash, and whole (the option kept in front).
