@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/shared_library.h"
@@ -214,8 +215,7 @@ std::uint8_t CupsPrinterPort::sendByte(std::uint8_t byte) {
 }
 
 std::uint8_t CupsPrinterPort::endJob() {
-  const std::shared_ptr<CupsSession> session = std::move(session_);
-  session_.reset();
+  const std::shared_ptr<CupsSession> session = std::exchange(session_, nullptr);
   if (session == nullptr || session->job.empty()) return 0;
   return bounded(session, sendJob);
 }

@@ -30,8 +30,11 @@ std::string repeated(const std::string& step, int times) {
   return out;
 }
 
+// Keeps the shorter of two ways; an empty candidate is no way at all.
 void keepShorter(std::string& best, std::string candidate) {
-  if (candidate.size() < best.size()) best = std::move(candidate);
+  if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) {
+    best = std::move(candidate);
+  }
 }
 
 }  // namespace
@@ -129,17 +132,12 @@ std::string Painter::rewrite(int line, int from, int to) const {
 // The shortest way along a line, or an empty string for none.
 std::string Painter::horizontal(int from, int to) const {
   std::string best;
-  auto consider = [&best](std::string candidate) {
-    if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) {
-      best = std::move(candidate);
-    }
-  };
   const int cells = to > from ? to - from : from - to;
   const std::string& step = to > from ? seq_.forward : seq_.back;
   const auto& by = to > from ? seq_.forwardBy : seq_.backBy;
-  if (!step.empty() && step.size() * cells <= 16) consider(repeated(step, cells));
-  if (by) consider(by(cells));
-  if (seq_.columnTo) consider(seq_.columnTo(to));
+  if (!step.empty() && step.size() * cells <= 16) keepShorter(best, repeated(step, cells));
+  if (by) keepShorter(best, by(cells));
+  if (seq_.columnTo) keepShorter(best, seq_.columnTo(to));
   return best;
 }
 
@@ -150,10 +148,7 @@ std::string Painter::vertical(int from, int to) const {
   const int lines = to > from ? to - from : from - to;
   const std::string& step = to > from ? seq_.down : seq_.up;
   if (!step.empty() && step.size() * lines <= 16) best = repeated(step, lines);
-  if (seq_.lineTo) {
-    std::string direct = seq_.lineTo(to);
-    if (best.empty() || direct.size() < best.size()) best = std::move(direct);
-  }
+  if (seq_.lineTo) keepShorter(best, seq_.lineTo(to));
   return best;
 }
 

@@ -52,6 +52,14 @@ TEST_F(PainterTest, FirstPaintSetsTheColoursClearsAndPlacesTheText) {
   EXPECT_EQ(painter.paint(grid), "");  // nothing changed, nothing sent
 }
 
+// Writing cells over again is no way on while reverse is on: the jump past a
+// blank after an inverted cell is a real move.
+TEST_F(PainterTest, AJumpAfterAnInvertedCellIsAMove) {
+  put(grid, 0, 0, "AB C");
+  grid[0][1].inverted = true;
+  EXPECT_EQ(painter.paint(grid), "<WB><CLR>A<REV>B<C><NOREV>C");
+}
+
 TEST_F(PainterTest, ATypedKeyCostsItsGlyphAndTheCursorCell) {
   put(grid, 3, 0, "P? ");
   grid[3][3].inverted = true;
