@@ -18,10 +18,11 @@ packages=(
   g++ cmake make pkg-config
   libncurses-dev libasound2-dev libcups2-dev
 )
-web=(emscripten fonts-dejavu-core cmake make)
+web=(emscripten fonts-dejavu-core)
 case ${1:-} in
   build) ;;
-  dev) packages+=(libgtest-dev libgmock-dev libgmp-dev) ;;
+  # The tests' scripts run on the system python3, which configuring looks for.
+  dev) packages+=(libgtest-dev libgmock-dev libgmp-dev python3) ;;
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static cmake make pkg-config python3
                    libncurses-dev:arm64 libasound2-dev:arm64 libgtest-dev:arm64
                    libgmock-dev:arm64 libgmp-dev:arm64 libcups2-dev) ;;
@@ -30,10 +31,11 @@ case ${1:-} in
        # build dependencies too.
        [[ ${2:-} != arm64 ]] ||
          packages+=(g++-aarch64-linux-gnu pkg-config:arm64 libncurses-dev:arm64 libasound2-dev:arm64) ;;
-  web) packages=("${web[@]}") ;;
+  web) packages=(cmake make "${web[@]}") ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema
-                shellcheck mandoc man-db groff-base "${web[@]}" chromium nodejs)
+                shellcheck mandoc man-db groff-base debhelper dpkg-dev lintian
+                "${web[@]}" chromium nodejs)
      # Debian's npm, unless a Node.js of its own brought one.
      command -v npm >/dev/null || packages+=(npm) ;;
 esac
