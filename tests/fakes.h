@@ -95,6 +95,7 @@ class RecordingSpeaker : public Speaker {
 class FakePrinterPort : public PrinterPort {
  public:
   std::uint8_t sendByte(std::uint8_t byte) override {
+    ++attempts;
     if (faultAt && paper.size() == *faultAt) return faultStatus;
     paper.push_back(static_cast<char>(byte));
     return 0;
@@ -106,6 +107,7 @@ class FakePrinterPort : public PrinterPort {
 
   std::string paper;
   int jobs = 0;
+  std::size_t attempts = 0;  // bytes offered, taken or not
   std::optional<std::size_t> faultAt;
   std::uint8_t faultStatus = 0;
 };

@@ -1,5 +1,9 @@
 #include "cli/batch_reader.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace dualreflex {
 
 namespace {
@@ -8,10 +12,29 @@ bool isBlank(int c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
+BatchReader::BatchReader(std::FILE* from) : from_(from), fd_(fileno(from)) {}
+
+int BatchReader::read() {
+  if (fd_ < 0) return std::getc(from_);
+  if (at_ == end_) {
+    ssize_t got;
+    do {
+      got = ::read(fd_, block_, sizeof block_);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      failed_ = got < 0;
+      return EOF;
+    }
+    at_ = 0;
+    end_ = static_cast<std::size_t>(got);
+  }
+  return static_cast<unsigned char>(block_[at_++]);
+}
+
 int BatchReader::get() {
   if (pendingCount_ > 0) return pending_[--pendingCount_];
   if (ended_) return EOF;
-  const int c = getc_unlocked(from_);
+  const int c = read();
   ended_ = c == EOF;
   return c;
 }

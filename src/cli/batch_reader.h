@@ -27,23 +27,34 @@ struct BatchRecord {
 /// lines are no records. As spreadsheets write them: a UTF-8 byte-order mark
 /// at the start is skipped, and blanks and tabs around a field (outside its
 /// quotes) are dropped.
+/// A stream with a descriptor is read through the descriptor, a block at a
+/// time as its bytes come, so that the reader knows what it holds; the
+/// stream's own buffer is not used then.
 class BatchReader {
  public:
-  explicit BatchReader(std::FILE* from) : from_(from) {}
+  explicit BatchReader(std::FILE* from);
 
   /// The next record; empty at the end of the input or when reading failed.
   std::optional<BatchRecord> next();
   /// Whether reading failed (errno tells why).
-  bool failed() const { return std::ferror(from_) != 0; }
+  bool failed() const { return failed_ || std::ferror(from_) != 0; }
+  /// Whether bytes already read are waiting: the next record may then need
+  /// no read of the input.
+  bool holdsBytes() const { return pendingCount_ > 0 || at_ < end_; }
 
  private:
   int get();
+  int read();
   void unget(int c) {
     if (c != EOF) pending_[pendingCount_++] = c;
   }
   void skipByteOrderMark();
 
   std::FILE* from_;
+  int fd_;  // -1 for a stream without one (in memory), read with getc
+  char block_[4096];
+  std::size_t at_ = 0, end_ = 0;  // the unread bytes of block_
+  bool failed_ = false;
   int line_ = 1;
   int pending_[3] = {};  // characters read ahead and given back, the last first
   int pendingCount_ = 0;

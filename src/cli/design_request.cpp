@@ -10,14 +10,13 @@
 #include "calculator/error_positions.h"
 #include "calculator/port_choices.h"
 #include "cli/formats.h"
+#include "cli/limits.h"
 
 namespace dualreflex {
 
 namespace {
 
-constexpr std::size_t kLongestName = 255;
-
-float storedValue(const Value& value, const char* what, std::uint16_t position) {
+float storedValue(const Value& value, const std::string& what, std::uint16_t position) {
   if (!value.number) throw BadValue{what, value.text};
   const auto stored = storeSingle(*value.number);
   if (!stored) raiseRunError(error::kOverflow, position);
@@ -71,10 +70,16 @@ std::optional<Name> readName(std::string_view utf8, std::string& problem) {
   });
   if (!problem.empty()) return std::nullopt;
   if (codes.size() > kLongestName) {
-    problem = "the name is longer than 255 characters";
+    problem = "the name is longer than " + std::to_string(kLongestName) + " characters";
     return std::nullopt;
   }
   return Name{std::string(utf8), std::move(codes)};
+}
+
+std::optional<SlotText> splitSlot(std::string_view text) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos || x == 0 || x + 1 == text.size()) return std::nullopt;
+  return SlotText{text.substr(0, x), text.substr(x + 1)};
 }
 
 Value readEndCorrection(const std::string& text) {
@@ -111,22 +116,23 @@ std::string unbuildable(const ComputedDesign& design, const VentRule& rule) {
 }  // namespace
 
 ComputedDesign computeRequest(const DesignRequest& request, const PortSettings& settings,
-                              const ValueNames& names) {
+                              Naming naming) {
+  const auto name = [naming](Given given) { return nameOf(given, naming); };
   ComputedDesign computed;
   computed.units = request.units;
   computed.name = request.name.utf8;
   DesignRecord& design = computed.record;
   design.systemName = request.name.codes;
-  design.VB = storedValue(request.VB, names.VB, position::kTotalVolume);
+  design.VB = storedValue(request.VB, name(Given::VB), position::kTotalVolume);
   computeChambers(design);
-  design.F1 = storedValue(request.F1, names.F1, position::kLowerFrequency);
+  design.F1 = storedValue(request.F1, name(Given::F1), position::kLowerFrequency);
   computeUpperFrequency(design);
   if (request.W && request.H) {
-    computed.W = storedValue(*request.W, names.W, position::kSlotWidth);
-    computed.H = storedValue(*request.H, names.H, position::kSlotHeight);
+    computed.W = storedValue(*request.W, name(Given::W), position::kSlotWidth);
+    computed.H = storedValue(*request.H, name(Given::H), position::kSlotHeight);
     computeSlotPort(design, *computed.W, *computed.H);
   } else {
-    design.D = storedValue(request.D, names.D, position::kPortDiameter);
+    design.D = storedValue(request.D, name(Given::D), position::kPortDiameter);
     computePort(design);
   }
   VentRule rule = definedVentRule(request.units);

@@ -7,6 +7,7 @@
 #include "base/extended.h"
 #include "base/text.h"
 #include "calculator/design.h"
+#include "cli/quantities.h"
 
 namespace dualreflex {
 
@@ -30,6 +31,13 @@ struct Name {
 /// The codes of a typed name, or the words that say why it cannot be one.
 std::optional<Name> readName(std::string_view utf8, std::string& problem);
 
+/// A slot as typed, WxH (or WXH): its W and H texts; empty when it is no
+/// such pair (no x, or nothing before or after it).
+struct SlotText {
+  std::string_view W, H;
+};
+std::optional<SlotText> splitSlot(std::string_view text);
+
 /// One design as the command line, a batch row or a sweep gives it.
 struct DesignRequest {
   Name name;
@@ -38,17 +46,6 @@ struct DesignRequest {
   std::optional<Value> W, H;  // a slot of W by H in place of the round port D
 };
 
-/// What each value of a request was given as, for the messages: "--vb" or
-/// "VB", and so on.
-struct ValueNames {
-  const char* VB;
-  const char* F1;
-  const char* D;
-  const char* W;
-  const char* H;
-};
-inline constexpr ValueNames kOptionNames{"--vb", "--f1", "--d", "--slot", "--slot"};
-inline constexpr ValueNames kColumnNames{"VB", "F1", "D", "W", "H"};
 
 /// The builder's choices that hold for every design of a run, as typed;
 /// empty when not given (the dialogue's rule then holds).
@@ -78,10 +75,10 @@ struct BadValue {
 
 /// The design of `request`, with the dialogue's arithmetic, each step as
 /// soon as its value is there; the vent length with `settings`. Throws
-/// BadValue for a value that is not a number (`names` say what each was
-/// given as), RunError 6 or 11 as the dialogue would stop.
+/// BadValue for a value that is not a number (named as `naming` says
+/// the values were given), RunError 6 or 11 as the dialogue would stop.
 ComputedDesign computeRequest(const DesignRequest& request, const PortSettings& settings,
-                              const ValueNames& names);
+                              Naming naming);
 
 /// The value of an end correction as typed: a number, or "free", "mixed"
 /// or "flanged" as the text of its number.

@@ -7,6 +7,7 @@
 #include "base/cp437.h"
 #include "base/number_text.h"
 #include "calculator/results.h"
+#include "cli/quantities.h"
 #include "console/screen.h"
 #include "console/tone_player.h"
 #include "printer/printer_output.h"
@@ -42,17 +43,6 @@ class Paper : public PrinterPort {
 const char* unitsName(UnitSystem units) {
   return units == UnitSystem::metric ? "metric" : "imperial";
 }
-
-// The quantities of the CSV and JSON forms, in their order.
-struct Quantity {
-  const char* name;
-  float DesignRecord::*field;
-};
-constexpr Quantity kQuantities[] = {
-    {"VB", &DesignRecord::VB}, {"V1", &DesignRecord::V1}, {"V2", &DesignRecord::V2},
-    {"F1", &DesignRecord::F1}, {"F2", &DesignRecord::F2}, {"D", &DesignRecord::D},
-    {"A", &DesignRecord::A},   {"FV", &DesignRecord::FV}, {"LVD", &DesignRecord::LVD},
-};
 
 }  // namespace
 
@@ -169,7 +159,8 @@ std::string resultsText(const ComputedDesign& design) {
 }
 
 std::string csvHeader(const CsvColumns& extra) {
-  std::string header = "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD";
+  std::string header = "name,units";
+  for (const QuantityRow& q : kRecordQuantities) header += std::string(",") + q.label;
   if (extra.K) header += ",K";
   if (extra.T) header += ",T,c";
   if (extra.slot) header += ",W,H,DEQ";
@@ -178,7 +169,7 @@ std::string csvHeader(const CsvColumns& extra) {
 
 std::string csvRow(const ComputedDesign& design, const CsvColumns& extra) {
   std::string row = csvField(design.name) + "," + unitsName(design.units);
-  for (const Quantity& q : kQuantities) row += "," + jsonNumber(design.record.*q.field);
+  for (const QuantityRow& q : kRecordQuantities) row += "," + jsonNumber(design.record.*q.field);
   if (extra.K) row += "," + number(design.K);
   if (extra.T) row += "," + number(design.T) + "," + number(design.c);
   if (extra.slot) {
@@ -196,7 +187,7 @@ std::string jsonObject(const ComputedDesign& design) {
     object += key;
     object += "\":" + value;
   };
-  for (const Quantity& q : kQuantities) add(q.name, jsonNumber(design.record.*q.field));
+  for (const QuantityRow& q : kRecordQuantities) add(q.label, jsonNumber(design.record.*q.field));
   for (const auto& choices : {std::span<const Choice>(kEndCorrection),
                               std::span<const Choice>(kTemperature), std::span<const Choice>(kSlot)}) {
     for (const Choice& choice : choices)

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "cli/design_request.h"
+#include "cli/limits.h"
 
 namespace dualreflex {
 
@@ -31,15 +33,15 @@ constexpr OptionRow kOptionTable[] = {
        o.printer = a;
        return std::nullopt;
      }},
-    {"vb", 0, "VB", "total box volume (litres, or cubic feet with --imperial)",
+    {quantityOf(Given::VB).option, 0, quantityOf(Given::VB).label, "total box volume (litres, or cubic feet with --imperial)",
      Completion::none, true, [](Options& o, const char* a) -> Taken { o.VB = a; return std::nullopt; }},
-    {"f1", 0, "F1", "lower tuning frequency in hertz",
+    {quantityOf(Given::F1).option, 0, quantityOf(Given::F1).label, "lower tuning frequency in hertz",
      Completion::none, true, [](Options& o, const char* a) -> Taken { o.F1 = a; return std::nullopt; }},
-    {"d", 0, "D", "port diameter (centimetres, or inches with --imperial)",
+    {quantityOf(Given::D).option, 0, quantityOf(Given::D).label, "port diameter (centimetres, or inches with --imperial)",
      Completion::none, true, [](Options& o, const char* a) -> Taken { o.D = a; return std::nullopt; }},
     {"imperial", 0, nullptr, "cubic feet and inches instead of litres and centimetres",
      Completion::none, true, [](Options& o, const char*) -> Taken { o.imperial = true; return std::nullopt; }},
-    {"name", 0, "TEXT", "the system name (at most 255 characters)",
+    {"name", 0, "TEXT", "the system name (at most " DUALREFLEX_TEXT(DUALREFLEX_LONGEST_NAME) " characters)",
      Completion::none, true, [](Options& o, const char* a) -> Taken { o.name = a; return std::nullopt; }},
     {"format", 0, "FORMAT", "text (the results screen, the default), csv or json\n(JSON Lines with --batch)",
      Completion::formats, true,
@@ -178,10 +180,12 @@ int sweptQuantities(const Options& options) {
     if (*value && (*value)->find(':') != std::string::npos) ++swept;
   }
   if (options.slot) {
-    const std::string& slot = *options.slot;
-    const std::size_t x = slot.find_first_of("xX");
-    swept += slot.substr(0, x).find(':') != std::string::npos;
-    if (x != std::string::npos) swept += slot.find(':', x) != std::string::npos;
+    if (const auto slot = splitSlot(*options.slot)) {
+      swept += slot->W.find(':') != std::string_view::npos;
+      swept += slot->H.find(':') != std::string_view::npos;
+    } else {
+      swept += options.slot->find(':') != std::string::npos;
+    }
   }
   return swept;
 }
@@ -277,7 +281,7 @@ Values are read as the dialogue reads them (1.5, 1E3, 1D3, &H1F, &O17, &B101),
 but a value that is not a number as a whole is an error. --vb, --f1, --d and
 the W and H of --slot may be sweeps START:STOP:STEP of decimal numbers: one
 design for each value (STOP included when a step lands on it), for every
-combination of the swept quantities, at most 1000000 designs.
+combination of the swept quantities, at most )" DUALREFLEX_TEXT(DUALREFLEX_MOST_DESIGNS) R"( designs.
 
 A design whose vent length is not positive cannot be built: a warning on
 standard error says so, with the port size that would give a positive length.

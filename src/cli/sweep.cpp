@@ -132,8 +132,8 @@ std::optional<SweepAxis> SweepAxis::parse(std::string_view text, std::string& pr
     return std::nullopt;
   }
   const Wide steps = (stop - start) / step;
-  if (steps >= static_cast<Wide>(kMostSweepDesigns)) {
-    problem = "the sweep has more than 1000000 values";
+  if (steps >= static_cast<Wide>(kMostDesigns)) {
+    problem = "the sweep has more than " + std::to_string(kMostDesigns) + " values";
     return std::nullopt;
   }
   const Wide last = start + steps * step;
@@ -174,8 +174,8 @@ std::optional<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes
   std::uint64_t size = 1;
   for (const SweepAxis* axis : axes) {
     size *= axis->count();
-    if (size > kMostSweepDesigns) {
-      problem = "the sweeps ask for more than 1000000 designs";
+    if (size > kMostDesigns) {
+      problem = "the sweeps ask for more than " + std::to_string(kMostDesigns) + " designs";
       return std::nullopt;
     }
   }

@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace dualreflex {
+#include "cli/limits.h"
 
-/// The most designs a sweep may ask for, all swept quantities together.
-inline constexpr std::uint64_t kMostSweepDesigns = 1000000;
+namespace dualreflex {
 
 /// The values of one quantity: a sweep, or the one value as typed.
 class SweepAxis {
@@ -39,7 +38,7 @@ class SweepAxis {
 };
 
 /// The designs of several axes, in the order of the axes with the last one
-/// turning fastest; empty with the usage error's words beyond kMostSweepDesigns.
+/// turning fastest; empty with the usage error's words beyond kMostDesigns.
 std::optional<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes,
                                        std::string& problem);
 

@@ -341,8 +341,9 @@ with tempfile.TemporaryDirectory() as work:
     subprocess.run(["cc", "-shared", "-fPIC", "-x", "c", "-", "-o", fake + "/libcups.so.2"],
                    input=b"int dualreflex_nothing;\n", check=True)
     env = dict(os.environ, LD_LIBRARY_PATH=fake)
+    # The design is still written: only its paper is missing.
     status, out, err = run(design + ["--print"], env=env)
-    check("no printing library", status == 1 and out == b"" and
+    check("no printing library", status == 1 and out == run(design)[1] and
           err == "dualreflex: error 24: no spooler: the printing library libcups.so.2 "
                  "cannot be loaded\n", (status, out, err))
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ TEST(Runner, PrintsEachDesignOnThePortItIsHanded) {
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD");
 }
 
-TEST(Runner, APrinterFaultIsSaidInThePortsWordsAndTheRowIsLost) {
+TEST(Runner, APrinterFaultIsSaidInThePortsWordsAndTheDesignStillWritten) {
   FakePrinterPort port;
   port.faultAt = 0;
   port.faultStatus = printer_status::kTimeout;
@@ -75,8 +76,26 @@ TEST(Runner, APrinterFaultIsSaidInThePortsWordsAndTheRowIsLost) {
         return number == error::kDeviceTimeout ? "no spooler here" : "";
       });
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "dualreflex: standard input:2: error 24: no spooler here\n");
+  EXPECT_EQ(result.out.rfind("{\"name\":\"A\",\"units\"", 0), 0u);
+  EXPECT_EQ(result.err,
+            "dualreflex: standard input:2: error 24: no spooler here; no more reports are printed\n");
+}
+
+// The first printer fault ends the printing for the rest of the batch: one
+// message, one attempt, and every design written.
+TEST(Runner, APrinterFaultEndsThePrintingButNotTheBatch) {
+  FakePrinterPort port;
+  port.faultAt = 0;
+  port.faultStatus = printer_status::kTimeout;
+  Options options = batchOf(OutputFormat::csv);
+  options.print = true;
+  const Ran result = run(options, port,
+                         "name,units,VB,F1,D\nA,metric,60,40,5\nB,metric,50,40,5\nC,metric,40,40,5\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(port.attempts, 1u);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+  EXPECT_NE(result.err.find("standard input:2: error 24"), std::string::npos);
 }
 
 TEST(Runner, ASingleDesignWithABadValueIsAUsageError) {

@@ -1,0 +1,39 @@
+#pragma once
+// The columns of a batch file and the design of each of its rows. The
+// header names the columns in any case and order: name, units, VB, F1 and D
+// (or W and H for a slot); other columns are carried along unread.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/batch_reader.h"
+#include "cli/design_request.h"
+
+namespace dualreflex {
+
+class BatchColumns {
+ public:
+  /// The columns of the header record.
+  explicit BatchColumns(const BatchRecord& header);
+  BatchColumns() = default;
+
+  /// The columns that a design needs and the header lacks, as a message
+  /// lists them ("units, D (or W and H)"); empty when none is missing.
+  std::string missing() const;
+  bool slot() const { return has("w") && has("h"); }
+
+  /// The design of one row, or the words that say why the row gives none.
+  std::optional<DesignRequest> requestOf(const BatchRecord& record, std::string& problem) const;
+
+ private:
+  bool has(const std::string& name) const { return at_.count(name) != 0; }
+  const std::string& field(const BatchRecord& record, const std::string& name) const;
+  std::string badField(const BatchRecord& record) const;
+
+  std::size_t count_ = 0;                   // fields in the header
+  std::map<std::string, std::size_t> at_;   // lower-case name -> index
+  std::vector<std::string> names_;          // lower-case, in the header's order
+};
+
+}  // namespace dualreflex

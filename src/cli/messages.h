@@ -1,0 +1,37 @@
+#pragma once
+// The messages of a run on standard error: "dualreflex: ", where it happened
+// ("rows.csv:3: ", "--d 1: " or nothing), and what.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "base/run_error.h"
+#include "cli/design_request.h"
+
+namespace dualreflex {
+
+class Messages {
+ public:
+  /// `printerWords` gives words for a run-time error when the printer knows
+  /// more than the number says; it may be empty.
+  Messages(std::FILE* err, std::function<std::string(std::uint16_t)> printerWords)
+      : err_(err), printerWords_(std::move(printerWords)) {}
+
+  void say(const std::string& where, const std::string& what) const;
+  /// A usage error's two lines; returns the status 2.
+  int usageError(const std::string& what) const;
+  /// The warning for a value past the number reader's limits, read as 0.
+  void warnBeyondLimits(const std::string& where, const Value& value, const std::string& name) const;
+  /// "error 6: ..." in the printer's words where it has them.
+  std::string describe(const RunError& e) const;
+
+ private:
+  std::FILE* err_;
+  std::function<std::string(std::uint16_t)> printerWords_;
+};
+
+/// The words for a value that is not a number.
+std::string describe(const BadValue& bad);
+
+}  // namespace dualreflex

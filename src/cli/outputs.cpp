@@ -1,0 +1,147 @@
+#include "cli/outputs.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <array>
+#include <cstring>
+
+namespace dualreflex {
+
+namespace {
+
+bool writeAll(std::FILE* to, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && !std::ferror(to);
+}
+
+// Whether two paths name one regular file: the same text, or the same file
+// by another name (a link, "./"). Devices and pipes are written directly and
+// may take several outputs.
+bool sameRegularFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  const bool aThere = ::stat(a.c_str(), &first) == 0;
+  const bool bThere = ::stat(b.c_str(), &second) == 0;
+  if (aThere && bThere)
+    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return a == b && !aThere && !bThere;
+}
+
+}  // namespace
+
+// -o X with --report X (or --plot=X): one of them would be lost.
+std::optional<int> Outputs::sameFile() const {
+  struct Path {
+    const char* option;
+    const std::optional<std::string>& path;
+  };
+  const Path given[] = {{"-o", options_.output}, {"--report", options_.report}, {"--plot", options_.plot}};
+  for (std::size_t i = 0; i < std::size(given); ++i) {
+    for (std::size_t j = i + 1; j < std::size(given); ++j) {
+      const auto& a = given[i].path;
+      const auto& b = given[j].path;
+      if (!a || !b || a->empty() || b->empty() || *a == "-" || *b == "-") continue;
+      if (sameRegularFile(*a, *b)) {
+        return messages_.usageError(std::string("'") + given[i].option + "' and '" + given[j].option +
+                                    "' name the same file '" + excerpt(*b) + "'");
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::array<Outputs::Named, 3> Outputs::files() {
+  return {{{&options_.output, &resultsFile_, "the results"},
+           {&options_.report, &reportFile_, "the report"},
+           {&options_.plot, &chartFile_, "the chart"}}};
+}
+
+std::optional<int> Outputs::open() {
+  if (const auto status = sameFile()) return status;
+  results_ = standardOutput_;
+  for (const Named& named : files()) {
+    const std::optional<std::string>& path = *named.path;
+    if (!path || path->empty() || *path == "-") continue;
+    std::string error;
+    *named.file = AtomicFile::open(*path, error);
+    if (!*named.file) {
+      messages_.say("", std::string("cannot write ") + named.what + " to '" + *path + "': " + error);
+      return 1;
+    }
+  }
+  if (resultsFile_) results_ = resultsFile_->stream();
+  if (options_.report) report_ = reportFile_ ? reportFile_->stream() : results_;
+  return std::nullopt;
+}
+
+// A write to `to` failed: said once, and the run ends without replacing a
+// file.
+void Outputs::writeFailed(std::FILE* to) {
+  const std::string why = std::strerror(errno);
+  std::string what = "write error: " + why;
+  for (const Named& named : files()) {
+    if (*named.file && to == (*named.file)->stream())
+      what = std::string("cannot write ") + named.what + " to '" + **named.path + "': " + why;
+  }
+  writeFailed_ = true;
+  stopped_ = true;
+  // No file will replace its old one: gone first, so that the message finds
+  // room when they filled the disk that standard error is on.
+  resultsFile_.reset();
+  reportFile_.reset();
+  chartFile_.reset();
+  results_ = report_ = nullptr;
+  messages_.say("", what);
+}
+
+bool Outputs::write(std::FILE* to, std::string_view bytes) {
+  if (writeFailed_) return false;
+  errno = 0;
+  if (writeAll(to, bytes)) return true;
+  if (errno == 0) errno = EIO;
+  writeFailed(to);
+  return false;
+}
+
+bool Outputs::writeChart(std::string_view bytes) {
+  return write(chartFile_ ? chartFile_->stream() : standardOutput_, bytes);
+}
+
+bool Outputs::flushed() {
+  for (std::FILE* to : {standardOutput_, results_, report_}) {
+    if (to == nullptr || writeFailed_) continue;
+    errno = 0;
+    if (std::fflush(to) != 0 || std::ferror(to)) {
+      if (errno == 0) errno = EIO;
+      writeFailed(to);
+    }
+  }
+  return !writeFailed_;
+}
+
+int Outputs::finish(int status) {
+  // Each file is a whole of its own: a report written in full stays, even
+  // when standard output failed.
+  if (!writeFailed_) {
+    errno = 0;
+    if (std::fflush(standardOutput_) != 0 || std::ferror(standardOutput_)) {
+      messages_.say("", std::string("write error: ") + std::strerror(errno != 0 ? errno : EIO));
+      status = 1;
+    }
+  }
+  if (writeFailed_) status = 1;
+  for (const Named& named : files()) {
+    std::unique_ptr<AtomicFile>& file = *named.file;
+    if (!file) continue;
+    std::string error;
+    if (stopped_) {
+      file.reset();  // the old file stays as it was
+    } else if (!file->commit(error)) {
+      messages_.say("", std::string("cannot write ") + named.what + " to '" + **named.path +
+                            "': " + error);
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace dualreflex

@@ -1,0 +1,75 @@
+#pragma once
+// Where a run's results, report and chart go: standard output, or files that
+// are replaced whole or not at all (-o, --report, --plot=FILE). Each file is
+// opened before the first design is computed, so that a path that cannot be
+// written fails at once; the first failed write is said once, and from then
+// on nothing more is written and no file replaces its old one.
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/atomic_file.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+
+namespace dualreflex {
+
+class Outputs {
+ public:
+  Outputs(const Options& options, std::FILE* standardOutput, const Messages& messages)
+      : options_(options), standardOutput_(standardOutput), messages_(messages) {}
+
+  /// Opens the files; the exit status when one cannot be (1), or when two
+  /// outputs name the same file (2, a usage error).
+  std::optional<int> open();
+
+  /// The results' stream: standard output or the -o file.
+  std::FILE* results() const { return results_; }
+  /// The report's stream; nullptr without --report, results() with --report -.
+  std::FILE* report() const { return report_; }
+  /// Whether the results go to standard output, where a chart of --plot
+  /// takes their place.
+  bool resultsOnStandardOutput() const { return results_ == standardOutput_; }
+
+  /// Writes to one of the streams; false (said) when the write failed.
+  bool write(std::FILE* to, std::string_view bytes);
+  /// Writes the chart to its file, or to standard output for --plot alone.
+  bool writeChart(std::string_view bytes);
+  /// Hands what was written so far on; false (said) when that fails.
+  bool flushed();
+  bool failed() const { return writeFailed_; }
+
+  /// The run ended before its designs did: no file replaces its old one.
+  void stop() { stopped_ = true; }
+  bool stopped() const { return stopped_; }
+
+  /// Every output flushed and the files put in place; `status`, or 1 when
+  /// something could not be written. The old files stay when the run
+  /// stopped or a write failed.
+  int finish(int status);
+
+ private:
+  struct Named {
+    const std::optional<std::string>* path;
+    std::unique_ptr<AtomicFile>* file;
+    const char* what;
+  };
+  /// The files of -o, --report and --plot, in that order.
+  std::array<Named, 3> files();
+  std::optional<int> sameFile() const;
+  void writeFailed(std::FILE* to);
+
+  const Options& options_;
+  std::FILE* const standardOutput_;
+  const Messages& messages_;
+  std::FILE* results_ = nullptr;
+  std::FILE* report_ = nullptr;
+  std::unique_ptr<AtomicFile> resultsFile_, reportFile_, chartFile_;
+  bool stopped_ = false;
+  bool writeFailed_ = false;
+};
+
+}  // namespace dualreflex

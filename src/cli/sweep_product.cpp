@@ -1,0 +1,99 @@
+#include "cli/sweep_product.h"
+
+#include <algorithm>
+
+#include "cli/messages.h"
+
+namespace dualreflex {
+
+std::optional<SweepProduct> SweepProduct::of(const Options& options, std::string& problem) {
+  SweepProduct product;
+  product.slot_ = options.slot.has_value();
+  std::string texts[kGivenCount];
+  texts[static_cast<int>(Given::VB)] = *options.VB;
+  texts[static_cast<int>(Given::F1)] = *options.F1;
+  if (options.slot) {
+    const auto slot = splitSlot(*options.slot);
+    if (!slot) {
+      problem = "invalid slot '" + excerpt(*options.slot) + "' for --slot: WxH, such as 10x2.5";
+      return std::nullopt;
+    }
+    texts[static_cast<int>(Given::W)] = slot->W;
+    texts[static_cast<int>(Given::H)] = slot->H;
+  } else {
+    texts[static_cast<int>(Given::D)] = *options.D;
+  }
+  const Given order[] = {Given::VB, Given::F1, options.slot ? Given::W : Given::D, Given::H};
+  // Garbage on the command line is a usage error: read as 0 it would give a
+  // plainly wrong design without a word.
+  for (const Given q : order) {
+    if (q == Given::H && !options.slot) continue;
+    const std::string& text = texts[static_cast<int>(q)];
+    const std::string option =
+        q == Given::W || q == Given::H ? std::string("--slot ") + quantityOf(q).label : nameOf(q, Naming::option);
+    auto axis = SweepAxis::parse(text, problem);
+    if (!axis) {
+      problem = "invalid sweep '" + excerpt(text) + "' for " + option + ": " + problem;
+      return std::nullopt;
+    }
+    if (!axis->swept() && !Value::read(text).number) {
+      problem = describe(BadValue{nameOf(q, Naming::option), text});
+      return std::nullopt;
+    }
+    product.swept_ = product.swept_ || axis->swept();
+    product.axes_.push_back({q, std::move(*axis)});
+  }
+  std::vector<const SweepAxis*> axes;
+  for (const Axis& axis : product.axes_) axes.push_back(&axis.values);
+  const auto count = sweepSize(axes, problem);
+  if (!count) return std::nullopt;
+  product.count_ = *count;
+  return product;
+}
+
+std::optional<Given> SweepProduct::sweptQuantity() const {
+  std::optional<Given> swept;
+  for (const Axis& axis : axes_) {
+    if (!axis.values.swept()) continue;
+    if (swept) return std::nullopt;
+    swept = axis.quantity;
+  }
+  return swept;
+}
+
+SweepProduct::Values SweepProduct::values(std::uint64_t n) const {
+  Values values;
+  for (std::size_t a = axes_.size(); a-- > 0;) {
+    const SweepAxis& axis = axes_[a].values;
+    values.text[static_cast<int>(axes_[a].quantity)] = axis.valueText(n % axis.count());
+    n /= axis.count();
+  }
+  return values;
+}
+
+DesignRequest SweepProduct::request(const Values& values, const Name& name, UnitSystem units) const {
+  DesignRequest request{name, units, Value::read(values.of(Given::VB)), Value::read(values.of(Given::F1)),
+                        Value::read(values.of(Given::D)), std::nullopt, std::nullopt};
+  if (slot_) request.W = Value::read(values.of(Given::W)), request.H = Value::read(values.of(Given::H));
+  return request;
+}
+
+std::string SweepProduct::where(const Values& values) const {
+  std::string where;
+  bool slotSwept = false;
+  for (const Axis& axis : axes_) {
+    if (!axis.values.swept()) continue;
+    if (axis.quantity == Given::W || axis.quantity == Given::H) {
+      slotSwept = true;
+    } else {
+      where += (where.empty() ? "" : " ") + nameOf(axis.quantity, Naming::option) + " " +
+               values.of(axis.quantity);
+    }
+  }
+  if (slotSwept)
+    where += (where.empty() ? "" : " ") + nameOf(Given::W, Naming::option) + " " + values.of(Given::W) +
+             "x" + values.of(Given::H);
+  return where;
+}
+
+}  // namespace dualreflex
