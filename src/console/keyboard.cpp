@@ -15,9 +15,7 @@ std::optional<KeyPress> keyOfCharacter(char32_t c) {
   }
   if (c < 0x80) return KeyPress{static_cast<std::uint8_t>(c), scan::kNone};
   const auto cp437 = codeOf(c);
-  if (!cp437 || *cp437 == code::kBackspace || *cp437 == code::kCarriageReturn ||
-      *cp437 == code::kEscape)
-    return std::nullopt;
+  if (!cp437 || code::isEditing(*cp437)) return std::nullopt;
   return KeyPress{*cp437, scan::kNone};
 }
 

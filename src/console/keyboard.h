@@ -38,8 +38,8 @@ inline constexpr std::uint8_t kF12 = 134;
 /// return, backspace (or delete) and tab are the Enter, Backspace and Tab
 /// keys; any other ASCII character is its own code, and every other character
 /// its code page 437 code. Empty for a character without a code, and for a
-/// glyph whose code is an editing key's (8, 13, 27): a pasted glyph never
-/// edits the line.
+/// glyph whose code is an editing key's (code::isEditing): a pasted glyph
+/// never edits the line.
 std::optional<KeyPress> keyOfCharacter(char32_t c);
 
 /// The keys typed, in order. Abstract so the line editor can run headless in

@@ -273,6 +273,23 @@ with tempfile.TemporaryDirectory() as work:
           (status, err))
     status, out, err = run(base + ["--d", "5", "-o", os.path.join(work, "none", "x")])
     check("-o into no folder", status == 1 and "cannot write the results to" in err and out == b"", err)
+    # Two outputs to one file: one of them would be lost.
+    for path in (target, report):
+        with open(path, "w") as f:
+            f.write("old\n")
+    for args in (["-o", target, "--report", target], ["-o", target, "--d", "1:6:1", "--plot=" + target],
+                 ["--report", report, "--d", "1:6:1", "--plot=" + os.path.join(work, ".", "report.prn")]):
+        status, out, err = run(base + (["--d", "5"] if "--plot=" not in " ".join(args) else []) + args)
+        check("same file twice %s" % args[0], status == 2 and out == b"" and "name the same file" in err and
+              open(target).read() == "old\n" and open(report).read() == "old\n", (status, err))
+    # The chart's file fails before any design is computed, and its write
+    # errors are said as they are.
+    status, out, err = run(base + ["--d", "1:6:1", "--plot=" + os.path.join(work, "none", "x.svg")])
+    check("--plot into no folder", status == 1 and out == b"" and
+          err.startswith("dualreflex: cannot write the chart to"), (status, out, err))
+    status, out, err = run(base + ["--d", "1:6:1", "--plot=/dev/full"])
+    check("--plot to a full disk", status == 1 and
+          "cannot write the chart to '/dev/full': No space left on device" in err, (status, err))
     # A signal in the middle of a long sweep: the old file stays, nothing is left.
     with open(target, "w") as f:
         f.write("old\n")
