@@ -1,7 +1,6 @@
 #include "cli/batch_columns.h"
 
-#include <cctype>
-
+#include "base/ascii_case.h"
 #include "base/utf8.h"
 #include "cli/options.h"
 #include "cli/quantities.h"
@@ -9,11 +8,6 @@
 namespace dualreflex {
 
 namespace {
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string column(Given given) { return lowerCase(quantityOf(given).label); }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/ascii_case.h"
 #include "base/codes.h"
 #include "base/cp437.h"
 #include "base/fields.h"
@@ -37,7 +38,12 @@ const char* editingKey(std::uint8_t code) {
 
 Value Value::read(std::string text) {
   Value value{std::move(text), std::nullopt};
-  value.number = readWholeNumber(value.text, &value.beyondLimits);
+  // Blanks around the number are taken on both sides, as a batch field's are.
+  std::string_view number = value.text;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!number.empty() && blank(number.front())) number.remove_prefix(1);
+  while (!number.empty() && blank(number.back())) number.remove_suffix(1);
+  value.number = readWholeNumber(number, &value.beyondLimits);
   return value;
 }
 
@@ -84,7 +90,7 @@ std::optional<SlotText> splitSlot(std::string_view text) {
 
 Value readEndCorrection(const std::string& text) {
   for (const NamedEndCorrection& named : kNamedEndCorrections)
-    if (text == named.name) return Value::read(named.value);
+    if (equalInAnyCase(text, named.name)) return Value::read(named.value);
   return Value::read(text);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/utf8.h"
 #include "cli/design_request.h"
 #include "cli/limits.h"
@@ -47,7 +48,7 @@ constexpr OptionRow kOptionTable[] = {
      Completion::formats, true,
      [](Options& o, const char* a) -> Taken {
        for (std::size_t f = 0; f < std::size(kFormatNames); ++f) {
-         if (std::strcmp(a, kFormatNames[f]) == 0) {
+         if (equalInAnyCase(a, kFormatNames[f])) {
            o.format = static_cast<OutputFormat>(f);
            return std::nullopt;
          }

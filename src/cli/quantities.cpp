@@ -1,21 +1,8 @@
 #include "cli/quantities.h"
 
-#include <cctype>
+#include "base/ascii_case.h"
 
 namespace dualreflex {
-
-namespace {
-
-bool equalInAnyCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<Given> givenOfColumn(std::string_view column) {
   for (int g = 0; g < kGivenCount; ++g)

@@ -28,7 +28,10 @@ std::optional<SweepProduct> SweepProduct::of(const Options& options, std::string
   // plainly wrong design without a word.
   for (const Given q : order) {
     if (q == Given::H && !options.slot) continue;
-    const std::string& text = texts[static_cast<int>(q)];
+    std::string& text = texts[static_cast<int>(q)];
+    // Blanks around a value are taken, as a batch field's are.
+    text.erase(0, text.find_first_not_of(" \t"));
+    text.erase(text.find_last_not_of(" \t") + 1);
     const std::string option =
         q == Given::W || q == Given::H ? std::string("--slot ") + quantityOf(q).label : nameOf(q, Naming::option);
     auto axis = SweepAxis::parse(text, problem);

@@ -150,6 +150,15 @@ for args, words in usage_errors:
     status, out, err = run(args)
     check("usage " + " ".join(args), status == 2 and out == b"" and err.startswith("dualreflex: ")
           and words in err and err.endswith("\n" + TRY) and err.count("\n") == 2, (status, err))
+# Blanks around a value on both sides, and option words in any case, as a
+# batch field and its units take them.
+_, plain_json, _ = run(base + ["--d", "5", "--format", "json", "--end-correction", "free"])
+for args in ([" 60 ", "--f1", "40\t", "--d", " 5", "--format", "JSON", "--end-correction", "FREE"],
+             ["60", "--f1", "40", "--d", "5 ", "--format", "Json", "--end-correction", "Free"]):
+    status, out, err = run(["--vb"] + args)
+    check("blanks and case %r" % args, status == 0 and out == plain_json, (status, out, err))
+status, out, err = run(["--vb", "60", "--f1", "40", "--d", " 1:3:1 ", "--format", "csv"])
+check("blanks around a sweep", status == 0 and len(csv_rows(out)) == 3, (status, err))
 # A unique abbreviation still works.
 status, out, _ = run(["--vb", "60", "--f1", "40", "--d", "5", "--end", "free", "--form", "json"])
 check("abbreviations", status == 0 and b'"K":0.614' in out, out)
