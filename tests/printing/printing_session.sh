@@ -126,7 +126,9 @@ expect_report "--print"
 env -u LPDEST "$program" --vb 60 --f1 40 --d 5 --print -P "${tag}empty" \
   > "$work/cli.out" 2> "$work/cli.err"
 status=$?
-[[ $status -eq 1 && ! -s $work/cli.out ]] || fail "--print out of paper: status $status"
+# The design is still written; only its paper is missing.
+[[ $status -eq 1 ]] && grep -q '^LVD =  6.393235683441162 (DAMPED BOX)$' "$work/cli.out" ||
+  fail "--print out of paper: status $status"
 grep -q '^dualreflex: error 27: the printer is out of paper$' "$work/cli.err" || fail "--print: $(cat "$work/cli.err")"
 
 # Faults: each stops with its error while the result screen is up.
@@ -173,6 +175,29 @@ for at in "" 2 3; do
   ((held < 10000)) || fail "--print, silent from request ${at:-1}: held for $held ms"
   unstall "--print, silent from request ${at:-1}" "$at"
 done
+# A batch against a silent spooler: the first report waits out the bound,
+# then printing ends for the batch with one message and every design is
+# still written.
+stall ""
+started=$(date +%s%N)
+printf 'name,units,VB,F1,D\nA,metric,60,40,5\nB,metric,50,40,5\nC,metric,40,40,5\n' |
+  env -u LPDEST CUPS_SERVER="$stall_socket" timeout 200 "$program" --batch - --format csv \
+    --print -P "${tag}ok" > "$work/cli.out" 2> "$work/cli.err"
+status=$?
+held=$((($(date +%s%N) - started) / 1000000))
+[[ $status -eq 1 && $(wc -l < "$work/cli.out") -eq 4 && $(wc -l < "$work/cli.err") -eq 1 &&
+   $(cat "$work/cli.err") == 'dualreflex: standard input:2: error 24: '*'; no more reports are printed' ]] ||
+  fail "--batch --print, silent spooler: status $status $(cat "$work/cli.out" "$work/cli.err")"
+((held < 10000)) || fail "--batch --print, silent spooler: held for $held ms"
+unstall "--batch --print, silent spooler"
+# A queue that rejects the job: said once for the batch.
+printf 'name,units,VB,F1,D\nA,metric,60,40,5\nB,metric,50,40,5\n' |
+  env -u LPDEST PRINTER="${tag}reject" "$program" --batch - --print > "$work/cli.out" 2> "$work/cli.err"
+status=$?
+[[ $status -eq 1 && $(grep -c 'DOUBLE-CHAMBER' "$work/cli.out") -eq 2 && $(wc -l < "$work/cli.err") -eq 1 &&
+   $(cat "$work/cli.err") == *'error 57: '* ]] ||
+  fail "--batch --print, rejecting queue: status $status $(cat "$work/cli.err")"
+
 stall ""
 program="$dialogue -P ${tag}ok"
 expect_error "env -u LPDEST CUPS_SERVER=$stall_socket" 'Error 24  at pgm-ctr: 23'
