@@ -11,6 +11,7 @@
 #include "calculator/error_positions.h"
 #include "calculator/port_choices.h"
 #include "cli/formats.h"
+#include "cli/fixed_text.h"
 #include "cli/limits.h"
 
 namespace dualreflex {
@@ -119,6 +120,34 @@ std::string unbuildable(const ComputedDesign& design, const VentRule& rule) {
          " in diameter give a positive length for this box and tuning";
 }
 
+// What a builder would not build on purpose: a value below zero, or three
+// ports whose own air takes more than a quarter of the small chamber. The
+// words, in the order of the values; none for a sound design.
+std::vector<std::string> sanityWarnings(const ComputedDesign& design) {
+  std::vector<std::string> warnings;
+  const DesignRecord& r = design.record;
+  const UnitSystem units = design.units;
+  const auto negative = [&](Given given, float value, const char* what) {
+    if (!(value < 0)) return;
+    const QuantityRow& row = quantityOf(given);
+    warnings.push_back(std::string(row.label) + " = " + jsonNumber(value) + " " + unitOf(row, units) +
+                       " is negative: " + what);
+  };
+  negative(Given::VB, r.VB, "a box has a positive volume");
+  negative(Given::F1, r.F1, "a tuning frequency is positive");
+  if (!design.W) negative(Given::D, r.D, "a port's diameter is positive");
+  // The ports' air in the volume's unit: cm^3 to litres, in^3 to cubic feet.
+  const double perVolume = units == UnitSystem::metric ? 1000.0 : 1728.0;
+  const double air = 3.0 * r.A * r.LVD / perVolume;
+  if (r.A > 0 && r.LVD > 0 && r.V2 > 0 && air > r.V2 / 4.0) {
+    const char* unit = unitOf(quantityOf(Given::VB), units);
+    warnings.push_back("the three ports' own air (3 x A x LVD = " + fixedText(air, 2) + " " + unit +
+                       ") takes more than a quarter of V2 (" + jsonNumber(r.V2) + " " + unit +
+                       "): the chambers are smaller than the design assumes");
+  }
+  return warnings;
+}
+
 }  // namespace
 
 ComputedDesign computeRequest(const DesignRequest& request, const PortSettings& settings,
@@ -150,6 +179,7 @@ ComputedDesign computeRequest(const DesignRequest& request, const PortSettings& 
     rule.C = ventConstantAt(*computed.c, request.units);
   }
   computeVentLength(design, rule);
+  computed.warnings = sanityWarnings(computed);
   if (!(design.LVD > 0)) computed.warnings.push_back(unbuildable(computed, rule));
   return computed;
 }

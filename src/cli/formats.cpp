@@ -1,5 +1,6 @@
 #include "cli/formats.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -7,6 +8,7 @@
 #include "base/cp437.h"
 #include "base/number_text.h"
 #include "calculator/results.h"
+#include "cli/fixed_text.h"
 #include "cli/quantities.h"
 #include "console/screen.h"
 #include "console/tone_player.h"
@@ -203,11 +205,61 @@ std::string jsonObject(const ComputedDesign& design) {
   return object + "}\n";
 }
 
+namespace {
+
+// One line of the builder's table: the quantity, its value and unit, what it is.
+std::string tableLine(const std::string& label, const std::string& value, const std::string& unit,
+                      const std::string& what) {
+  std::string line = label;
+  line.resize(std::max<std::size_t>(line.size() + 1, 8), ' ');
+  std::string number = value + (unit.empty() ? "" : " " + unit);
+  line += std::string(number.size() < 12 ? 12 - number.size() : 0, ' ') + number;
+  return line + "  " + what + "\n";
+}
+
+}  // namespace
+
+std::string builderTable(const ComputedDesign& design) {
+  const DesignRecord& r = design.record;
+  const bool metric = design.units == UnitSystem::metric;
+  const char* volume = metric ? "L" : "cu ft";
+  const int volumeDecimals = metric ? 1 : 2;
+  // Lengths for the saw: millimetres to 0.1 mm, or inches to 0.01 in.
+  const double toSaw = metric ? 10.0 : 1.0;
+  const char* saw = metric ? "mm" : "in";
+  const int sawDecimals = metric ? 1 : 2;
+  std::string table = "DOUBLE-CHAMBER REFLEX DESIGN" + (design.name.empty() ? "" : ": " + design.name) +
+                      " (" + unitsName(design.units) + ")\n";
+  table += tableLine("VB", fixedText(r.VB, volumeDecimals), volume, "total box volume, inside");
+  table += tableLine("V1", fixedText(r.V1, volumeDecimals), volume, "large chamber, with the driver");
+  table += tableLine("V2", fixedText(r.V2, volumeDecimals), volume, "small chamber, behind the partition");
+  table += tableLine("F1", fixedText(r.F1, 2), "Hz", "lower tuning frequency");
+  table += tableLine("F2", fixedText(r.F2, 2), "Hz", "upper tuning frequency");
+  if (design.W) {
+    table += tableLine("W", fixedText(*design.W * toSaw, sawDecimals), saw, "slot width, each port");
+    table += tableLine("H", fixedText(*design.H * toSaw, sawDecimals), saw, "slot height, each port");
+    table += tableLine("DEQ", fixedText(r.D * toSaw, sawDecimals), saw, "round port of the same area");
+  } else {
+    table += tableLine("D", fixedText(r.D * toSaw, sawDecimals), saw, "port diameter, each port");
+  }
+  table += tableLine("LVD", fixedText(r.LVD * toSaw, sawDecimals), saw, "port length, each port");
+  if (design.K) table += tableLine("K", fixedText(*design.K, 3), "x D", "end correction");
+  if (design.T) {
+    table += tableLine("T", fixedText(*design.T, 1), "C", "air temperature");
+    table += tableLine("c", fixedText(*design.c, 1), "m/s", "speed of sound");
+  }
+  table += "port 1: from V1 to the outside\n";
+  table += "port 2: through the partition, from V1 to V2\n";
+  table += "port 3: from V2 to the outside\n";
+  return table;
+}
+
 std::string formatted(OutputFormat format, const ComputedDesign& design, const CsvColumns& extra) {
   switch (format) {
     case OutputFormat::text: return resultsText(design);
     case OutputFormat::csv: return csvRow(design, extra);
     case OutputFormat::json: return jsonObject(design);
+    case OutputFormat::table: return builderTable(design);
   }
   return {};
 }

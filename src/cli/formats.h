@@ -33,7 +33,11 @@ std::string csvRow(const ComputedDesign& design, const CsvColumns& extra = {});
 /// One JSON object on one line, ended by LF: the dialogue's quantities, the
 /// choices the design was computed with, and its "warnings".
 std::string jsonObject(const ComputedDesign& design);
-/// The design in `format`: resultsText, csvRow or jsonObject.
+/// The builder's table: each quantity rounded to what a saw and a meter can
+/// hold (0.1 L, 0.01 Hz, 0.1 mm or 0.01 in), with its unit and what it is,
+/// and where the three ports go.
+std::string builderTable(const ComputedDesign& design);
+/// The design in `format`: resultsText, csvRow, jsonObject or builderTable.
 std::string formatted(OutputFormat format, const ComputedDesign& design,
                       const CsvColumns& extra = {});
 

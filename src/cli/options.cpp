@@ -25,6 +25,18 @@ Taken needsText(const char* argument, const char* what, const char* option) {
   return std::string("option '--") + option + "' needs " + what;
 }
 
+template <int P>
+Taken takeDriver(Options& o, const char* a) {
+  o.driver[P] = a;
+  return std::nullopt;
+}
+
+template <int P>
+constexpr OptionRow driverRow() {
+  const DriverParameterRow& p = kDriverParameters[P];
+  return {p.name, 0, "VALUE", p.help, Completion::none, true, takeDriver<P>};
+}
+
 // clang-format off
 constexpr OptionRow kOptionTable[] = {
     {"printer", 'P', "DEST", "print reports on CUPS destination DEST (before LPDEST,\nPRINTER and the default)",
@@ -44,7 +56,7 @@ constexpr OptionRow kOptionTable[] = {
      Completion::none, true, [](Options& o, const char*) -> Taken { o.imperial = true; return std::nullopt; }},
     {"name", 0, "TEXT", "the system name (at most " DUALREFLEX_TEXT(DUALREFLEX_LONGEST_NAME) " characters)",
      Completion::none, true, [](Options& o, const char* a) -> Taken { o.name = a; return std::nullopt; }},
-    {"format", 0, "FORMAT", "text (the results screen, the default), csv or json\n(JSON Lines with --batch)",
+    {"format", 0, "FORMAT", "text (the results screen, the default), csv, json\n(JSON Lines with --batch) or table (rounded for the saw)",
      Completion::formats, true,
      [](Options& o, const char* a) -> Taken {
        for (std::size_t f = 0; f < std::size(kFormatNames); ++f) {
@@ -53,7 +65,7 @@ constexpr OptionRow kOptionTable[] = {
            return std::nullopt;
          }
        }
-       return "invalid format '" + excerpt(a) + "' for '--format': text, csv or json";
+       return "invalid format '" + excerpt(a) + "' for '--format': text, csv, json or table";
      }},
     {"report", 0, "FILE", "write the printed report's bytes to FILE, or with -\nto standard output instead of the results",
      Completion::file, true,
@@ -92,6 +104,29 @@ constexpr OptionRow kOptionTable[] = {
        o.plot = a != nullptr ? a : "";
        return std::nullopt;
      }, true},
+    driverRow<0>(), driverRow<1>(), driverRow<2>(), driverRow<3>(), driverRow<4>(),
+    driverRow<5>(), driverRow<6>(), driverRow<7>(), driverRow<8>(),
+    {"driver", 0, "FILE", "the driver's parameters from FILE: 'name = value' lines\n(fs = 38, vas = 95L; # comments)",
+     Completion::file, true,
+     [](Options& o, const char* a) -> Taken {
+       if (auto bad = needsText(a, "a file name", "driver")) return bad;
+       o.driverFile = a;
+       return std::nullopt;
+     }},
+    {"voltage", 0, "V", "the drive in RMS volts (default 2.83)",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.voltage = a; return std::nullopt; }},
+    {"power", 0, "W", "the drive as W watts into Re, in place of --voltage",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.power = a; return std::nullopt; }},
+    {"ql", 0, "Q", "the box's leak losses as a Q (default 10; inf for none)",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.ql = a; return std::nullopt; }},
+    {"qp", 0, "Q", "the ports' losses as a Q (default 100; inf for none)",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.qp = a; return std::nullopt; }},
+    {"response", 0, nullptr, "with a driver: the response of the box, one row a\nfrequency (SPL, phase, excursion, port air, impedance)",
+     Completion::none, true, [](Options& o, const char*) -> Taken { o.response = true; return std::nullopt; }},
+    {"freq", 0, "LOW:HIGH", "the response's range in hertz (default 10:500)",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.freq = a; return std::nullopt; }},
+    {"per-octave", 0, "N", "the response's points per octave (default 24)",
+     Completion::none, true, [](Options& o, const char* a) -> Taken { o.perOctave = a; return std::nullopt; }},
     {"help", 'h', nullptr, "display this help and exit", Completion::none, false, nullptr},
     {"version", 'V', nullptr, "output version information and exit", Completion::none, false, nullptr},
 };
@@ -193,11 +228,15 @@ int sweptQuantities(const Options& options) {
 
 // Whether the options given go together; the usage error's words if not.
 Taken checkDesignOptions(const Options& options) {
+  if (options.voltage && options.power) return "'--voltage' and '--power' cannot go together: one drive";
   if (options.batch) {
     if (options.VB || options.F1 || options.D || options.slot || options.imperial ||
         !options.name.empty())
       return "'--batch' takes the values, units and names from its file";
-    if (options.plot) return "'--plot' needs a sweep of one quantity, not a batch";
+    if (options.plot) {
+      return options.response ? "'--plot' with '--response' needs one design, not a batch"
+                              : "'--plot' needs a sweep of one quantity, not a batch";
+    }
     return std::nullopt;
   }
   if (options.D && options.slot) return "'--d' and '--slot' cannot go together: one port";
@@ -205,8 +244,13 @@ Taken checkDesignOptions(const Options& options) {
   if (!options.F1) return "missing '--f1': a design needs --vb, --f1 and --d (or --slot)";
   if (!options.D && !options.slot)
     return "missing '--d': a design needs --vb, --f1 and --d (or --slot)";
-  if (options.plot && sweptQuantities(options) != 1)
+  if (options.response && !options.batch && !options.hasDriver())
+    return "'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE";
+  if (options.plot && options.response) {
+    if (sweptQuantities(options) != 0) return "'--plot' with '--response' needs one design, not a sweep";
+  } else if (options.plot && sweptQuantities(options) != 1) {
     return "'--plot' needs a sweep of one quantity (START:STOP:STEP)";
+  }
   return std::nullopt;
 }
 
@@ -269,6 +313,8 @@ std::string usageText() {
   or:  dualreflex --batch FILE|- [--end-correction K] [--temperature T]
                   [--format text|csv|json] [-o FILE] [--report FILE|-]
                   [--print] [-P DEST]
+  or:  dualreflex --vb VB --f1 F1 --d D (--driver FILE | --fs FS --qts QTS ...)
+                  [--response] [--freq LOW:HIGH] [--voltage V | --power W]
 Design a double-chamber reflex loudspeaker enclosure.
 
 With no design options, run the interactive dialogue on the terminal. With
@@ -286,6 +332,11 @@ combination of the swept quantities, at most )" DUALREFLEX_TEXT(DUALREFLEX_MOST_
 
 A design whose vent length is not positive cannot be built: a warning on
 standard error says so, with the port size that would give a positive length.
+
+With a driver (its parameters in datasheet units, a value perhaps with its
+unit: 95L, 3.35ft3, 51in2, 0.3in, 0.9mH), each design gets a summary of how
+the driver sounds in the box, and --response its response on a logarithmic
+grid of frequencies; batch files may give the parameters as columns.
 
 Exit status: 0 on success, 1 when a design or the printer failed, 2 on a
 usage error.

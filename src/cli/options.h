@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "cli/driver_input.h"
+
 namespace dualreflex {
 
-enum class OutputFormat { text, csv, json };
+enum class OutputFormat { text, csv, json, table };
 
 /// What the command line asks for.
 struct Options {
@@ -27,6 +29,21 @@ struct Options {
   std::optional<std::string> slot;           // WxH, in place of D
   std::optional<std::string> output;  // a file for the results, or "-" for standard output
   std::optional<std::string> plot;    // empty for a chart on standard output, or an SVG file
+  // The driver, and the response of the box with it, as typed.
+  DriverTexts driver;                         // --fs, --qes, ... by DriverParameter
+  std::optional<std::string> driverFile;      // --driver FILE
+  std::optional<std::string> voltage, power;  // the drive: RMS volts, or watts into Re
+  std::optional<std::string> ql, qp;          // the box's leak and port losses
+  bool response = false;                      // --response
+  std::optional<std::string> freq;            // LOW:HIGH in hertz
+  std::optional<std::string> perOctave;       // the grid's points per octave
+  /// Whether any driver parameter was given on the command line or by a file.
+  bool hasDriver() const {
+    if (driverFile) return true;
+    for (const auto& p : driver)
+      if (p) return true;
+    return false;
+  }
 };
 
 /// What the bash completion offers for an option's argument.
@@ -53,7 +70,7 @@ struct OptionRow {
 std::span<const OptionRow> optionTable();
 
 /// The names of the output formats, in the order of `OutputFormat`.
-inline constexpr const char* kFormatNames[] = {"text", "csv", "json"};
+inline constexpr const char* kFormatNames[] = {"text", "csv", "json", "table"};
 
 /// The end of option parsing: either options to run, or what to print and
 /// the exit status (help, version, a usage error).

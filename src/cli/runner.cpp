@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -64,6 +65,10 @@ class Runner {
   bool deliver(const Produced& produced);
   bool startResults();
   int finish(int status);
+  void warn(const std::string& where, const std::vector<std::string>& warnings);
+  void sayHeldWarnings();
+  struct HeldWarning;
+  void say(const HeldWarning& held) const;
   int runCommandLine();
   int runSweep(const SweepProduct& product, const Name& name, UnitSystem units);
   int runBatch();
@@ -81,6 +86,15 @@ class Runner {
   std::optional<SweepChart> chart_;
   // Whether more designs may follow the one being printed.
   bool several_ = false;
+  // A sweep's warnings: the same words for designs in a row are said once,
+  // with the first and the last design they cover, when the row ends.
+  struct HeldWarning {
+    std::string words;
+    std::string first, last;
+    std::uint64_t designs = 0;
+  };
+  std::vector<HeldWarning> held_;
+  bool sweep_ = false;
 };
 
 // The end correction and the temperature, the same for every design; the
@@ -139,10 +153,8 @@ std::optional<Runner::Produced> Runner::produce(const DesignRequest& request, Na
   }
   try {
     ComputedDesign design = computeRequest(request, settings_, naming);
-    for (std::string& warning : design.warnings) {
-      messages_.say(where, "warning: " + warning);
-      warning.insert(0, where);
-    }
+    warn(where, design.warnings);
+    for (std::string& warning : design.warnings) warning.insert(0, where);
     print(design.record, where);
     Produced produced;
     produced.results = formatted(options_.format, design, columns_);
@@ -155,6 +167,42 @@ std::optional<Runner::Produced> Runner::produce(const DesignRequest& request, Na
     messages_.say(where, describe(bad));
   }
   return std::nullopt;
+}
+
+void Runner::warn(const std::string& where, const std::vector<std::string>& warnings) {
+  if (!sweep_) {
+    for (const std::string& warning : warnings) messages_.say(where, "warning: " + warning);
+    return;
+  }
+  const std::string place = where.substr(0, where.size() - 2);  // without ": "
+  // The runs that this design does not continue end here.
+  std::vector<HeldWarning> going;
+  for (HeldWarning& held : held_) {
+    if (std::find(warnings.begin(), warnings.end(), held.words) == warnings.end()) {
+      say(held);
+    } else {
+      held.last = place;
+      ++held.designs;
+      going.push_back(std::move(held));
+    }
+  }
+  held_ = std::move(going);
+  for (const std::string& warning : warnings) {
+    const auto same = [&](const HeldWarning& held) { return held.words == warning; };
+    if (std::none_of(held_.begin(), held_.end(), same)) held_.push_back({warning, place, place, 1});
+  }
+}
+
+void Runner::say(const HeldWarning& held) const {
+  const std::string where = held.designs == 1 ? held.first + ": "
+                                              : held.first + " to " + held.last + " (" +
+                                                    std::to_string(held.designs) + " designs): ";
+  messages_.say(where, "warning: " + held.words);
+}
+
+void Runner::sayHeldWarnings() {
+  for (const HeldWarning& held : held_) say(held);
+  held_.clear();
 }
 
 // The CSV header, once, before the first row.
@@ -171,7 +219,8 @@ bool Runner::deliver(const Produced& produced) {
   if (outputs_.report() != nullptr && !outputs_.write(outputs_.report(), produced.report)) return false;
   const bool chartHere = options_.plot && options_.plot->empty() && outputs_.resultsOnStandardOutput();
   if (outputs_.report() != outputs_.results() && !chartHere) {
-    if (options_.format == OutputFormat::text && !first_ && !outputs_.write(outputs_.results(), "\n"))
+    const bool blocks = options_.format == OutputFormat::text || options_.format == OutputFormat::table;
+    if (blocks && !first_ && !outputs_.write(outputs_.results(), "\n"))
       return false;
     if (!outputs_.write(outputs_.results(), produced.results)) return false;
   }
@@ -182,6 +231,7 @@ bool Runner::deliver(const Produced& produced) {
 // The chart, then every output put in place; a printer fault makes the
 // status 1 although every design was written.
 int Runner::finish(int status) {
+  sayHeldWarnings();
   if (chart_ && !outputs_.stopped()) {
     if (options_.plot->empty()) {
       outputs_.writeChart(chart_->text(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0));
@@ -221,6 +271,7 @@ int Runner::runCommandLine() {
 // a row of the output as a batch row is.
 int Runner::runSweep(const SweepProduct& product, const Name& name, UnitSystem units) {
   several_ = true;
+  sweep_ = true;
   if (!startResults()) return finish(1);
   bool failed = false;
   for (std::uint64_t n = 0; n < product.count(); ++n) {
@@ -231,6 +282,7 @@ int Runner::runSweep(const SweepProduct& product, const Name& name, UnitSystem u
     if (produced) {
       if (chart_) chart_->add(produced->design);
     } else {
+      sayHeldWarnings();  // a failed design breaks the run of warnings
       failed = true;
       if (chart_) chart_->gap(values.of(*product.sweptQuantity()));
     }

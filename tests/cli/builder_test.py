@@ -79,7 +79,12 @@ for name, units, given, args in cases:
     want = model.design(units, VB, F1, **given)
     full = ["--vb", VB, "--f1", F1] + args + (["--imperial"] if units == "imperial" else [])
     status, out, err = run(full + ["--format", "json"])
-    check(name + " status", status == 0 and want["LVD"] > 0 and err == "", (status, err))
+    # Nothing on standard error but, for the small imperial box, that its
+    # three ports' air takes more than a quarter of V2 (3 x 7.07 x 16.6 in^3).
+    said = set(err.splitlines())
+    port_air = {line for line in said if line.startswith("dualreflex: warning: the three ports' own air")}
+    check(name + " status", status == 0 and want["LVD"] > 0 and said == port_air and
+          (port_air == set() or units == "imperial"), (status, err))
     obj = json.loads(out)
     same(name, obj, want, QUANTITIES)
     keys = [k for k in ["K", "T", "c", "W", "H"] if k in obj]
@@ -198,7 +203,8 @@ for name, units, given, args in [
 # No port at all: a negative box.
 status, out, err = run(["--vb", "-60", "--f1", "40", "--d", "5", "--format", "json"])
 check("no port", status == 0 and "no port gives a positive length for this box and tuning" in err and
-      len(json.loads(out)["warnings"]) == 1, err)
+      "dualreflex: warning: VB = -60 l is negative: a box has a positive volume\n" in err and
+      len(json.loads(out)["warnings"]) == 2, err)
 
 # --- Sweeps ----------------------------------------------------------------
 status, out, err = run(base + ["--d", "0.1:0.5:0.1", "--format", "csv"])
@@ -322,8 +328,9 @@ if shutil.which("unshare"):
 mount -t tmpfs -o size=64k dualreflex-test "$1"
 printf 'old\\n' > "$1/results.csv"
 set +e
-"$2" --vb 1:100:1 --f1 1:100:1 --d 5 --format csv -o "$1/results.csv" 2>"$1/err"
+"$2" --vb 1:100:1 --f1 1:100:1 --d 5 --format csv -o "$1/results.csv" 2>"$1/all"
 echo "status $?"
+grep -v ': warning: ' "$1/all" > "$1/err"; rm "$1/all"
 cat "$1/results.csv"; cat "$1/err"; ls -a "$1"
 """
         result = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", work,
@@ -346,7 +353,8 @@ with tempfile.TemporaryDirectory() as work:
     status, out, err = run(["--batch", batch, "--format", "json"])
     objects = json_lines(out)
     check("spreadsheet batch", status == 1 and [(o["name"], o["units"]) for o in objects] ==
-          [("TEST", "metric"), (" BOX ", "imperial")] and err.count("\n") == 1 and
+          [("TEST", "metric"), (" BOX ", "imperial")] and err.count("\n") == 2 and
+          ":3: warning: the three ports' own air" in err and
           ":4: invalid units 'furlongs'" in err, (out, err))
     same("spreadsheet row", objects[0], model.design("metric", "60", "40", D="5"), QUANTITIES)
     # The program's own CSV read back gives the same designs, slots and all.

@@ -78,6 +78,10 @@ def expect(name, args, status, stdout=None, stderr=None, stdin=b"", program=None
 
 design = ["--vb", "60", "--f1", "40", "--d", "5", "--name", "TEST"]
 imperial = ["--vb", "2", "--f1", "30", "--d", "3", "--imperial", "--name", "BOX"]
+# The small imperial box's three ports hold 3 x 7.0686 x 16.627 cubic inches
+# of air, more than a quarter of V2: a builder is told.
+PORT_AIR = ("warning: the three ports' own air (3 x A x LVD = 0.20 cu ft) takes more than a quarter "
+            "of V2 (0.6666666865348816 cu ft): the chambers are smaller than the design assumes")
 
 # Help and version, as GNU tools have them.
 out, _ = expect("help", ["--help"], 0, stderr="")
@@ -121,7 +125,7 @@ expect("-- ends options", ["--", "--help"], 2, stdout="",
 
 # The worked designs in all three formats, with the digits of the results screen.
 expect("metric text", design, 0, stdout=WORKED_METRIC, stderr="")
-expect("imperial text", imperial, 0, stdout=WORKED_IMPERIAL, stderr="")
+expect("imperial text", imperial, 0, stdout=WORKED_IMPERIAL, stderr="dualreflex: " + PORT_AIR + "\n")
 out, _ = expect("metric json", design + ["--format", "json"], 0, stderr="")
 obj = json.loads(out)
 check("json keys", list(obj) == ["name", "units", "VB", "V1", "V2", "F1", "F2", "D", "A", "FV", "LVD", "warnings"] and obj["warnings"] == [])
@@ -217,9 +221,9 @@ with tempfile.TemporaryDirectory() as work:
     out, err = expect("batch text", ["--batch", batch], 1,
                       stdout=WORKED_METRIC + "\n" + WORKED_IMPERIAL)
     lines = err.splitlines()
-    check("batch errors", len(lines) == 4 and lines[0].startswith("dualreflex: %s:3: " % batch)
-          and "'abc'" in lines[0] and ":4: error 11" in lines[1] and ":6: " in lines[2]
-          and ":7: " in lines[3], err)
+    check("batch errors", len(lines) == 5 and lines[0].startswith("dualreflex: %s:3: " % batch)
+          and "'abc'" in lines[0] and ":4: error 11" in lines[1] and ":5: " + PORT_AIR in lines[2]
+          and ":6: " in lines[3] and ":7: " in lines[4], err)
     out, _ = expect("batch json lines", ["--batch", batch, "--format", "json"], 1)
     objects = [json.loads(line) for line in out.splitlines()]
     check("batch json", [o["name"] for o in objects] == ["TEST", "BOX"], out)
@@ -244,7 +248,7 @@ with tempfile.TemporaryDirectory() as work:
     with open(good, "w") as f:
         f.write("name,units,VB,F1,D\r\nTEST,metric,60,40,5\r\n\r\nBOX,imperial,2,30,3\r\n")
     expect("batch all good", ["--batch", good], 0, stdout=WORKED_METRIC + "\n" + WORKED_IMPERIAL,
-           stderr="")
+           stderr="dualreflex: %s:4: %s\n" % (good, PORT_AIR))
     expect("batch without header", ["--batch", "-"], 1, stdin=b"TEST,metric,60,40,5\n",
            stdout="", stderr=lambda e: "header" in e)
     expect("batch file missing", ["--batch", os.path.join(work, "none.csv")], 1, stdout="")

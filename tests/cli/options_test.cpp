@@ -108,7 +108,7 @@ TEST(OptionTable, SaysWhichOptionTakesNoArgument) {
       {{"-x"}, "unrecognized option '-x'"},
       {{"--" + z80}, "unrecognized option '--" + z80.substr(2) + "...'"},
       {{"--format", z80 + "!"},
-       "invalid format '" + z80 + "...' for '--format': text, csv or json"},
+       "invalid format '" + z80 + "...' for '--format': text, csv, json or table"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.arguments);

@@ -61,7 +61,8 @@ TEST(Runner, PrintsEachDesignOnThePortItIsHanded) {
   EXPECT_EQ(port.jobs, 2);
   EXPECT_NE(port.paper.find("V1 =  40 \r\n"), std::string::npos);
   EXPECT_NE(port.paper.find("V1 =  1.333333373069763 \r\n"), std::string::npos);
-  EXPECT_EQ(result.err, "dualreflex: standard input:3: invalid value 'x' for VB: not a number\n");
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
+            "dualreflex: standard input:3: invalid value 'x' for VB: not a number\n");
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')), "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD");
 }
 

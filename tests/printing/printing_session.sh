@@ -127,8 +127,9 @@ env -u LPDEST "$program" --vb 60 --f1 40 --d 5 --print -P "${tag}empty" \
   > "$work/cli.out" 2> "$work/cli.err"
 status=$?
 # The design is still written; only its paper is missing.
-[[ $status -eq 1 ]] && grep -q '^LVD =  6.393235683441162 (DAMPED BOX)$' "$work/cli.out" ||
+if [[ $status -ne 1 ]] || ! grep -q '^LVD =  6.393235683441162 (DAMPED BOX)$' "$work/cli.out"; then
   fail "--print out of paper: status $status"
+fi
 grep -q '^dualreflex: error 27: the printer is out of paper$' "$work/cli.err" || fail "--print: $(cat "$work/cli.err")"
 
 # Faults: each stops with its error while the result screen is up.

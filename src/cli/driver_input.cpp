@@ -1,0 +1,163 @@
+#include "cli/driver_input.h"
+
+#include <cstdint>
+#include <fstream>
+
+#include "base/ascii_case.h"
+#include "cli/options.h"
+
+namespace dualreflex {
+
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+constexpr int kMostExponent = 400;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// m x 10^e with exact powers of ten only: a single rounding where m and the
+// power are exact (every datasheet value), and the same steps on every
+// machine otherwise.
+double scaled(std::uint64_t m, int e) {
+  double value = static_cast<double>(m);
+  for (; e > kLargestExactPower; e -= kLargestExactPower) value *= kPowersOfTen[kLargestExactPower];
+  for (; e < -kLargestExactPower; e += kLargestExactPower) value /= kPowersOfTen[kLargestExactPower];
+  return e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
+}
+
+// The length of the number at the start of `text` (0 for none), and its value.
+std::size_t readNumber(std::string_view text, double& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::uint64_t m = 0;
+  int digits = 0, exponent = 0;
+  bool point = false, any = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!isDigit(c)) break;
+    any = true;
+    if (m == 0 && c == '0') {
+      if (point) --exponent;
+      continue;
+    }
+    if (digits < 19) {
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (point) --exponent;
+    } else if (!point) {
+      ++exponent;  // digits past the 19th are dropped
+    }
+  }
+  if (!any) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    bool negativeExponent = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
+    if (j < text.size() && isDigit(text[j])) {
+      int e = 0;
+      for (; j < text.size() && isDigit(text[j]); ++j) e = e < 100000 ? e * 10 + (text[j] - '0') : e;
+      exponent += negativeExponent ? -e : e;
+      i = j;
+    }
+  }
+  if (exponent > kMostExponent) exponent = kMostExponent;
+  if (exponent < -kMostExponent) exponent = -kMostExponent;
+  value = m == 0 ? 0.0 : scaled(m, exponent);
+  if (negative) value = -value;
+  return i;
+}
+
+}  // namespace
+
+std::optional<DriverParameter> driverParameterNamed(std::string_view name) {
+  for (int p = 0; p < kDriverParameterCount; ++p)
+    if (equalInAnyCase(name, kDriverParameters[p].name)) return static_cast<DriverParameter>(p);
+  return std::nullopt;
+}
+
+std::optional<double> readDecimalDouble(std::string_view text) {
+  text = trimmed(text);
+  double value = 0;
+  const std::size_t length = readNumber(text, value);
+  if (length == 0 || length != text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> readDriverValue(DriverParameter parameter, std::string_view text,
+                                      std::string& problem) {
+  const DriverParameterRow& row = rowOf(parameter);
+  const std::string_view value = trimmed(text);
+  double number = 0;
+  const std::size_t length = readNumber(value, number);
+  const std::string_view unit = trimmed(value.substr(length));
+  if (length > 0 && unit.empty()) return number * row.SI;
+  if (length > 0) {
+    for (const UnitSuffix& suffix : row.suffixes) {
+      if (suffix.suffix != nullptr && equalInAnyCase(unit, suffix.suffix)) return number * suffix.SI;
+    }
+  }
+  std::string units;
+  for (const UnitSuffix& suffix : row.suffixes) {
+    if (suffix.suffix == nullptr) continue;
+    units += (units.empty() ? "" : ", ") + std::string(suffix.suffix);
+  }
+  problem = "invalid value '" + excerpt(text) + "' for " + row.label + ": " +
+            (units.empty() ? std::string("a number") : "a number, perhaps with its unit (" + units + ")");
+  return std::nullopt;
+}
+
+std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& problem) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    problem = "cannot read the driver file '" + excerpt(path) + "'";
+    return std::nullopt;
+  }
+  DriverTexts texts;
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    const std::string where = excerpt(path) + ":" + std::to_string(number) + ": ";
+    if (line.size() > 4096) {
+      problem = where + "the line is longer than 4096 bytes";
+      return std::nullopt;
+    }
+    if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string_view content = trimmed(line);
+    if (content.empty()) continue;
+    const std::size_t equals = content.find('=');
+    if (equals == std::string_view::npos) {
+      problem = where + "expected 'name = value', found '" + excerpt(content) + "'";
+      return std::nullopt;
+    }
+    const std::string_view name = trimmed(content.substr(0, equals));
+    const auto parameter = driverParameterNamed(name);
+    if (!parameter) {
+      problem = where + "unknown driver parameter '" + excerpt(name) +
+                "': fs, qes, qms, qts, vas, re, le, sd or xmax";
+      return std::nullopt;
+    }
+    texts[static_cast<int>(*parameter)] = std::string(trimmed(content.substr(equals + 1)));
+  }
+  if (file.bad()) {
+    problem = "cannot read the driver file '" + excerpt(path) + "'";
+    return std::nullopt;
+  }
+  return texts;
+}
+
+}  // namespace dualreflex
