@@ -22,6 +22,22 @@ JOBS       ?= $(shell nproc)
 # CI builds with warnings as errors.
 CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
 
+# $(call configure,FOLDER,COMMAND) configures the build folder FOLDER with the
+# CMake command line COMMAND: the first time, and afresh (a new cache, so an
+# option left out is back at its default) whenever COMMAND differs from the
+# one that configured it, kept in FOLDER/configured-with. So `make build
+# CI=true` on a folder configured without CI builds with -Werror, as CI does.
+configure = @set -e; stamp='$(1)/configured-with'; command='$(subst ','\'',$(strip $(2)))'; \
+  if [ ! -f '$(1)/CMakeCache.txt' ] || [ "$$(cat "$$stamp" 2>/dev/null)" != "$$command" ]; then \
+    fresh=; [ ! -f '$(1)/CMakeCache.txt' ] || fresh=--fresh; \
+    echo "$$command$${fresh:+ $$fresh}"; rm -f "$$stamp"; \
+    $(2) $$fresh; \
+    printf '%s\n' "$$command" > "$$stamp"; \
+  fi
+
+# configure-build: the build folder configured, and configured again when its
+# options change.
+.PHONY: configure-build
 .PHONY: all deps deps-build build run test test-asan test-tsan test-soft test-web web serve arm64 test-arm64 bench bench-web install uninstall deb clean
 
 all: build
@@ -35,13 +51,17 @@ deps:
 deps-build:
 	@./scripts/install-deps.sh dev
 
-$(BUILD)/CMakeCache.txt: | deps-build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
+# Configuring finds the unit tests' libraries too (GoogleTest, GMP), so even
+# `make run`, which builds the program alone, installs them: `make test`
+# then builds in the same folder.
+configure-build: deps-build
+	$(call configure,$(BUILD),cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS))
 
-build: deps-build $(BUILD)/CMakeCache.txt
+build: configure-build
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: configure-build
+	cmake --build $(BUILD) -j $(JOBS) --target dualreflex
 	./$(BUILD)/dualreflex
 
 test: deps build
@@ -59,22 +79,22 @@ test: deps build
 	fi
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS)
+	$(call configure,$(ASAN_BUILD),cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The unit tests once more with ThreadSanitizer: the tone thread, the sound
 # library's opener, the key and bell paths.
 test-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_TSAN=ON $(CMAKE_OPTIONS)
+	$(call configure,$(TSAN_BUILD),cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_TSAN=ON $(CMAKE_OPTIONS))
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target dualreflex_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -L unit
 
 # The software extended type that machines without an x87 build, forced
 # here; its batch output is compared with the hardware type's.
 test-soft: build
-	cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_SOFT_EXTENDED=ON \
-	  -DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex $(CMAKE_OPTIONS)
+	$(call configure,$(SOFT_BUILD),cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDUALREFLEX_SOFT_EXTENDED=ON -DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex $(CMAKE_OPTIONS))
 	cmake --build $(SOFT_BUILD) -j $(JOBS)
 	cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -82,9 +102,9 @@ test-soft: build
 # g++-aarch64-linux-gnu; scripts/run-arm64 runs it here under qemu.
 arm64:
 	@./scripts/install-deps.sh arm64
-	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	$(call configure,$(ARM64_BUILD),cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex \
-	  $(CMAKE_OPTIONS)
+	  $(CMAKE_OPTIONS))
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
 
 # The arm64 unit and command-line tests under qemu, and the same batch output
@@ -94,8 +114,8 @@ test-arm64: build arm64
 
 web:
 	@./scripts/install-deps.sh web
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_CMAKE_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DDUALREFLEX_WEB_SITE=$(abspath $(WEB_BUILD)) $(CMAKE_OPTIONS)
+	$(call configure,$(WEB_CMAKE_BUILD),$(WEB_ENV) emcmake cmake -S . -B $(WEB_CMAKE_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DDUALREFLEX_WEB_SITE=$(abspath $(WEB_BUILD)) $(CMAKE_OPTIONS))
 	$(WEB_ENV) cmake --build $(WEB_CMAKE_BUILD) -j $(JOBS)
 
 serve: web
@@ -114,7 +134,7 @@ bench: build
 # Without the tests: neither GoogleTest nor GMP is needed.
 install:
 	@./scripts/install-deps.sh build
-	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	$(call configure,$(INSTALL_BUILD),cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
 	cmake --build $(INSTALL_BUILD) -j $(JOBS)
 	DESTDIR='$(DESTDIR)' cmake --install $(INSTALL_BUILD) --prefix '$(PREFIX)'
 	mkdir -p $(INSTALL_BUILD)/manifests

@@ -373,6 +373,16 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     }
     if (row->letter == 'h') return printing(usageText());
     if (row->letter == 'V') return printing(versionText());
+    if (optarg != nullptr && optarg == argv[optind - 1] && std::strncmp(optarg, "--", 2) == 0 &&
+        optarg[2] != '\0') {
+      // The value left out, the next option taken for it (--vb --f1 40); a
+      // negative number (-5) stays a value.
+      const std::string option = argv[optind - 2][1] == '-' ? std::string("--") + row->name
+                                                            : std::string("-") + row->letter;
+      const std::string_view next = optarg;
+      return usageError("option '" + option + "' requires an argument; '" +
+                        excerpt(next.substr(0, next.find('='))) + "' is an option");
+    }
     if (const Taken bad = row->take(options, optarg)) return usageError(*bad);
     options.designMode = options.designMode || row->design;
   }

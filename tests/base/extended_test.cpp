@@ -13,6 +13,7 @@
 
 #include "base/extended.h"
 #include "base/soft_extended.h"
+#include "exact_model.h"
 
 namespace dualreflex {
 namespace {
@@ -163,10 +164,23 @@ ExtendedParts partsOfHardware(long double x) {
   return p;
 }
 
-std::optional<float> hardwareSingle(long double x) {
-  const float stored = static_cast<float>(x);
-  if (std::isnan(x) || std::isinf(stored)) return std::nullopt;
-  return stored;
+// What storing x must give, from its exact value: the nearest single, ties
+// to even; none beyond the single range, for infinities and NaNs, and for
+// the encodings the x87 refuses (an exponent without the integer bit).
+std::optional<float> exactSingle(ExtendedParts x) {
+  const int exponent = x.signAndExponent & 0x7FFF;
+  const bool negative = (x.signAndExponent & 0x8000) != 0;
+  if (exponent == 0x7FFF || (exponent != 0 && (x.significand & kTop) == 0)) return std::nullopt;
+  // Far outside the single range the answer needs no arithmetic: from 2^128
+  // up none, below 2^-150 (half the smallest subnormal) a zero.
+  const int binade = exponent - 16383;
+  if (exponent != 0 && binade >= 128) return std::nullopt;
+  if (x.significand == 0 || binade < -150) return negative ? -0.0f : 0.0f;
+  mpz_class significand;
+  mpz_import(significand.get_mpz_t(), 1, 1, sizeof x.significand, 0, 0, &x.significand);
+  mpq_class value = mpq_class(significand) * exact::pow2(std::max(exponent, 1) - 16383 - 63);
+  if (negative) value = -value;
+  return exact::nearestSingle(value);
 }
 
 // Compares every operation on one pair of operands; counts the differences.
@@ -192,10 +206,16 @@ class Comparison {
     const long double h = hardware(a);
     unary("negation", a, -s, -h);
     unary("magnitude", a, magnitude(s), std::fabs(h));
-    const auto softStored = storeSingle(s), hardStored = hardwareSingle(h);
-    if (hex(softStored) != hex(hardStored)) {
-      report("storeSingle", a, a, hex(softStored), hex(hardStored));
+    const std::string exactStored = hex(exactSingle(a));
+    if (hex(storeSingle(s)) != exactStored) {
+      report("storeSingle", a, a, hex(storeSingle(s)), exactStored, "software", "exact");
     }
+#if !DUALREFLEX_SOFT_EXTENDED
+    // The hardware type's own storing, where the build has it.
+    if (hex(storeSingle(h)) != exactStored) {
+      report("storeSingle", a, a, hex(storeSingle(h)), exactStored, "hardware", "exact");
+    }
+#endif
     if (binaryExponent(s) != std::ilogb(h)) {
       report("binaryExponent", a, a, binaryExponent(s), std::ilogb(h));
     }
@@ -230,10 +250,10 @@ class Comparison {
   }
   template <typename T>
   void report(const std::string& op, ExtendedParts a, ExtendedParts b, const T& bySoftware,
-              const T& byHardware) {
+              const T& byHardware, const char* first = "software", const char* second = "hardware") {
     if (++failures_ > 20) return;  // enough to see the pattern
-    ADD_FAILURE() << op << " of " << hex(a) << " and " << hex(b) << ": software " << bySoftware
-                  << ", hardware " << byHardware;
+    ADD_FAILURE() << op << " of " << hex(a) << " and " << hex(b) << ": " << first << " "
+                  << bySoftware << ", " << second << " " << byHardware;
   }
   int failures_ = 0;
 };

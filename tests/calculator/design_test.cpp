@@ -70,8 +70,22 @@ TEST(ComputeDesign, ZeroDiameterWithNegativeVolumeGivesNegativeZero) {
 }
 
 TEST(ComputeDesign, VentConstantFollowsTheUnitSystem) {
-  EXPECT_EQ(ventConstant(UnitSystem::metric), 29290);
-  EXPECT_EQ(ventConstant(UnitSystem::imperial), 2628);
+  // The same entered numbers in both systems: only the vent length differs,
+  // by the constant of the system (worked out in exact arithmetic, each
+  // operation rounded to 64 bits, the result to single precision).
+  const struct {
+    UnitSystem units;
+    float LVD;
+  } cases[] = {{UnitSystem::metric, 6.393235683441162109375f},
+               {UnitSystem::imperial, -3.9777595996856689453125f}};
+  for (const auto& c : cases) {
+    DesignRecord r = entered(60, 40, 5);
+    computeDesign(r, c.units);
+    EXPECT_EQ(bits(r.V1), bits(40.0f));
+    EXPECT_EQ(bits(r.A), bits(19.6350002288818359375f));
+    EXPECT_EQ(bits(r.FV), bits(35.52397918701171875f));
+    EXPECT_EQ(bits(r.LVD), bits(c.LVD)) << (c.units == UnitSystem::metric ? "metric" : "imperial");
+  }
 }
 
 struct Failing {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "base/run_error.h"
-#include "calculator/error_positions.h"
 #include "calculator/results.h"
 #include "fakes.h"
 
@@ -63,32 +65,39 @@ TEST(PrintedReport, FaultStopsAtItsByteWithTheErrorOfTheHighestBit) {
 }
 
 TEST(PrintedReport, EveryPrinterCallHasItsOwnPosition) {
-  // A fault at each byte of the report names the call that sent that byte.
-  std::vector<std::uint16_t> seen;
-  for (std::size_t at = 0; at < kWorkedReport.size(); ++at) {
-    FakePrinterPort port;
-    port.faultAt = at;
-    port.faultStatus = printer_status::kIoError;
-    PrinterOutput paper(port);
-    try {
-      printReport(paper, workedDesign());
-      ADD_FAILURE() << "no error at byte " << at;
-    } catch (const RunError& e) {
-      if (seen.empty() || seen.back() != e.position) seen.push_back(e.position);
+  // The report call by call, with the error position of each: a fault at any
+  // byte names the call that sent it.
+  const struct {
+    const char* bytes;
+    std::uint16_t position;
+  } calls[] = {
+      {"               ", 23}, {"DOUBLE-CHAMBER REFLEX DESIGN", 24}, {"\r\n", 25}, {"\r\n", 26},
+      {"\r\n", 27},
+      {"V1 = ", 28},  {" 40 ", 29},                {"\r\n", 31},
+      {"V2 = ", 32},  {" 20 ", 33},                {"\r\n", 35},
+      {"F1 = ", 36},  {" 40 ", 37},                {" HZ", 38},           {"\r\n", 39},
+      {"F2 = ", 40},  {" 77.19999694824219 ", 41}, {" HZ", 42},           {"\r\n", 43},
+      {"D  = ", 44},  {" 5 ", 45},                 {"\r\n", 47},
+      {"LVD = ", 48}, {" 6.393235683441162 ", 49}, {"(DAMPED BOX)", 50}, {"\r\n", 51},
+  };
+  std::string report;
+  for (const auto& call : calls) {
+    for (const char* byte = call.bytes; *byte != '\0'; ++byte) {
+      SCOPED_TRACE("byte " + std::to_string(report.size()) + " of '" + call.bytes + "'");
+      FakePrinterPort port;
+      port.faultAt = report.size();
+      port.faultStatus = printer_status::kIoError;
+      PrinterOutput paper(port);
+      try {
+        printReport(paper, workedDesign());
+        ADD_FAILURE() << "no error";
+      } catch (const RunError& e) {
+        EXPECT_EQ(e.position, call.position);
+      }
+      report += *byte;
     }
   }
-  using namespace position;
-  std::vector<std::uint16_t> want = {kReportTab, kReportHeading, kReportHeadingLineEnds[0],
-                                     kReportHeadingLineEnds[1], kReportHeadingLineEnds[2]};
-  const std::pair<ValueLine, bool> lines[] = {{kV1Line, false}, {kV2Line, false}, {kF1Line, true},
-                                              {kF2Line, true},  {kDLine, false},  {kLVDLine, true}};
-  for (const auto& [line, hasSuffix] : lines) {
-    want.push_back(line.paperLabel);
-    want.push_back(line.paperNumber);
-    if (hasSuffix) want.push_back(line.paperSuffix);
-    want.push_back(line.paperLineEnd);
-  }
-  EXPECT_EQ(seen, want);
+  EXPECT_EQ(report, kWorkedReport);
 }
 
 }  // namespace

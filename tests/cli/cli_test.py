@@ -104,6 +104,7 @@ usage_errors = [
     (["-x"], "unrecognized option '-x'"),
     (["--vb"], "option '--vb' requires an argument"),
     (["-P"], "option '-P' requires an argument"),
+    (["--vb", "--f1", "40", "--d", "5"], "option '--vb' requires an argument; '--f1' is an option"),
     (["stray"], "extra operand 'stray'"),
     (["--vb", "60", "--f1", "40"], "missing '--d'"),
     (["--name", "X"], "missing '--vb'"),

@@ -117,6 +117,40 @@ TEST(OptionTable, SaysWhichOptionTakesNoArgument) {
   }
 }
 
+TEST(OptionTable, SaysWhichOptionHasNoValueWhenTheNextOptionFollows) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string z90(90, 'z');
+  const Case cases[] = {
+      {{"--vb", "--f1", "40", "--d", "5"}, "option '--vb' requires an argument; '--f1' is an option"},
+      {{"--vb", "60", "--f1", "--d", "5"}, "option '--f1' requires an argument; '--d' is an option"},
+      {{"--vb", "60", "--f1", "40", "--d", "--imperial"},
+       "option '--d' requires an argument; '--imperial' is an option"},
+      {{"--name", "--vb=60"}, "option '--name' requires an argument; '--vb' is an option"},
+      {{"--temp", "--f1"}, "option '--temperature' requires an argument; '--f1' is an option"},
+      {{"-o", "--batch", "x.csv"}, "option '-o' requires an argument; '--batch' is an option"},
+      {{"-P", "--" + z90}, "option '-P' requires an argument; '--" + z90.substr(0, 78) + "...' is an option"},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.exitStatus, 2) << c.message;
+    EXPECT_EQ(parsed.err, usageErrorText(c.message));
+  }
+  // What only begins with a dash is a value: a negative number, a sweep, a
+  // value given with '=' and a short option's value.
+  const ParsedCommandLine values = parse({"--vb", "-60", "--f1", "-40:-20:10", "--d=--5",
+                                          "--temperature", "-5", "-o", "-", "--name", "-"});
+  ASSERT_TRUE(values.options.has_value()) << values.err;
+  EXPECT_EQ(values.options->VB, "-60");
+  EXPECT_EQ(values.options->F1, "-40:-20:10");
+  EXPECT_EQ(values.options->D, "--5");
+  EXPECT_EQ(values.options->temperature, "-5");
+  EXPECT_EQ(values.options->output, "-");
+  EXPECT_EQ(values.options->name, "-");
+}
+
 TEST(Excerpt, CutsAfterEightyCharactersWithAnEllipsis) {
   const std::string e79(79, 'e');
   struct Case {

@@ -2,7 +2,8 @@
 # Builds the Debian package as `make deb` does (without its unit tests, which
 # make test runs anyway), checks that lintian reports no error or warning,
 # unpacks it into a scratch root with dpkg -x and runs the installed program:
-# --version and one design, which must match the build's own program.
+# --version and one design, which must match the build's own program, and the
+# package's own autopkgtests (debian/tests/control) with PATH leading to it.
 # Skipped (status 77) where the packaging tools are missing, except in CI.
 set -uo pipefail
 root=$1
@@ -42,9 +43,12 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 
 dpkg -x "$deb" "$work/root"
 for f in usr/bin/dualreflex usr/share/man/man1/dualreflex.1.gz \
-         usr/share/bash-completion/completions/dualreflex usr/share/doc/dualreflex/copyright; do
+         usr/share/bash-completion/completions/dualreflex usr/share/doc/dualreflex/copyright \
+         usr/share/doc/dualreflex/dualreflex.schema.json; do
   [[ -f $work/root/$f ]] || fail "the package has no /$f"
 done
+cmp -s "$root/doc/dualreflex.schema.json" "$work/root/usr/share/doc/dualreflex/dualreflex.schema.json" ||
+  fail "the packaged JSON Schema differs from doc/dualreflex.schema.json"
 grep -q '^License: Expat$' "$work/root/usr/share/doc/dualreflex/copyright" || fail "copyright names no licence"
 
 installed=$work/root/usr/bin/dualreflex
@@ -56,6 +60,21 @@ design=(--vb 60 --f1 40 --d 5 --name TEST --format csv)
 out=$("$installed" "${design[@]}") || fail "design: status $?"
 [[ $out == *$'\n'TEST,metric,60,* ]] || fail "design: '$out'"
 [[ $out == "$("$program" "${design[@]}")" ]] || fail "the packaged program's design differs: '$out'"
+
+# The autopkgtests, as autopkgtest would run them on an installed package:
+# each passes with status 0 and nothing on standard error.
+tests=$(sed -n 's/^Tests: *//p' "$root/debian/tests/control" | tr ',' ' ')
+[[ -n $tests ]] || fail "debian/tests/control names no test"
+for t in $tests; do
+  mkdir -p "$work/autopkgtest/$t"
+  PATH="$work/root/usr/bin:$PATH" AUTOPKGTEST_TMP="$work/autopkgtest/$t" \
+    "$root/debian/tests/$t" >"$work/autopkgtest/$t.out" 2>"$work/autopkgtest/$t.err"
+  status=$?
+  if [[ $status -ne 0 || -s $work/autopkgtest/$t.err ]]; then
+    cat "$work/autopkgtest/$t.out" "$work/autopkgtest/$t.err"
+    fail "autopkgtest $t: status $status"
+  fi
+done
 
 [[ $failures -eq 0 ]] && echo "package $(basename "$deb") built, lintian-clean and working"
 exit $((failures > 0))

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # make install and make uninstall with DESTDIR and PREFIX, in a build folder
 # and a destination of the test's own: install puts the program, its manual
-# page and its completion under DESTDIR/PREFIX; uninstall removes exactly
-# those, from that destination only, and leaves what was there before.
+# page, its completion and the JSON Schema under DESTDIR/PREFIX; uninstall
+# removes exactly those, from that destination only, and leaves what was
+# there before.
 set -uo pipefail
 root=$1
 work=$(mktemp -d)
@@ -13,7 +14,8 @@ run_make() {
   env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -C "$root" \
     INSTALL_BUILD="$work/build" DESTDIR="$work/dest" "$@" >>"$work/make.log" 2>&1
 }
-installed=(bin/dualreflex share/man/man1/dualreflex.1 share/bash-completion/completions/dualreflex)
+installed=(bin/dualreflex share/man/man1/dualreflex.1 share/bash-completion/completions/dualreflex
+           share/doc/dualreflex/dualreflex.schema.json)
 files_under() { (cd "$work/dest$1" 2>/dev/null && find . -type f | sed 's|^\./||' | sort); }
 
 # A file of someone else's in a folder the program goes into.
