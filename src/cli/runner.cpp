@@ -21,7 +21,7 @@
 #include "cli/batch_reader.h"
 #include "cli/design_request.h"
 #include "cli/formats.h"
-#include "cli/plot.h"
+#include "chart/sweep_chart.h"
 #include "cli/sweep.h"
 #include "cli/atomic_file.h"
 #include "printer/printer_output.h"

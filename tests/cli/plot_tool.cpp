@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/plot.h"
+#include "chart/sweep_chart.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
