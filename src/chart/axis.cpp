@@ -44,11 +44,12 @@ double log10Of(double x) {
 
 double niceStep(double span, int intervals) {
   const double raw = span / intervals;
-  const double magnitude = decimalPower(decadeOf(raw));
+  const int k = decadeOf(raw);
+  const double magnitude = decimalPower(k);
   for (const double m : {1.0, 2.0, 5.0}) {
     if (m * magnitude >= raw * (1 - 1e-9)) return m * magnitude;
   }
-  return 10 * magnitude;
+  return decimalPower(k + 1);
 }
 
 int decimalsFor(double step) { return std::max(0, -decadeOf(step * (1 + 1e-9))); }
@@ -134,7 +135,7 @@ std::vector<LogTick> logTicks(const LogAxis& axis) {
     for (int m = 1; m <= 9; ++m) {
       const double value = m * decimalPower(k);
       if (value < lo || value > hi) continue;
-      const bool labelled = m == 1 || (decades < 2 && (m == 2 || m == 5));
+      const bool labelled = m == 1 || (decades < 3 && (m == 2 || m == 5));
       ticks.push_back({value, m == 1, labelled ? frequencyText(value) : ""});
     }
   }

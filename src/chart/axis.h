@@ -75,7 +75,7 @@ LogAxis frequencyAxis(double lo, double hi);
 
 /// A tick of a frequency axis: 1 to 9 times a power of ten; a decade (1 times)
 /// is a major tick. Labelled: every decade, and 2 and 5 times one where the
-/// axis holds fewer than two decades.
+/// axis holds fewer than three decades.
 struct LogTick {
   double value;
   bool major;
