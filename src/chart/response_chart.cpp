@@ -206,7 +206,9 @@ const Panel kPanelsOf[kPanels] = {
 };
 
 constexpr const char* kLimitColour = "#c02020";
-constexpr const char* kMarkerColour = "#606060";
+constexpr const char* kMarkerColour = "#a0509a";
+// The limits' names, darker than their lines.
+constexpr const char* kLimitNameColour = "#701010";
 
 }  // namespace
 
@@ -332,12 +334,12 @@ std::string responseSvgChart(const ResponsePlot& plot) {
         .close();
 
     if (isFinite(limit)) {
-      polyline("limit", {{kLeft, Y(limit)}, {kRight, Y(limit)}}, kLimitColour, "1.5", "6 4");
+      polyline("limit", {{kLeft, Y(limit)}, {kRight, Y(limit)}}, kLimitColour, "2", "6 4");
       svg.open("text")
           .attribute("class", "limit-name")
           .attribute("x", kLeft + 6)
           .attribute("y", Y(limit) - 4)
-          .attribute("fill", kLimitColour)
+          .attribute("fill", kLimitNameColour)
           .text(std::string(panel.name) == "ports" ? "5 % of c" : "Xmax")
           .close();
     }
