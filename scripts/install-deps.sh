@@ -33,7 +33,7 @@ case ${1:-} in
          packages+=(g++-aarch64-linux-gnu pkg-config:arm64 libncurses-dev:arm64 libasound2-dev:arm64) ;;
   web) packages=(cmake make "${web[@]}") ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
-                python3-jsonschema
+                python3-jsonschema librsvg2-bin
                 shellcheck mandoc man-db groff-base debhelper dpkg-dev lintian
                 "${web[@]}" chromium nodejs)
      # Debian's npm, unless a Node.js of its own brought one.

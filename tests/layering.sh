@@ -9,7 +9,8 @@ declare -A allowed=(
   [printer]="base printer"
   [calculator]="base console printer calculator"
   [platform]="base console printer platform"
-  [cli]="base console printer calculator cli"
+  [chart]="base chart"
+  [cli]="base console printer calculator chart cli"
   [web]="base console printer web"
 )
 failures=0

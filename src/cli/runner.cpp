@@ -20,7 +20,7 @@
 #include "cli/formats.h"
 #include "cli/messages.h"
 #include "cli/outputs.h"
-#include "cli/sweep_chart.h"
+#include "cli/plotted_sweep.h"
 #include "cli/sweep_product.h"
 #include "printer/printer_output.h"
 
@@ -83,7 +83,7 @@ class Runner {
   // Printing stops for the rest of the run at the first printer fault.
   bool printerFailed_ = false;
   // A sweep with --plot: its chart.
-  std::optional<SweepChart> chart_;
+  std::optional<PlottedSweep> chart_;
   // Whether more designs may follow the one being printed.
   bool several_ = false;
   // A sweep's warnings: the same words for designs in a row are said once,

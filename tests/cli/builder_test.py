@@ -250,9 +250,17 @@ with tempfile.TemporaryDirectory() as work:
     points = [tuple(float(v) for v in pair.split(","))
               for line in root.findall(".//svg:polyline[@class='curve']", ns)
               for pair in line.get("points").split()]
-    check("svg curve", status == 0 and len(rows) == 6 and
-          [(stored(x), stored(y)) for x, y in points] ==
-          [(stored(r["D"]), stored(r["LVD"])) for r in rows], (points, rows))
+    # In pixels: each design where the straight map of D and LVD through the
+    # first and the last design puts it (to the tenth of a pixel written).
+    def on_line(values, pixels):
+        a, b = values[0], values[-1]
+        return b != a and all(
+            abs(pixels[0] + (v - a) / (b - a) * (pixels[-1] - pixels[0]) - p) <= 0.15
+            for v, p in zip(values, pixels))
+    check("svg curve", status == 0 and len(rows) == 6 and len(points) == 6 and
+          on_line([stored(r["D"]) for r in rows], [x for x, _ in points]) and
+          on_line([stored(r["LVD"]) for r in rows], [y for _, y in points]) and
+          points[0][1] > points[-1][1], (points, rows))
     env = dict(os.environ, LC_ALL="C")
     status, out, err = run(base + ["--d", "1:6:1", "--plot"], env=env)
     text = out.decode()

@@ -6,7 +6,6 @@ Usage: plot_cli_test.py PROGRAM PLOT_TOOL"""
 import csv
 import io
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -22,10 +21,6 @@ def run(args, locale="C.UTF-8"):
     result = subprocess.run([PROGRAM] + args, stdin=subprocess.DEVNULL, capture_output=True,
                             timeout=60, env=env)
     return result.returncode, result.stdout, result.stderr.decode()
-
-
-def single(value):
-    return struct.unpack("f", struct.pack("f", float(value)))[0]
 
 
 def only_warnings(err):
@@ -69,7 +64,7 @@ if [row["LVD"] for row in rows][:3] != ["-0.5442705750465393", "-0.1770823895931
                                         "1.101564884185791"]:
     failures.append(f"the D sweep's designs: {rows}")
 
-# The SVG: the curve's points are the designs' own D and LVD.
+# The SVG: the chart of the sweep's own designs.
 with tempfile.TemporaryDirectory() as folder:
     path = os.path.join(folder, "chart.svg")
     status, out, err = run(SWEEPS[0][0] + ["--format", "csv", f"--plot={path}"])
@@ -78,13 +73,12 @@ with tempfile.TemporaryDirectory() as folder:
         failures.append(f"--plot=FILE: status {status}, {err!r}, results {written}")
     try:
         root = ET.parse(path).getroot()
-        curve = [tuple(float(v) for v in pair.split(","))
-                 for line in root.findall("svg:g[@class='sweep']/svg:polyline[@class='curve']", NS)
-                 for pair in line.get("points").split()]
-        # Each quantity is stored in single precision; the CSV writes 16 digits of it.
-        if curve != [(single(row["D"]), single(row["LVD"])) for row in rows] or any(
-                single(v) != v for point in curve for v in point):
-            failures.append(f"the SVG curve {curve}")
+        # The chart of the very designs the CSV gives (16 digits of each
+        # single-precision quantity, which read back to it).
+        expected = chart_of("D", "cm", "cm", [(row["D"], row["LVD"]) for row in rows], "svg")
+        with open(path, "rb") as svg:
+            if svg.read() != expected:
+                failures.append("the SVG file is not the chart of the sweep's designs")
         summary = root.findtext("svg:text[@class='summary']", namespaces=NS)
         if summary != "LVD = 0 between D = 2 and 3 cm; no port can be built where LVD \u2264 0":
             failures.append(f"the SVG summary {summary!r}")

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The SVG chart read back as XML: its curve is the sweep's own designs, and
 the curve, the designs, the ticks, the zero line and the shaded region where
-no port can be built all sit where the curve's transform puts their values.
+no port can be built all sit where the axes put their values: the swept
+quantity's span across the plot area, the LVD axis from its lowest number at
+the bottom to its highest at the top. Every point is in pixels already: no
+stroke is scaled by a transform.
 Usage: plot_svg_test.py PLOT_TOOL"""
 import math
-import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
@@ -25,12 +27,33 @@ def chart(quantity, unit, lvd_unit, points):
     return ET.fromstring(out)
 
 
-def transform_of(group):
-    numbers = [float(n) for n in re.fullmatch(
-        r"translate\((\S+) (\S+)\) scale\((\S+) (\S+)\) translate\((\S+) (\S+)\)",
-        group.get("transform")).groups()]
-    a, b, sx, sy, dx, dy = numbers
-    return lambda x, y: (a + sx * (x + dx), b + sy * (y + dy))
+def axes_of(root, points):
+    """The plot area's corners and the map from (x, LVD) to pixels."""
+    corners = [tuple(float(v) for v in pair.split(","))
+               for pair in root.find("svg:g[@class='axes']/svg:polyline", NS).get("points").split()]
+    left, top = corners[0]
+    right, bottom = corners[2]
+    xs = [float(x) for x, _ in points if math.isfinite(float(x))]
+    lo, hi = min(xs), max(xs)
+    if lo == hi:  # a single value gets a tenth of itself on both sides
+        room = abs(lo) / 10 if lo else 1
+        lo, hi = lo - room, hi + room
+    numbers = [float(t.text) for t in root.findall("svg:g[@class='y-ticks']/svg:text", NS)]
+    low, high = min(numbers), max(numbers)
+    return corners, lambda x, y: (left + (x - lo) / (hi - lo) * (right - left),
+                                  bottom - (y - low) / (high - low) * (bottom - top))
+
+
+def strokes_unscaled(root):
+    """No transform but a text's own turn, no stroke that asks not to be scaled."""
+    for element in root.iter():
+        transform = element.get("transform")
+        if transform is not None and (element.tag != "{http://www.w3.org/2000/svg}text"
+                                      or "scale" in transform or "matrix" in transform):
+            return f"{element.tag} has the transform {transform!r}"
+        if element.get("vector-effect") is not None:
+            return f"{element.tag} has a vector-effect"
+    return None
 
 
 def check_chart(name, quantity, unit, lvd_unit, points, summary, crossings):
@@ -55,18 +78,20 @@ def check_chart(name, quantity, unit, lvd_unit, points, summary, crossings):
             run = []
     if run:
         runs.append(run)
-    group = root.find("svg:g[@class='sweep']", NS)
-    place = transform_of(group)
-    drawn = [[tuple(float(v) for v in pair.split(",")) for pair in line.get("points").split()]
-             for line in group.findall("svg:polyline[@class='curve']", NS)]
-    if drawn != runs:
-        fail(f"curve {drawn} for the designs {runs}")
-
-    # The plot area: the axes' corner points.
-    corners = [tuple(float(v) for v in pair.split(","))
-               for pair in root.find("svg:g[@class='axes']/svg:polyline", NS).get("points").split()]
+    unscaled = strokes_unscaled(root)
+    if unscaled:
+        fail(unscaled)
+    corners, place = axes_of(root, points)
     left, top = corners[0]
     right, bottom = corners[2]
+    group = root.find("svg:g[@class='sweep']", NS)
+    drawn = [[tuple(float(v) for v in pair.split(",")) for pair in line.get("points").split()]
+             for line in group.findall("svg:polyline[@class='curve']", NS)]
+    if [len(line) for line in drawn] != [len(run) for run in runs] or not all(
+            near(p[0], place(*d)[0]) and near(p[1], place(*d)[1])
+            for line, run in zip(drawn, runs) for p, d in zip(line, run)):
+        fail(f"curve {drawn} for the designs {runs}")
+
     finite = [p for r in runs for p in r]
     for x, lvd in finite:
         px, py = place(x, lvd)

@@ -1,6 +1,11 @@
-// The charts of a sweep read from standard input, one "x LVD" pair a line,
-// for the tests that read the SVG as XML:
+// The charts of the chart room on their own, for the tests that read the SVG
+// as XML or render it:
 //   plot_tool QUANTITY UNIT LVD-UNIT (svg | utf8 | ascii)
+//     the chart of a sweep read from standard input, one "x LVD" pair a line;
+//   plot_tool response (svg | utf8 | ascii)
+//     the response charts of a made-up box (F1 40 Hz, F2 77.27 Hz, Xmax 6 mm,
+//     17 m/s for 5 % of c) from 10 to 500 Hz, 24 steps an octave.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,25 +13,61 @@
 #include <sstream>
 #include <string>
 
-#include "cli/plot.h"
+#include "chart/response_chart.h"
+#include "chart/sweep_chart.h"
+
+namespace {
+
+// A bump of height h at f0, `width` wide in natural-log frequency.
+double bump(double f, double f0, double h, double width) {
+  const double u = std::log(f / f0) / width;
+  return h * std::exp(-u * u);
+}
+
+dualreflex::ResponsePlot madeUpResponse() {
+  dualreflex::ResponsePlot plot{"Response of a made-up box", {}, 6.0, 17.0, 40, 77.27};
+  for (int k = 0; k <= 24 * 5.64; ++k) {
+    const double f = 10 * std::pow(2.0, k / 24.0);
+    const double s8 = std::pow(f / 38, 8);
+    plot.rows.push_back({f, 90 + 10 * std::log10(s8 / (1 + s8)) + bump(f, 120, 1.5, 0.4),
+                         9 / (1 + std::pow(f / 22, 2)) + bump(f, 55, 1.2, 0.3),
+                         bump(f, 40, 21, 0.3), bump(f, 77, 12, 0.25), bump(f, 42, 15, 0.35),
+                         6.5 + bump(f, 24, 30, 0.12) + bump(f, 58, 18, 0.1) + bump(f, 98, 24, 0.12) +
+                             f / 100});
+  }
+  return plot;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: plot_tool QUANTITY UNIT LVD-UNIT (svg|utf8|ascii)\n");
+  const std::string out = [&]() -> std::string {
+    if (argc == 3 && std::strcmp(argv[1], "response") == 0) {
+      const std::string mode = argv[2];
+      const auto plot = madeUpResponse();
+      return mode == "svg" ? dualreflex::responseSvgChart(plot)
+                           : dualreflex::responseTextChart(plot, mode == "utf8");
+    }
+    if (argc != 5) return "";
+    dualreflex::PlotSweep sweep{argv[1], argv[2], argv[3], {}};
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::istringstream fields(line);
+      std::string x, lvd;
+      if (!(fields >> x >> lvd)) continue;
+      sweep.points.push_back({std::strtod(x.c_str(), nullptr), std::strtod(lvd.c_str(), nullptr)});
+    }
+    const std::string mode = argv[4];
+    return mode == "svg"    ? dualreflex::svgChart(sweep)
+           : mode == "utf8" ? dualreflex::textChart(sweep, true)
+                            : dualreflex::textChart(sweep, false);
+  }();
+  if (out.empty()) {
+    std::fprintf(stderr,
+                 "usage: plot_tool QUANTITY UNIT LVD-UNIT (svg|utf8|ascii)\n"
+                 "       plot_tool response (svg|utf8|ascii)\n");
     return 2;
   }
-  dualreflex::PlotSweep sweep{argv[1], argv[2], argv[3], {}};
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::istringstream fields(line);
-    std::string x, lvd;
-    if (!(fields >> x >> lvd)) continue;
-    sweep.points.push_back({std::strtod(x.c_str(), nullptr), std::strtod(lvd.c_str(), nullptr)});
-  }
-  const std::string mode = argv[4];
-  const std::string out = mode == "svg"    ? dualreflex::svgChart(sweep)
-                          : mode == "utf8" ? dualreflex::textChart(sweep, true)
-                                           : dualreflex::textChart(sweep, false);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

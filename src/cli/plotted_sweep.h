@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "cli/design_request.h"
-#include "cli/plot.h"
+#include "chart/sweep_chart.h"
 #include "cli/quantities.h"
 
 namespace dualreflex {
 
-class SweepChart {
+class PlottedSweep {
  public:
-  SweepChart(Given quantity, UnitSystem units) : quantity_(quantity), units_(units) {}
+  PlottedSweep(Given quantity, UnitSystem units) : quantity_(quantity), units_(units) {}
 
   /// A computed design: a point of the curve.
   void add(const ComputedDesign& design);

@@ -1,4 +1,4 @@
-#include "cli/plot.h"
+#include "chart/sweep_chart.h"
 
 #include <gtest/gtest.h>
 

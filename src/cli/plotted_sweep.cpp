@@ -1,4 +1,4 @@
-#include "cli/sweep_chart.h"
+#include "cli/plotted_sweep.h"
 
 #include <cmath>
 
@@ -19,22 +19,22 @@ float chartedValue(const ComputedDesign& design, Given quantity) {
 
 }  // namespace
 
-void SweepChart::add(const ComputedDesign& design) {
+void PlottedSweep::add(const ComputedDesign& design) {
   points_.push_back({chartedValue(design, quantity_), design.record.LVD});
 }
 
-void SweepChart::gap(const std::string& text) {
+void PlottedSweep::gap(const std::string& text) {
   const auto x = storeSingle(*readWholeNumber(text));
   points_.push_back({x ? static_cast<double>(*x) : NAN, NAN});
 }
 
-PlotSweep SweepChart::sweep() const {
+PlotSweep PlottedSweep::sweep() const {
   const QuantityRow& row = quantityOf(quantity_);
   const QuantityRow& length = quantityOf(Given::D);
   return PlotSweep{row.label, unitOf(row, units_), unitOf(length, units_), points_};
 }
 
-std::string SweepChart::text(bool utf8) const { return textChart(sweep(), utf8); }
-std::string SweepChart::svg() const { return svgChart(sweep()); }
+std::string PlottedSweep::text(bool utf8) const { return textChart(sweep(), utf8); }
+std::string PlottedSweep::svg() const { return svgChart(sweep()); }
 
 }  // namespace dualreflex

@@ -1,0 +1,150 @@
+#include "chart/axis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace dualreflex {
+
+double decimalPower(int k) {
+  // Up to 10^22 every product is exact, and so is 1 / 10^k correctly rounded.
+  constexpr int kExact = 22;
+  double p = 1;
+  for (int i = 0; i < std::min(std::abs(k), kExact); ++i) p *= 10;
+  if (k > kExact) return p * decimalPower(k - kExact);
+  if (k < -kExact) return decimalPower(k + kExact) / p;
+  return k < 0 ? 1 / p : p;
+}
+
+int decadeOf(double x) {
+  if (!(x > 0) || !std::isfinite(x)) return 0;
+  int k = 0;
+  while (k < 308 && decimalPower(k + 1) <= x) ++k;
+  while (k > -308 && decimalPower(k) > x) --k;
+  return k;
+}
+
+double log10Of(double x) {
+  if (!(x > 0)) return x == 0 ? -HUGE_VAL : NAN;
+  if (!std::isfinite(x)) return x;
+  const int k = decadeOf(x);
+  double m = x / decimalPower(k);  // 1 <= m < 10, one rounding
+  // ln m = 8 ln m^(1/8), and m^(1/8) < 1.34, where the series of
+  // ln y = 2 (z + z^3 / 3 + z^5 / 5 + ...), z = (y - 1) / (y + 1), converges fast.
+  for (int i = 0; i < 3; ++i) m = std::sqrt(m);
+  const double z = (m - 1) / (m + 1), z2 = z * z;
+  double sum = 0, power = z;
+  for (int n = 0; n < 12; ++n) {
+    sum += power / (2 * n + 1);
+    power *= z2;
+  }
+  constexpr double kLn10 = 2.302585092994045684;
+  return k + 16 * sum / kLn10;
+}
+
+double niceStep(double span, int intervals) {
+  const double raw = span / intervals;
+  const int k = decadeOf(raw);
+  const double magnitude = decimalPower(k);
+  for (const double m : {1.0, 2.0, 5.0}) {
+    if (m * magnitude >= raw * (1 - 1e-9)) return m * magnitude;
+  }
+  return decimalPower(k + 1);
+}
+
+int decimalsFor(double step) { return std::max(0, -decadeOf(step * (1 + 1e-9))); }
+
+LinearAxis niceAxis(double lo, double hi, int intervals) {
+  if (lo == hi) {
+    const double room = lo == 0 ? 1 : std::fabs(lo) / 10;
+    lo -= room;
+    hi += room;
+  }
+  const double step = niceStep(hi - lo, intervals);
+  return {std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step, step,
+          decimalsFor(step)};
+}
+
+int intervalsOf(const LinearAxis& axis) {
+  return static_cast<int>(std::lround((axis.hi - axis.lo) / axis.step));
+}
+
+std::vector<double> ticksOf(double lo, double hi, double step) {
+  std::vector<double> ticks;
+  const double count = (hi - lo) / step;
+  if (!(std::fabs(lo / step) < 1e15 && std::fabs(hi / step) < 1e15 && count < 100)) return ticks;
+  const auto first = static_cast<long long>(std::ceil(lo / step - 1e-9));
+  const auto last = static_cast<long long>(std::floor(hi / step + 1e-9));
+  for (auto k = first; k <= last; ++k) ticks.push_back(static_cast<double>(k) * step);
+  return ticks;
+}
+
+Ticks fittingTicks(double lo, double hi, int most, const std::function<bool(const Ticks&)>& fits) {
+  Ticks ticks;
+  for (int intervals = most; intervals >= 1; --intervals) {
+    const double step = niceStep(hi - lo, intervals);
+    ticks = {ticksOf(lo, hi, step), decimalsFor(step)};
+    if (fits(ticks)) break;
+  }
+  return ticks;
+}
+
+namespace {
+
+std::string printed(const char* format, double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, decimals, value);
+  std::string s = text;
+  if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+}  // namespace
+
+std::string tickText(double value, int decimals) {
+  if (decimals > 6 || std::fabs(value) >= 1e7) return printed("%.*g", value, 4);
+  return printed("%.*f", value, decimals);
+}
+
+double placeLinear(double lo, double hi, double value, double cells) {
+  return (value - lo) / (hi - lo) * (cells - 1);
+}
+
+LogAxis frequencyAxis(double lo, double hi) {
+  if (lo == hi) return {lo / std::sqrt(10.0), hi * std::sqrt(10.0)};
+  return {lo, hi};
+}
+
+std::string frequencyText(double hertz) {
+  const int k = decadeOf(hertz * (1 + 1e-9));
+  const int digit = static_cast<int>(std::lround(hertz / decimalPower(k)));
+  if (k >= 3) return std::to_string(digit) + std::string(k - 3, '0') + "k";
+  if (k >= 0) return std::to_string(digit) + std::string(k, '0');
+  return "0." + std::string(-k - 1, '0') + std::to_string(digit);
+}
+
+std::vector<LogTick> logTicks(const LogAxis& axis) {
+  std::vector<LogTick> ticks;
+  if (!(axis.lo > 0 && axis.hi > axis.lo && std::isfinite(axis.hi))) return ticks;
+  // A tick on the axis's end counts, whichever way its last bit fell.
+  const double lo = axis.lo * (1 - 1e-9), hi = axis.hi * (1 + 1e-9);
+  const int first = decadeOf(lo), last = decadeOf(hi);
+  int decades = 0;
+  for (int k = first; k <= last; ++k) decades += decimalPower(k) >= lo && decimalPower(k) <= hi;
+  for (int k = first; k <= last; ++k) {
+    for (int m = 1; m <= 9; ++m) {
+      const double value = m * decimalPower(k);
+      if (value < lo || value > hi) continue;
+      const bool labelled = m == 1 || (decades < 3 && (m == 2 || m == 5));
+      ticks.push_back({value, m == 1, labelled ? frequencyText(value) : ""});
+    }
+  }
+  return ticks;
+}
+
+double placeLog(const LogAxis& axis, double hertz, double cells) {
+  const double lo = log10Of(axis.lo);
+  return (log10Of(hertz) - lo) / (log10Of(axis.hi) - lo) * (cells - 1);
+}
+
+}  // namespace dualreflex

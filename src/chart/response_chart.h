@@ -1,0 +1,46 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dualreflex {
+
+/// The simulated box at one frequency.
+struct ResponseRow {
+  double F;              // Hz
+  double SPL;            // dB at 1 m
+  double X;              // peak cone excursion, mm
+  double VP1, VP2, VP3;  // peak air velocity in each port, m/s
+  double Z;              // the amplifier's load, ohms
+};
+
+/// What the response charts draw: the rows in ascending F (a value that is
+/// not finite breaks its curve there), the limits and the tunings marked.
+struct ResponsePlot {
+  std::string title;
+  std::vector<ResponseRow> rows;
+  std::optional<double> xmax;  // the driver's Xmax, mm, when known
+  double portLimit = 0;        // 5 % of the speed of sound, m/s
+  double F1 = 0, F2 = 0;       // the box's tunings, Hz
+};
+
+/// The SPL against a logarithmic frequency axis for a terminal: at most 80
+/// columns and 24 lines, each ended by LF; braille dots and box drawing when
+/// `utf8`, ASCII otherwise. Decades labelled on the frequency axis; F1 and F2
+/// are dotted columns, named on the last line.
+std::string responseTextChart(const ResponsePlot& plot, bool utf8);
+
+/// The four panels of the response as a standalone SVG document (UTF-8), one
+/// above the other on one logarithmic frequency axis with its decades
+/// labelled: the SPL (polyline of class "spl"), the cone excursion
+/// ("excursion", with the Xmax line of class "limit"), the air velocity in
+/// the three ports ("vp1", "vp2", "vp3", a legend naming them, and the 5 %
+/// of c line of class "limit") and the impedance ("impedance"). F1 and F2
+/// are vertical lines of class "marker" through every panel. Each panel is a
+/// group of class "panel" whose rect of class "plot-area" bounds its curves.
+/// Every point is in pixels with one decimal (no scaled strokes), from
+/// + - * / and sqrt alone: the same bytes on every machine and the same
+/// drawing in every renderer.
+std::string responseSvgChart(const ResponsePlot& plot);
+
+}  // namespace dualreflex

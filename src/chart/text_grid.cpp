@@ -1,0 +1,63 @@
+#include "chart/text_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/utf8.h"
+
+namespace dualreflex {
+
+bool TextLine::put(int column, const std::string& text) {
+  const int n = static_cast<int>(text.size());
+  const int start = std::clamp(column - n / 2, 0, static_cast<int>(cells_.size()) - n);
+  if (start < 0) return false;
+  for (int i = std::max(0, start - 1); i < std::min<int>(cells_.size(), start + n + 1); ++i) {
+    if (cells_[i] != ' ') return false;
+  }
+  std::copy(text.begin(), text.end(), cells_.begin() + start);
+  return true;
+}
+
+std::string TextLine::str() const { return cells_.substr(0, cells_.find_last_not_of(' ') + 1); }
+
+namespace {
+
+// A braille cell's dot bit for the dot column (0, 1) and row (0 .. 3).
+constexpr std::uint8_t kBrailleDot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+}  // namespace
+
+DotGrid::DotGrid(int rows, int columns, bool utf8)
+    : across_(utf8 ? 2 : 1),
+      down_(utf8 ? 4 : 1),
+      cells_(rows, std::vector<std::uint8_t>(columns, 0)) {}
+
+void DotGrid::plot(long column, long row) {
+  const long columns = static_cast<long>(cells_.empty() ? 0 : cells_[0].size());
+  column = std::clamp(column, 0L, columns * across_ - 1);
+  row = std::clamp(row, 0L, static_cast<long>(cells_.size()) * down_ - 1);
+  cells_[row / down_][column / across_] |= across_ == 2 ? kBrailleDot[row % down_][column % across_] : 1;
+}
+
+void DotGrid::run(double fromColumn, double fromRow, double toColumn, double toRow) {
+  // Half a dot a step at most, so that no dot of the run is skipped.
+  const double length = std::max(std::fabs(toColumn - fromColumn), std::fabs(toRow - fromRow));
+  const long steps = std::max(1L, static_cast<long>(std::ceil(2 * length)));
+  for (long s = 0; s <= steps; ++s) {
+    const double f = static_cast<double>(s) / steps;
+    plot(std::lround(fromColumn + f * (toColumn - fromColumn)),
+         std::lround(fromRow + f * (toRow - fromRow)));
+  }
+}
+
+void DotGrid::append(std::string& line, int row, int column, const Glyphs& glyphs) const {
+  if (across_ == 2) {
+    appendUtf8(line, 0x2800 + cells_[row][column]);
+  } else {
+    line += glyphs.point;
+  }
+}
+
+void trimRight(std::string& line) { line.erase(line.find_last_not_of(' ') + 1); }
+
+}  // namespace dualreflex

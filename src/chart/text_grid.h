@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the text charts share: the glyphs, a line of numbers that never touch,
+// and the grid of dots that a curve is drawn in.
+
+namespace dualreflex {
+
+/// The glyphs of a text chart, box drawing and braille or their ASCII stand-ins.
+struct Glyphs {
+  const char *axis, *tick, *zeroTick, *corner, *rule, *ruleTick, *zeroLine, *point, *marker;
+};
+inline constexpr Glyphs kUnicodeGlyphs{"│", "┤", "┼", "└", "─", "┬", "┄", nullptr, "┊"};
+inline constexpr Glyphs kAsciiGlyphs{"|", "+", "+", "+", "-", "+", "-", "*", ":"};
+
+/// Texts placed on one line at given columns, none over or touching another.
+class TextLine {
+ public:
+  explicit TextLine(int width) : cells_(width, ' ') {}
+  /// Centred on `column`, kept inside the line; false if it would touch a text.
+  bool put(int column, const std::string& text);
+  /// The line without its trailing blanks.
+  std::string str() const;
+
+ private:
+  std::string cells_;
+};
+
+/// A chart's cells as dots: 2 x 4 braille dots a cell when `utf8`, one dot
+/// (drawn as the ASCII point) otherwise. Row 0 is the top.
+class DotGrid {
+ public:
+  DotGrid(int rows, int columns, bool utf8);
+  int dotsAcross() const { return across_; }
+  int dotsDown() const { return down_; }
+  /// Sets the dot, clamped into the grid.
+  void plot(long column, long row);
+  /// A straight run of dots between two places in dots, none skipped.
+  void run(double fromColumn, double fromRow, double toColumn, double toRow);
+  /// Whether the cell holds a dot.
+  bool any(int row, int column) const { return cells_[row][column] != 0; }
+  /// Appends the cell's glyph (a braille character or the ASCII point).
+  void append(std::string& line, int row, int column, const Glyphs& glyphs) const;
+
+ private:
+  int across_, down_;
+  std::vector<std::vector<std::uint8_t>> cells_;
+};
+
+/// Removes the trailing blanks.
+void trimRight(std::string& line);
+
+}  // namespace dualreflex

@@ -1,0 +1,90 @@
+#include "chart/svg_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace dualreflex {
+namespace {
+
+TEST(SvgWriter, WritesElementsAttributesTextAndEmptyElements) {
+  SvgWriter svg;
+  svg.open("svg").attribute("xmlns", "http://www.w3.org/2000/svg").attribute("width", 800.0);
+  svg.open("title").text("A & B").close();
+  svg.open("g").attribute("class", "axes");
+  svg.open("polyline").attribute("points", std::vector<Point>{{1, 2}, {3.25, -4}}).close();
+  svg.close();
+  svg.open("circle").attribute("r", 2.5);
+  svg.open("title").text("x < 1").close();
+  EXPECT_EQ(svg.document(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800.0\">\n"
+            "<title>A &amp; B</title>\n"
+            "<g class=\"axes\">\n"
+            "<polyline points=\"1.0,2.0 3.3,-4.0\"/>\n"
+            "</g>\n"
+            "<circle r=\"2.5\">\n"
+            "<title>x &lt; 1</title>\n"
+            "</circle>\n"
+            "</svg>\n");
+}
+
+struct EscapeCase {
+  const char* raw;
+  const char* escaped;
+};
+
+const EscapeCase kEscapes[] = {
+    {"<", "&lt;"},
+    {">", "&gt;"},
+    {"&", "&amp;"},
+    {"\"", "&quot;"},
+    {"'", "&apos;"},
+    {"W&H<\"", "W&amp;H&lt;&quot;"},
+    {"&amp;", "&amp;amp;"},  // already an entity: escaped again, shown as typed
+    {"LVD \u2264 0 ft\u00b3", "LVD \u2264 0 ft\u00b3"},
+    {"", ""},
+};
+
+TEST(SvgWriter, EscapesAttributesAndTextAlike) {
+  for (const auto& c : kEscapes) {
+    SCOPED_TRACE(c.raw);
+    EXPECT_EQ(xmlEscaped(c.raw), c.escaped);
+    SvgWriter attribute;
+    attribute.open("text").attribute("class", c.raw).close();
+    EXPECT_EQ(attribute.document(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+                                        "<text class=\"" + c.escaped + "\"/>\n");
+    SvgWriter text;
+    text.open("text").text(c.raw).close();
+    EXPECT_EQ(text.document(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+                                   "<text>" + c.escaped + "</text>\n");
+  }
+}
+
+TEST(FixedText, RoundsHalfAwayFromZeroToTheDecimalsAsked) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {0, 1, "0.0"},          {-0.04, 1, "0.0"},    {0.05, 1, "0.1"},
+      {-0.05, 1, "-0.1"},     {356.25, 1, "356.3"}, {43.75, 1, "43.8"},
+      {1.5, 0, "2"},          {-2.5, 0, "-3"},      {3.14159, 3, "3.142"},
+      {0.001, 3, "0.001"},    {-7.25, 2, "-7.25"},  {800, 1, "800.0"},
+      {1e12, 1, "1000000000.0"}, {-1e12, 1, "-1000000000.0"},
+      {kNaN, 1, "0.0"},       {HUGE_VAL, 2, "0.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fixedText(c.value, c.decimals), c.text) << c.value;
+}
+
+TEST(FixedText, ARectangleFromRoundedEdgesEndsOnItsFarEdge) {
+  // 356.25 to 400: each edge to a tenth, the height from the two.
+  EXPECT_EQ(fixedText(toTenth(400) - toTenth(356.25), 1), "43.7");
+  EXPECT_EQ(toTenth(356.25) + (toTenth(400) - toTenth(356.25)), 400);
+}
+
+}  // namespace
+}  // namespace dualreflex
