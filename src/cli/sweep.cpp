@@ -2,52 +2,49 @@
 
 #include <algorithm>
 
+#include "cli/options.h"
+
 namespace dualreflex {
 
 namespace {
 
 using Wide = __int128;
 
-constexpr int kMostDigits = 18;  // what the number reader takes
+constexpr int kMostDigits = 18;  // what the number reader takes, and what a value may have
 constexpr int kMostExponent = 400;
-// Aligned values stay below this, so that sums and differences cannot overflow.
-constexpr Wide kWideLimit = static_cast<Wide>(1000000000000000000) * 1000000000000000000 * 10;
+// STOP and STEP only bound the values: any number the number reader's form
+// writes, up to these caps, which keep the exact arithmetic below small.
+constexpr int kMostBoundDigits = 4000;
+constexpr int kMostBoundExponent = 4000;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int digitsOf(Wide n) {
-  if (n < 0) n = -n;
-  int digits = 1;
-  while (n >= 10) n /= 10, ++digits;
-  return digits;
-}
-
-// A decimal number exactly: mantissa x 10^exponent.
+// A decimal number exactly: the digits (as typed, at least one) x 10^exponent.
 struct Decimal {
-  Wide mantissa = 0;
+  bool negative = false;
+  std::string digits;
   int exponent = 0;
 };
 
-std::optional<Decimal> readDecimal(std::string_view text) {
+std::optional<Decimal> readDecimal(std::string_view text, int mostDigits, int mostExponent) {
   std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   Decimal d;
-  int digits = 0, fraction = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) d.negative = text[i++] == '-';
+  int fraction = 0;
   bool point = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '.' && !point) {
       point = true;
     } else if (isDigit(c)) {
-      if (++digits > kMostDigits) return std::nullopt;
-      d.mantissa = d.mantissa * 10 + (c - '0');
+      if (static_cast<int>(d.digits.size()) == mostDigits) return std::nullopt;
+      d.digits += c;
       if (point) ++fraction;
     } else {
       break;
     }
   }
-  if (digits == 0) return std::nullopt;
+  if (d.digits.empty()) return std::nullopt;
   int exponent = 0;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     ++i;
@@ -56,23 +53,80 @@ std::optional<Decimal> readDecimal(std::string_view text) {
     if (i == text.size()) return std::nullopt;
     for (; i < text.size() && isDigit(text[i]); ++i) {
       exponent = exponent * 10 + (text[i] - '0');
-      if (exponent > kMostExponent) return std::nullopt;
+      if (exponent > mostExponent) return std::nullopt;
     }
     if (negativeExponent) exponent = -exponent;
   }
   if (i != text.size()) return std::nullopt;
-  if (negative) d.mantissa = -d.mantissa;
   d.exponent = exponent - fraction;
   return d;
 }
 
-// n x 10^k, or empty when it would reach kWideLimit.
-std::optional<Wide> scaled(Wide n, int k) {
-  for (; k > 0; --k) {
-    if (n >= kWideLimit / 10 || n <= -kWideLimit / 10) return std::nullopt;
-    n *= 10;
+// Whole numbers of one common width, most significant digit first: the
+// decimals brought onto one exponent, so that they add, subtract and compare
+// digit by digit, exactly.
+struct Aligned {
+  bool negative = false;
+  std::string digits;
+};
+
+bool isZero(const Aligned& a) { return a.digits.find_first_not_of('0') == std::string::npos; }
+
+Aligned aligned(const Decimal& d, int exponent, std::size_t width) {
+  std::string digits = d.digits + std::string(static_cast<std::size_t>(d.exponent - exponent), '0');
+  return {d.negative, std::string(width - digits.size(), '0') + digits};
+}
+
+// |a| + |b| and |a| - |b| (|a| >= |b|) of one width, the sum with room to spare.
+std::string added(const std::string& a, const std::string& b) {
+  std::string sum(a.size(), '0');
+  int carry = 0;
+  for (std::size_t i = a.size(); i-- > 0;) {
+    const int digit = (a[i] - '0') + (b[i] - '0') + carry;
+    sum[i] = static_cast<char>('0' + digit % 10);
+    carry = digit / 10;
   }
-  return n;
+  return sum;
+}
+
+std::string subtracted(const std::string& a, const std::string& b) {
+  std::string difference(a.size(), '0');
+  int borrow = 0;
+  for (std::size_t i = a.size(); i-- > 0;) {
+    int digit = (a[i] - '0') - (b[i] - '0') - borrow;
+    borrow = digit < 0;
+    if (borrow) digit += 10;
+    difference[i] = static_cast<char>('0' + digit);
+  }
+  return difference;
+}
+
+Aligned difference(const Aligned& a, const Aligned& b) {
+  if (a.negative != b.negative) return {a.negative, added(a.digits, b.digits)};
+  if (a.digits >= b.digits) return {a.negative, subtracted(a.digits, b.digits)};
+  return {!a.negative, subtracted(b.digits, a.digits)};
+}
+
+// The number that `digits` write, or empty when it takes more than
+// `mostDigits` digits.
+std::optional<Wide> wide(bool negative, std::string_view digits, int mostDigits) {
+  const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+  if (digits.size() - first > static_cast<std::size_t>(mostDigits)) return std::nullopt;
+  Wide n = 0;
+  for (std::size_t i = first; i < digits.size(); ++i) n = n * 10 + (digits[i] - '0');
+  return negative ? -n : n;
+}
+
+// The same of a whole number without its last `dropped` digits (toward zero).
+std::optional<Wide> wide(const Aligned& a, std::size_t dropped, int mostDigits) {
+  return wide(a.negative, std::string_view(a.digits).substr(0, a.digits.size() - dropped), mostDigits);
+}
+
+int digitsOf(Wide n) {
+  if (n < 0) n = -n;
+  int digits = 1;
+  while (n >= 10) n /= 10, ++digits;
+  return digits;
 }
 
 std::string digitsText(Wide n) {
@@ -103,48 +157,68 @@ std::optional<SweepAxis> SweepAxis::parse(std::string_view text, std::string& pr
                                     text.substr(second + 1)};
   Decimal d[3];
   for (int p = 0; p < 3; ++p) {
-    const auto read = readDecimal(parts[p]);
+    const auto read = p == 0 ? readDecimal(parts[p], kMostDigits, kMostExponent)
+                             : readDecimal(parts[p], kMostBoundDigits, kMostBoundExponent);
     if (!read) {
       static const char* const kWhat[] = {"START", "STOP", "STEP"};
-      problem = std::string(kWhat[p]) + " '" + std::string(parts[p]) +
-                "' of the sweep is not a decimal number of at most 18 digits";
+      problem = std::string(kWhat[p]) + " '" + excerpt(parts[p]) + "' of the sweep is not a decimal number";
+      problem += p == 0 ? " of at most 18 digits" : " of at most 4000 digits and an exponent of at most 4000";
       return std::nullopt;
     }
     d[p] = *read;
   }
-  const int exponent = std::min({d[0].exponent, d[1].exponent, d[2].exponent});
-  Wide aligned[3];
-  for (int p = 0; p < 3; ++p) {
-    const auto wide = scaled(d[p].mantissa, d[p].exponent - exponent);
-    if (!wide) {
-      problem = "the values of the sweep need more than 18 digits";
-      return std::nullopt;
-    }
-    aligned[p] = *wide;
-  }
-  const Wide start = aligned[0], stop = aligned[1], step = aligned[2];
-  if (step == 0) {
+  // START, STOP and STEP exactly, as whole numbers of 10^lowest.
+  const int lowest = std::min({d[0].exponent, d[1].exponent, d[2].exponent});
+  std::size_t width = 0;
+  for (const Decimal& each : d)
+    width = std::max(width, each.digits.size() + static_cast<std::size_t>(each.exponent - lowest));
+  ++width;  // room for a sum
+  const Aligned start = aligned(d[0], lowest, width), stop = aligned(d[1], lowest, width),
+                step = aligned(d[2], lowest, width);
+  if (isZero(step)) {
     problem = "the STEP of a sweep cannot be 0";
     return std::nullopt;
   }
-  if ((stop - start != 0) && ((stop - start > 0) != (step > 0))) {
+  const Aligned span = difference(stop, start);
+  if (!isZero(span) && span.negative != step.negative) {
     problem = "the sweep's STEP leads away from STOP";
     return std::nullopt;
   }
-  const Wide steps = (stop - start) / step;
+  axis.swept_ = true;
+  if (isZero(span) || step.digits > span.digits) {
+    // The one value START, whatever STEP and STOP are.
+    axis.start_ = *wide(d[0].negative, d[0].digits, kMostDigits);
+    axis.exponent_ = d[0].exponent;
+    return axis;
+  }
+  // The values lie on the grid of START and STEP; STOP, truncated toward START
+  // onto it, bounds the same values, and is one of them when a step lands on
+  // it exactly.
+  const int grid = std::min(d[0].exponent, d[2].exponent);
+  const auto dropped = static_cast<std::size_t>(grid - lowest);
+  const auto from = wide(start, dropped, kMostDigits);
+  // With |START| below 10^18, a STEP of 20 digits or more makes START + STEP
+  // need more than 18.
+  const auto by = wide(step, dropped, kMostDigits + 1);
+  if (!from || !by) {
+    problem = "the values of the sweep need more than 18 digits";
+    return std::nullopt;
+  }
+  // A span of 38 digits or more is at least 10^18 steps of fewer than 20 digits.
+  const auto distance = wide(span, dropped, 2 * kMostDigits + 1);
+  const Wide steps = distance ? *distance / *by : static_cast<Wide>(kMostDesigns);
   if (steps >= static_cast<Wide>(kMostDesigns)) {
     problem = "the sweep has more than " + std::to_string(kMostDesigns) + " values";
     return std::nullopt;
   }
-  const Wide last = start + steps * step;
-  if (std::max(digitsOf(start), digitsOf(last)) > kMostDigits) {
+  const Wide last = *from + steps * *by;
+  if (digitsOf(last) > kMostDigits) {
     problem = "the values of the sweep need more than 18 digits";
     return std::nullopt;
   }
-  axis.swept_ = true;
-  axis.start_ = start;
-  axis.step_ = step;
-  axis.exponent_ = exponent;
+  axis.start_ = *from;
+  axis.step_ = *by;
+  axis.exponent_ = grid;
   axis.count_ = static_cast<std::uint64_t>(steps) + 1;
   return axis;
 }

@@ -17,8 +17,11 @@ class SweepAxis {
  public:
   /// `text` as typed: START:STOP:STEP when it holds a colon, otherwise the
   /// one value unchanged. START, STOP and STEP are decimal numbers (an
-  /// exponent E or D allowed, at most 18 digits each); the values run from
-  /// START by STEP up to STOP, STOP included when a step lands on it exactly.
+  /// exponent E or D allowed); the values run from START by STEP up to STOP,
+  /// STOP included when a step lands on it exactly. START and every value
+  /// take at most 18 digits; STOP and STEP only bound the values and may
+  /// take up to 4000 digits and an exponent up to 4000 (a STEP beyond STOP
+  /// gives the one value START).
   /// Empty, with the words of the usage error in `problem`, when the sweep
   /// is not one.
   static std::optional<SweepAxis> parse(std::string_view text, std::string& problem);

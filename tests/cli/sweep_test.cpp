@@ -38,6 +38,29 @@ TEST(SweepAxis, MakesEachValueAsDecimalText) {
       {"1E-30:3E-30:1E-30", {"1E-30", "2E-30", "3E-30"}},
       {"1E25:2E25:1E25", {"1E25", "2E25"}},
       {"+.5:1.:.25", {"0.5", "0.75", "1"}},
+      // STOP and STEP only bound the values: a STEP beyond STOP gives START
+      {"1:1:1e300", {"1"}},
+      {"10:10:1E-17", {"10"}},
+      {"1:7:1e30", {"1"}},
+      {"1:1.0000000000000000001:1", {"1"}},
+      {"0.5:1e400:1e400", {"0.5"}},                                  // 1e400 - 0.5 is short of it
+      {"-2:-1.5:0.50000000000000000000000000001", {"-2"}},
+      {"3:2:-1.000000000000000000000000000001", {"3"}},
+      {"1.5:-1e4000:-2D4000", {"1.5"}},
+      // STOP of any digits, truncated onto the values' grid
+      {"1:6.000000000000000000001:1", {"1", "2", "3", "4", "5", "6"}},
+      {"1:5.999999999999999999999:1", {"1", "2", "3", "4", "5"}},
+      {"0.1:0.3000000000000000000000000000:0.1", {"0.1", "0.2", "0.3"}},  // 30 digits, landed on
+      {"0.1:0.2999999999999999999999999999:0.1", {"0.1", "0.2"}},
+      {"0:300000000000000000000000000000E-30:1E-1", {"0", "0.1", "0.2", "0.3"}},
+      {"5:2.000000000000000000000000000001:-1", {"5", "4", "3"}},     // truncated toward START
+      {"5:1.999999999999999999999999999999:-1", {"5", "4", "3", "2"}},
+      {"-1:-3.000000000000000000000000000000:-1", {"-1", "-2", "-3"}},
+      {"-1:-2.999999999999999999999999999999:-1", {"-1", "-2"}},
+      {"0.5:-0.500000000000000000000000000000:-0.25", {"0.5", "0.25", "0", "-0.25", "-0.5"}},
+      {"123456789012345678:123456789012345680.5:1",
+       {"123456789012345678", "123456789012345679", "123456789012345680"}},
+      {"1:30:1E0000000000000000000000000000000000000001", {"1", "11", "21"}},
   };
   for (const Case& c : cases) EXPECT_EQ(valuesOf(c.sweep), c.values) << c.sweep;
 }
@@ -66,9 +89,25 @@ TEST(SweepAxis, RefusesWhatIsNoSweep) {
       {"1:2:-1", "leads away"},
       {"0:1000000:1", "more than 1000000 values"},
       {"0:999999:1", nullptr},
-      {"1:1.0000000000000000001:1", "STOP"},
+      {"1.0000000000000000001:2:1", "START '1.0000000000000000001' of the sweep is not a decimal number of at most 18 digits"},
+      {"1:2:1E-", "STEP '1E-' of the sweep is not a decimal number"},
+      {"1:1e4001:1", "STOP '1e4001' of the sweep is not a decimal number of at most 4000 digits"},
+      {"1:1:1e-4001", "STEP '1e-4001'"},
+      {"1:1e4000:1", "more than 1000000 values"},
+      {"1:1e300:1", "more than 1000000 values"},
+      {"0.5:1e400:1", "more than 1000000 values"},
+      {"1:-1e300:-1e-300", "more than 18 digits"},
+      {"0.5:1e400:1e399", "more than 18 digits"},
+      {"1:1e30:1e29", "more than 18 digits"},
+      {"1:1.0000000000000000001:1E-19", "more than 18 digits"},
+      {"1:-1e300:1", "leads away"},
+      {"1:1.000000000000000000000000000001:-1", "leads away"},
+      {"1:2:0.000000000000000000000000000000", "cannot be 0"},
+      {"0:0.000001000000000000000000000000:0.000000000001", "more than 1000000 values"},
+      {"0:0.000000999999000000000000000000:0.000000000001", nullptr},
       {"1E20:2E20:1E-20", "more than 18 digits"},
-      {"10:10:1E-17", "more than 18 digits"},
+      {"10:11:1E-17", "more than 18 digits"},
+      {"1:3:1.0000000000000000000", "more than 18 digits"},  // the values on the grid of STEP as written
       {"1:1.00000000000000001:0.00000000000000001", nullptr},
   };
   for (const Case& c : cases) {
@@ -80,6 +119,22 @@ TEST(SweepAxis, RefusesWhatIsNoSweep) {
       EXPECT_FALSE(axis) << c.sweep;
       EXPECT_NE(problem.find(c.words), std::string::npos) << c.sweep << ": " << problem;
     }
+  }
+}
+
+TEST(SweepAxis, TakesBoundsOfUpTo4000Digits) {
+  // STOP 2.00...01 and STEP 1.00...01 (more than 1) of 4000 digits, then 4001
+  const std::string stop = "2." + std::string(3998, '0') + "1";
+  const std::string step = "1." + std::string(3998, '0') + "1";
+  EXPECT_EQ(valuesOf("0:" + stop + ":1"), (Texts{"0", "1", "2"}));
+  EXPECT_EQ(valuesOf("0:1:" + step), (Texts{"0"}));
+  EXPECT_EQ(valuesOf("-1:-" + stop + ":-1"), (Texts{"-1", "-2"}));
+  const std::string longer[] = {"0:2.0" + stop.substr(2) + ":1", "0:1:1.0" + step.substr(2)};
+  for (const std::string& sweep : longer) {
+    std::string problem;
+    EXPECT_FALSE(SweepAxis::parse(sweep, problem));
+    EXPECT_NE(problem.find("of at most 4000 digits"), std::string::npos) << problem;
+    EXPECT_LT(problem.size(), 200u) << problem;  // the number shown cut short
   }
 }
 
