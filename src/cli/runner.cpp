@@ -499,7 +499,7 @@ std::optional<DesignRequest> Runner::requestOfRecord(const BatchRecord& record,
     const auto at = columns.at.find(column);
     return at == columns.at.end() ? kNone : record.fields[at->second];
   };
-  const std::string units = lowerCase(field("units"));
+  std::string units;  // read once the row is known to have its field
   if (record.broken) {
     problem = "a quoted field is not closed";
   } else if (record.overlong) {
@@ -511,7 +511,7 @@ std::optional<DesignRequest> Runner::requestOfRecord(const BatchRecord& record,
     problem = bad;
   } else if (name = readName(field("name"), problem); !name) {
     // the problem is said
-  } else if (units != "metric" && units != "imperial") {
+  } else if (units = lowerCase(field("units")); units != "metric" && units != "imperial") {
     problem = "invalid units '" + excerpt(field("units")) + "': metric or imperial";
   }
   if (!problem.empty()) {

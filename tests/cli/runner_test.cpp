@@ -159,6 +159,8 @@ TEST(Runner, ABatchRowIsToldByItsFaultAndTheNextRowStillComes) {
       {"A,metric," + huge + ",40,5", "a field is longer than 4096 bytes"},
       {"A,metric,60" + std::string(100'000, ',') + ",5",
        "expected 5 fields as in the header, found 100004"},
+      // Short of the units column (a spreadsheet's title or total line).
+      {"x", "expected 5 fields as in the header, found 1"},
       {"A,metric," + x100 + ",40,5",
        "invalid value '" + x100.substr(0, 80) + "...' for VB: not a number"},
       {"A," + x100 + ",60,40,5",
