@@ -176,6 +176,23 @@ TEST(Runner, ABatchRowIsToldByItsFaultAndTheNextRowStillComes) {
   }
 }
 
+// A quote that is never closed takes the rest of the file into one field of
+// its row, however short that row then is.
+TEST(Runner, AQuoteNeverClosedIsToldAtItsRowAfterTheRowsBefore) {
+  for (const char* last : {"\"open", "\"open,metric,1,2,3\nB,metric,60,40,5\n"}) {
+    FakePrinterPort port;
+    const Ran result =
+        run(batchOf(OutputFormat::csv), port, std::string("name,units,VB,F1,D\nA,metric,60,40,5\n") + last);
+    EXPECT_EQ(result.status, 1) << last;
+    EXPECT_EQ(result.err, "dualreflex: standard input:3: a quoted field is not closed\n") << last;
+    EXPECT_EQ(result.out,
+              "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD\n"
+              "A,metric,60,40,20,40,77.19999694824219,5,19.63500022888184,35.52397918701172,"
+              "6.393235683441162\n")
+        << last;
+  }
+}
+
 TEST(Runner, AValuePastTheReadersLimitsIsZeroAsInTheDialogueAndSaidSo) {
   FakePrinterPort port;
   const Ran result = run(batchOf(OutputFormat::csv), port,
