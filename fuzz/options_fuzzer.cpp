@@ -19,7 +19,7 @@ using dualreflex::fuzz::check;
 
 namespace {
 
-// The arguments as getopt may permute them: each its own buffer.
+// The arguments as getopt may permute them: each in a buffer of its own.
 class ArgumentVector {
  public:
   explicit ArgumentVector(const std::vector<std::string>& arguments) {
@@ -53,10 +53,6 @@ std::string described(const ParsedCommandLine& parsed) {
   return text;
 }
 
-ParsedCommandLine parse(const std::vector<std::string>& arguments) {
-  ArgumentVector vector(arguments);
-  return parseCommandLine(vector.argc(), vector.argv());
-}
 
 // The designs of one quantity as typed: 1 unless it is a sweep (as a double:
 // the product of five may pass any integer).
@@ -89,9 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (size == 0) arguments.pop_back();
 
-  const ParsedCommandLine parsed = parse(arguments);
+  // The first vector stays as it was while the second is parsed: a parser
+  // that still held a place in it would go on from there.
+  ArgumentVector vector(arguments), again(arguments);
+  const ParsedCommandLine parsed = parseCommandLine(vector.argc(), vector.argv());
   const std::string first = described(parsed);
-  check(described(parse(arguments)) == first, "the same arguments parse the same", first);
+  check(described(parseCommandLine(again.argc(), again.argv())) == first,
+        "the same arguments parse the same", first);
 
   if (parsed.options) {
     check(parsed.exitStatus == 0 && parsed.out.empty() && parsed.err.empty(),
