@@ -67,6 +67,7 @@ run: configure-build
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-fuzz
 	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-soft
 	$(MAKE) --no-print-directory test-web
@@ -97,6 +98,34 @@ test-soft: build
 	  -DDUALREFLEX_SOFT_EXTENDED=ON -DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex $(CMAKE_OPTIONS))
 	cmake --build $(SOFT_BUILD) -j $(JOBS)
 	cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer harnesses of fuzz/, built with clang in $(FUZZ_BUILD)/. `make
+# fuzz` runs them all at once for FUZZ_SECONDS (FUZZER=NAME for some of
+# them); `make test-fuzz` runs each for 15 s. Either fails on a crash, a
+# sanitizer report, a leak or a timeout, the input kept in
+# $(FUZZ_BUILD)/artifacts/. The corpus they gather stays in $(FUZZ_BUILD)/corpus/.
+FUZZ_BUILD   ?= build-fuzz
+FUZZERS      = batch options number utf8 keys sweep
+FUZZER       ?= $(FUZZERS)
+FUZZ_SECONDS ?= 60
+
+.PHONY: fuzzers fuzz test-fuzz clean-fuzz
+
+fuzzers:
+	@./scripts/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDUALREFLEX_FUZZ=ON $(CMAKE_OPTIONS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzzers
+	./scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZER)
+
+test-fuzz: fuzzers
+	./scripts/run-fuzzers.sh $(FUZZ_BUILD) 15 $(FUZZERS)
+
+clean: clean-fuzz
+clean-fuzz:
+	rm -rf $(FUZZ_BUILD)
 
 # build-arm64/dualreflex for 64-bit ARM Linux, cross-built with Debian's
 # g++-aarch64-linux-gnu; scripts/run-arm64 runs it here under qemu.

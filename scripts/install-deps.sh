@@ -4,7 +4,8 @@
 # With "build", only what building the program needs; with "dev", that and
 # the unit tests' libraries (`make build`, `make run`); with "deb", what
 # building and checking the Debian package needs (`make deb`; "deb arm64"
-# for `make deb ARCH=arm64`); with "web", what building the web page needs
+# for `make deb ARCH=arm64`); with "fuzz", what building the fuzzers needs
+# (`make fuzz`: clang and its fuzzing library); with "web", what building the web page needs
 # (`make web`); with "arm64", the cross toolchain, qemu and the arm64
 # libraries of multiarch that `make arm64` and its tests need (adding the
 # arm64 architecture to dpkg); "arm64 --check" installs nothing and only
@@ -19,6 +20,7 @@ packages=(
   libncurses-dev libasound2-dev libcups2-dev
 )
 web=(emscripten fonts-dejavu-core)
+fuzz=(clang-14 libclang-rt-14-dev)
 case ${1:-} in
   build) ;;
   # The tests' scripts run on the system python3, which configuring looks for.
@@ -32,10 +34,11 @@ case ${1:-} in
        [[ ${2:-} != arm64 ]] ||
          packages+=(g++-aarch64-linux-gnu pkg-config:arm64 libncurses-dev:arm64 libasound2-dev:arm64) ;;
   web) packages=(cmake make "${web[@]}") ;;
+  fuzz) packages+=("${fuzz[@]}") ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema librsvg2-bin
                 shellcheck mandoc man-db groff-base debhelper dpkg-dev lintian
-                "${web[@]}" chromium nodejs)
+                "${web[@]}" "${fuzz[@]}" chromium nodejs)
      # Debian's npm, unless a Node.js of its own brought one.
      command -v npm >/dev/null || packages+=(npm) ;;
 esac

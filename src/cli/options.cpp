@@ -347,7 +347,17 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
   static const GetoptTables tables;
   Options options;
   opterr = 0;  // the messages are the program's own
-  optind = 0;  // 0, not 1: glibc then forgets a parse that stopped half-way
+  // A fresh start, also after a parse that stopped half-way: glibc's
+  // documented reset is 0, POSIX's start is 1, and the BSDs and musl forget
+  // the rest with optreset.
+#ifdef __GLIBC__
+  optind = 0;
+#else
+  optind = 1;
+#ifdef DUALREFLEX_HAVE_OPTRESET
+  optreset = 1;
+#endif
+#endif
   for (;;) {
     int index = 0;
     const int value =

@@ -151,6 +151,22 @@ TEST(OptionTable, SaysWhichOptionHasNoValueWhenTheNextOptionFollows) {
   EXPECT_EQ(values.options->name, "-");
 }
 
+// Each parse starts afresh, also after one that stopped inside a group of
+// letters whose arguments are still there: the next one is read as given.
+TEST(OptionTable, AParseThatStoppedHalfWayLeavesNothingToTheNext) {
+  for (const char* stopped : {"-Vh", "-xh", "-hV"}) {
+    std::string program = "dualreflex", group = stopped;
+    char* first[] = {program.data(), group.data(), nullptr};
+    const ParsedCommandLine before = parseCommandLine(2, first);
+    EXPECT_TRUE(!before.options && (!before.out.empty() || before.exitStatus == 2)) << stopped;
+    // The first vector stays as it was while the next is parsed.
+    const ParsedCommandLine next = parse({"--vb", "60", "--f1", "40", "--d", "5"});
+    ASSERT_TRUE(next.options) << stopped << ": " << next.out << next.err;
+    EXPECT_EQ(*next.options->VB, "60") << stopped;
+    EXPECT_EQ(*next.options->D, "5") << stopped;
+  }
+}
+
 TEST(Excerpt, CutsAfterEightyCharactersWithAnEllipsis) {
   const std::string e79(79, 'e');
   struct Case {

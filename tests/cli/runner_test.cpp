@@ -179,6 +179,8 @@ TEST(Runner, ABatchRowIsToldByItsFaultAndTheNextRowStillComes) {
       {"A,metric," + huge + ",40,5", "a field is longer than 4096 bytes"},
       {"A,metric,60" + std::string(100'000, ',') + ",5",
        "expected 5 fields as in the header, found 100004"},
+      // Short of the units column (a spreadsheet's title or total line).
+      {"x", "expected 5 fields as in the header, found 1"},
       {"A,metric," + x100 + ",40,5",
        "invalid value '" + x100.substr(0, 80) + "...' for VB: not a number"},
       {"A," + x100 + ",60,40,5",
@@ -191,6 +193,23 @@ TEST(Runner, ABatchRowIsToldByItsFaultAndTheNextRowStillComes) {
     EXPECT_EQ(result.status, 1) << r.message;
     EXPECT_EQ(result.err, "dualreflex: standard input:2: " + r.message + "\n");
     EXPECT_NE(result.out.find("\nB,metric,60,"), std::string::npos) << r.message;
+  }
+}
+
+// A quote that is never closed takes the rest of the file into one field of
+// its row, however short that row then is.
+TEST(Runner, AQuoteNeverClosedIsToldAtItsRowAfterTheRowsBefore) {
+  for (const char* last : {"\"open", "\"open,metric,1,2,3\nB,metric,60,40,5\n"}) {
+    FakePrinterPort port;
+    const Ran result =
+        run(batchOf(OutputFormat::csv), port, std::string("name,units,VB,F1,D\nA,metric,60,40,5\n") + last);
+    EXPECT_EQ(result.status, 1) << last;
+    EXPECT_EQ(result.err, "dualreflex: standard input:3: a quoted field is not closed\n") << last;
+    EXPECT_EQ(result.out,
+              "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD\n"
+              "A,metric,60,40,20,40,77.19999694824219,5,19.63500022888184,35.52397918701172,"
+              "6.393235683441162\n")
+        << last;
   }
 }
 
