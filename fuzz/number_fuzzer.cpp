@@ -27,10 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool beyond = true;
   const auto whole = readWholeNumber(text, &beyond);
   const Extended first = parseNumericField(text);
+  // Value::read takes blanks around the number on both sides, as a batch
+  // field takes them: it reads what readWholeNumber reads without them.
+  std::string_view inner = text;
+  while (!inner.empty() && (inner.front() == ' ' || inner.front() == '\t')) inner.remove_prefix(1);
+  while (!inner.empty() && (inner.back() == ' ' || inner.back() == '\t')) inner.remove_suffix(1);
+  bool innerBeyond = true;
+  const auto innerWhole = readWholeNumber(inner, &innerBeyond);
   const Value value = Value::read(text);
-  check(value.text == text && value.beyondLimits == beyond &&
-            value.number.has_value() == whole.has_value() && (!whole || same(*value.number, *whole)),
-        "Value::read reads as readWholeNumber", text);
+  check(value.text == text && value.beyondLimits == innerBeyond &&
+            value.number.has_value() == innerWhole.has_value() &&
+            (!innerWhole || same(*value.number, *innerWhole)),
+        "Value::read reads as readWholeNumber without the blanks around", text);
   if (beyond) check(whole && same(*whole, Extended{0}), "a number past the limits is 0", text);
   if (whole) {
     // A whole field reads as the first field of a line, and a comma ends it.

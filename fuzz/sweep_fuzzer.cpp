@@ -35,7 +35,7 @@ void checkAxis(std::string_view text, const SweepAxis& axis) {
     check(axis.count() == 1 && axis.valueText(0) == text, "one value, as typed", text);
     return;
   }
-  check(axis.count() >= 1 && axis.count() <= kMostSweepDesigns, "a sweep has 1 to 1000000 values", text);
+  check(axis.count() >= 1 && axis.count() <= kMostDesigns, "a sweep has 1 to 1000000 values", text);
   // The first values, the last ones and some between, each with its next.
   std::vector<std::uint64_t> at;
   for (std::uint64_t i = 0; i < 3; ++i) at.push_back(i), at.push_back(axis.count() - 1 - i);
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string problem;
   const auto size_ = sweepSize(product, problem);
-  if (designs <= kMostSweepDesigns) {
+  if (designs <= kMostDesigns) {
     check(size_ && *size_ == static_cast<std::uint64_t>(designs), "the product's size", problem);
   } else {
     check(!size_ && !problem.empty(), "past 1000000 designs is too many");
