@@ -68,8 +68,8 @@ std::string cutToColumns(const std::string& text, std::size_t columns) {
   return text;
 }
 
-constexpr int kColumns = 80;
-constexpr int kLines = 24;
+constexpr int kColumns = kChartColumns;
+constexpr int kLines = kChartLines;
 // The title, the axis's name, and below the rows the x axis, its numbers,
 // its name and the line that names the markers.
 constexpr int kMaxRows = kLines - 6;

@@ -12,8 +12,8 @@ namespace dualreflex {
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kLines = 24;
+constexpr int kColumns = kChartColumns;
+constexpr int kLines = kChartLines;
 // Title, x axis, its numbers, its name and the closing line around the rows.
 constexpr int kMaxRows = kLines - 5;
 

@@ -8,6 +8,11 @@
 
 namespace dualreflex {
 
+/// A text chart fits a terminal of 80 x 24 cells: the lines that a shell
+/// shows above its prompt.
+inline constexpr int kChartColumns = 80;
+inline constexpr int kChartLines = 24;
+
 /// The glyphs of a text chart, box drawing and braille or their ASCII stand-ins.
 struct Glyphs {
   const char *axis, *tick, *zeroTick, *corner, *rule, *ruleTick, *zeroLine, *point, *marker;

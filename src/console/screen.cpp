@@ -6,7 +6,7 @@
 namespace dualreflex {
 
 namespace {
-constexpr int kLastScrollLine = 24;  // line 25 never takes part in output
+constexpr int kLastScrollLine = kScreenLines - 1;  // the last line never takes part in output
 constexpr int kTabStop = 8;
 }  // namespace
 
