@@ -5,7 +5,8 @@
 # the unit tests' libraries (`make build`, `make run`); with "deb", what
 # building and checking the Debian package needs (`make deb`; "deb arm64"
 # for `make deb ARCH=arm64`); with "web", what building the web page needs
-# (`make web`); with "arm64", the cross toolchain, qemu and the arm64
+# (`make web`); with "bench", what "dev" installs and Google Benchmark
+# (`make bench`); with "arm64", the cross toolchain, qemu and the arm64
 # libraries of multiarch that `make arm64` and its tests need (adding the
 # arm64 architecture to dpkg); "arm64 --check" installs nothing and only
 # tells whether they are there. Testing
@@ -32,6 +33,7 @@ case ${1:-} in
        [[ ${2:-} != arm64 ]] ||
          packages+=(g++-aarch64-linux-gnu pkg-config:arm64 libncurses-dev:arm64 libasound2-dev:arm64) ;;
   web) packages=(cmake make "${web[@]}") ;;
+  bench) packages+=(libgtest-dev libgmock-dev libgmp-dev python3 libbenchmark-dev) ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema
                 shellcheck mandoc man-db groff-base debhelper dpkg-dev lintian

@@ -424,24 +424,29 @@ TEST(Physics, HighFrequenciesApproachTheMassControlledLevel) {
 // Well below every resonance, with no losses: the ports pass the cone's air
 // (p1 = -Sd u Zb, Zb = jw M / 1.5 with both chambers' air and the ports
 // short), so Ut = -jw (C1 p1 + C2 p2) goes as w^2 u, u as w (the suspension
-// holds the cone) and p as w^4: 24 dB an octave. With the leaks and the
-// ports' resistance the leaks' lost air leaves Ut as w u: p as w^2, 12 dB.
-// Either way the cone stands at its static excursion sqrt 2 Bl V Cms / Re,
+// holds the cone) and p as w^4: 24 dB an octave. The leaks' lost air leaves
+// Ut = -(G1 p1 + G2 p2) below F1 / Ql, as w u: p as w^3, 18 dB; and far
+// below F1 / Qp the ports' resistance holds p1 as Sd u Rp / 1.5: p as w^2,
+// 12 dB. Always the cone stands at its static excursion sqrt 2 Bl V Cms / Re,
 // and p2 = p1 / 2 sends two thirds of the cone's air out through port 1 and
 // one third through ports 2 and 3 in series.
 TEST(Physics, WellBelowTheTuning) {
   const struct {
-    bool withLosses;
+    double Ql, Qp;
     double belowF1;  // the frequency as a part of F1
     double octave;   // dB
     double split;    // how near 2:1:1 the ports share the air: G2 Rp is about 1e-3
-  } cases[] = {{false, 1e-3, 20 * std::log10(16.0), 1e-4}, {true, 1e-4, 20 * std::log10(4.0), 2e-3}};
+  } cases[] = {{kInfinite, kInfinite, 1e-3, 20 * std::log10(16.0), 1e-4},
+               {10, kInfinite, 1e-3, 20 * std::log10(8.0), 1e-4},
+               {10, 100, 1e-4, 20 * std::log10(4.0), 2e-3}};
   const Driver driver = driverOf(woofer());
   for (const BoxCase& c : boxCases()) {
     for (const auto& k : cases) {
-      SCOPED_TRACE(std::string(c.name) + (k.withLosses ? ", with losses" : ", lossless"));
+      SCOPED_TRACE(std::string(c.name) + ", Ql " + std::to_string(k.Ql) + ", Qp " + std::to_string(k.Qp));
       if (c.box.V2 != c.box.V1 / 2) continue;  // the port shares need V1 = 2 V2
-      const Box box = k.withLosses ? c.box : lossless(c.box);
+      Box box = c.box;
+      box.Ql = k.Ql;
+      box.Qp = k.Qp;
       const Air air = airAtTemperature(20);
       const Circuit circuit = circuitOf(driver, box, air);
       const double f = k.belowF1 * box.F1;
