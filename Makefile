@@ -156,9 +156,13 @@ test-web: build web
 	node tests/web/web_session.mjs $(WEB_BUILD) $(BUILD)/dualreflex; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 77 ]
 
 bench: build
+	@./scripts/install-deps.sh bench
 	g++ -O2 -o $(BUILD)/bare_curses bench/bare_curses.cpp $$(pkg-config --cflags --libs ncursesw)
 	./bench/terminal_bench.py $(BUILD)/dualreflex $(BUILD)/bare_curses
 	./bench/batch_bench.sh $(BUILD)/dualreflex
+	cmake -S . -B $(BUILD) > /dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target response_bench
+	./$(BUILD)/response_bench
 
 # Without the tests: neither GoogleTest nor GMP is needed.
 install:

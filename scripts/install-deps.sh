@@ -6,7 +6,8 @@
 # building and checking the Debian package needs (`make deb`; "deb arm64"
 # for `make deb ARCH=arm64`); with "fuzz", what building the fuzzers needs
 # (`make fuzz`: clang and its fuzzing library); with "web", what building the web page needs
-# (`make web`); with "arm64", the cross toolchain, qemu and the arm64
+# (`make web`); with "bench", what "dev" installs and Google Benchmark
+# (`make bench`); with "arm64", the cross toolchain, qemu and the arm64
 # libraries of multiarch that `make arm64` and its tests need (adding the
 # arm64 architecture to dpkg); "arm64 --check" installs nothing and only
 # tells whether they are there. Testing
@@ -35,6 +36,7 @@ case ${1:-} in
          packages+=(g++-aarch64-linux-gnu pkg-config:arm64 libncurses-dev:arm64 libasound2-dev:arm64) ;;
   web) packages=(cmake make "${web[@]}") ;;
   fuzz) packages+=("${fuzz[@]}") ;;
+  bench) packages+=(libgtest-dev libgmock-dev libgmp-dev python3 libbenchmark-dev) ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema librsvg2-bin
                 shellcheck mandoc man-db groff-base debhelper dpkg-dev lintian

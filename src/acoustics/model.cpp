@@ -1,0 +1,165 @@
+#include "acoustics/model.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace dualreflex::acoustics {
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958647692528676655900577;
+constexpr double kSoundAtZeroCelsius = 331.3;  // m/s
+constexpr double kZeroCelsius = 273.15;        // K
+constexpr double kSeaLevelPressure = 101325;   // Pa
+constexpr double kAirGasConstant = 287.05;     // J/(kg K)
+constexpr double kOneMetre = 1;                // where the pressure is taken
+// All three Q's given may disagree by this much.
+constexpr double kQTolerance = 0.01;
+
+bool positive(double x) { return x > 0 && std::isfinite(x); }
+
+std::string number(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", x);
+  return text;
+}
+
+}  // namespace
+
+Air airAtTemperature(double T) {
+  const double c = kSoundAtZeroCelsius * std::sqrt(1 + T / kZeroCelsius);
+  const double rho = kSeaLevelPressure / (kAirGasConstant * (kZeroCelsius + T));
+  return {T, c, rho};
+}
+
+Air airAtSpeed(double c) {
+  const double ratio = c / kSoundAtZeroCelsius;
+  const double T = kZeroCelsius * (ratio * ratio - 1);
+  return {T, c, airAtTemperature(T).rho};
+}
+
+std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
+  struct Entry {
+    const char* name;
+    const std::optional<double>& value;
+    bool required;
+    bool zeroAllowed;
+  };
+  const Entry entries[] = {
+      {"Fs", sheet.Fs, true, false},   {"Qes", sheet.Qes, false, false},
+      {"Qms", sheet.Qms, false, false}, {"Qts", sheet.Qts, false, false},
+      {"Vas", sheet.Vas, true, false},  {"Re", sheet.Re, true, false},
+      {"Le", sheet.Le, false, true},    {"Sd", sheet.Sd, true, false},
+      {"Xmax", sheet.Xmax, false, false},
+  };
+  for (const Entry& entry : entries) {
+    if (!entry.value) {
+      if (entry.required) return DatasheetError{entry.name, "missing"};
+      continue;
+    }
+    const double x = *entry.value;
+    if (entry.zeroAllowed ? !(x >= 0 && std::isfinite(x)) : !positive(x))
+      return DatasheetError{entry.name, entry.zeroAllowed ? "must not be negative" : "must be positive"};
+  }
+
+  Driver driver{*sheet.Fs, 0, 0, *sheet.Vas, *sheet.Re, sheet.Le.value_or(0), *sheet.Sd, sheet.Xmax};
+  const std::optional<double>& Qes = sheet.Qes;
+  const std::optional<double>& Qms = sheet.Qms;
+  const std::optional<double>& Qts = sheet.Qts;
+  if (Qes && Qms) {
+    driver.Qes = *Qes;
+    driver.Qms = *Qms;
+    const double implied = driver.Qts();
+    if (Qts && std::fabs(*Qts - implied) > kQTolerance * implied)
+      return DatasheetError{"Qts", "disagrees with Qes and Qms by more than 1 % (they give Qts = " +
+                                       number(implied) + ")"};
+  } else if (Qts && (Qes || Qms)) {
+    // 1/Qts = 1/Qes + 1/Qms: the one given must be the larger.
+    const char* given = Qes ? "Qes" : "Qms";
+    const double known = Qes ? *Qes : *Qms;
+    if (!(known > *Qts)) return DatasheetError{given, "must be larger than Qts"};
+    const double other = 1 / (1 / *Qts - 1 / known);
+    driver.Qes = Qes ? known : other;
+    driver.Qms = Qes ? other : known;
+  } else {
+    return DatasheetError{Qes ? "Qms" : "Qes", "missing (two of Qes, Qms and Qts are needed)"};
+  }
+  return driver;
+}
+
+std::optional<std::string> boxProblem(const Box& box) {
+  const struct {
+    const char* name;
+    double value;
+  } volumes[] = {{"V1", box.V1}, {"V2", box.V2}, {"A", box.A}, {"D", box.D}, {"F1", box.F1}};
+  for (const auto& [name, value] : volumes)
+    if (!positive(value)) return std::string(name) + " must be positive";
+  if (!positive(box.LVD)) return std::string("LVD is not positive: the box has no ports to simulate");
+  if (!(box.K >= 0 && std::isfinite(box.K))) return std::string("K must not be negative");
+  if (!(box.Ql > 0)) return std::string("Ql must be positive");
+  if (!(box.Qp > 0)) return std::string("Qp must be positive");
+  return std::nullopt;
+}
+
+Circuit circuitOf(const Driver& driver, const Box& box, const Air& air) {
+  Circuit e;
+  const double rc2 = air.rho * air.c * air.c;
+  const double ws = kTwoPi * driver.Fs;
+  const double wr = kTwoPi * box.F1;
+  e.Re = driver.Re;
+  e.Le = driver.Le;
+  e.Sd = driver.Sd;
+  e.Cms = driver.Vas / (rc2 * driver.Sd * driver.Sd);
+  e.Mms = 1 / (ws * ws * e.Cms);
+  e.Rms = ws * e.Mms / driver.Qms;
+  e.Bl = std::sqrt(ws * e.Mms * driver.Re / driver.Qes);
+  e.C1 = box.V1 / rc2;
+  e.C2 = box.V2 / rc2;
+  e.G1 = wr * e.C1 / box.Ql;
+  e.G2 = wr * e.C2 / box.Ql;
+  e.M = air.rho * (box.LVD + box.K * box.D) / box.A;
+  e.Rp = wr * e.M / box.Qp;
+  e.A = box.A;
+  e.D = box.D;
+  e.rho = air.rho;
+  e.c = air.c;
+  e.Xmax = driver.Xmax;
+  return e;
+}
+
+State solve(const Circuit& e, double f, double V) {
+  State s;
+  s.f = f;
+  s.w = kTwoPi * f;
+  const Complex jw{0, s.w};
+  const Complex Ze = e.Re + jw * e.Le;
+  const Complex Zm = e.Rms + jw * e.Mms + 1 / (jw * e.Cms);
+  const Complex Yp = 1 / (e.Rp + jw * e.M);  // each port
+  const Complex Y1 = e.G1 + jw * e.C1;       // V1 to the outside: its air and its leak
+  const Complex Y2 = e.G2 + jw * e.C2;
+  // The chambers, fed by q = -Sd u into V1:
+  //   (Y1 + 2 Yp) p1 - Yp p2 = q,   -Yp p1 + (Y2 + 2 Yp) p2 = 0,
+  // so p1 = q D2 / det and p2 = q Yp / det (Cramer).
+  const Complex D2 = Y2 + 2 * Yp;
+  const Complex det = (Y1 + 2 * Yp) * D2 - Yp * Yp;
+  // The cone: Zm u = Bl i + Sd p1 = Bl i - Sd^2 (D2 / det) u, so u = Bl i det / N;
+  // N stays finite where the box behind the cone is an open circuit (det = 0).
+  const Complex N = Zm * det + e.Sd * e.Sd * D2;
+  // The coil: V = Ze i + Bl u.
+  s.Z = Ze + e.Bl * e.Bl * det / N;
+  s.i = Complex{V, 0} / s.Z;
+  const Complex force = e.Bl * s.i / N;  // Bl i / N
+  s.u = det * force;
+  s.p1 = -e.Sd * D2 * force;
+  s.p2 = -e.Sd * Yp * force;
+  s.U1 = Yp * s.p1;
+  s.U2 = Yp * (s.p1 - s.p2);
+  s.U3 = Yp * s.p2;
+  s.Ut = e.Sd * s.u + s.U1 + s.U3;
+  s.p = jw * e.rho * s.Ut / (kTwoPi * kOneMetre);
+  return s;
+}
+
+Complex pressureAt(const Circuit& circuit, double f, double V) { return solve(circuit, f, V).p; }
+
+}  // namespace dualreflex::acoustics

@@ -1,0 +1,110 @@
+#include "acoustics/portable_math.h"
+
+#include <cmath>
+#include <limits>
+
+namespace dualreflex::acoustics {
+
+namespace {
+
+constexpr double kLn2 = 0.693147180559945309417232121458176568;
+constexpr double kLog10OfE = 0.434294481903251827651128918916605082;  // 1 / ln 10
+constexpr double kPi = 3.14159265358979323846264338327950288;
+constexpr double kHalfPi = kPi / 2;
+constexpr double kQuarterPi = kPi / 4;
+constexpr double kDegreesPerRadian = 180 / kPi;
+constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
+constexpr double kTanEighthPi = 0.414213562373095048801688724209698079;  // sqrt 2 - 1
+
+// ln m = 2 atanh t, t = (m - 1) / (m + 1) = 2 (t + t^3/3 + t^5/5 + ...); for
+// m in [sqrt 1/2, sqrt 2), t^2 <= 0.0295 and 12 terms leave under 1e-19.
+constexpr double kOddReciprocals[12] = {1.0,      1.0 / 3,  1.0 / 5,  1.0 / 7,
+                                         1.0 / 9,  1.0 / 11, 1.0 / 13, 1.0 / 15,
+                                         1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23};
+
+double lnNearOne(double m) {
+  const double t = (m - 1) / (m + 1);
+  const double t2 = t * t;
+  double sum = 0;
+  for (int k = 11; k >= 0; --k) sum = kOddReciprocals[k] + t2 * sum;
+  return 2 * t * sum;
+}
+
+// atan s = s (1 - s^2 (1/3 - s^2 (1/5 - ...))); for |s| <= 0.2, s^2 <= 0.04 and 12 terms
+// leave under 1e-18.
+double atanSeries(double s) {
+  const double s2 = s * s;
+  double sum = 0;
+  for (int k = 11; k >= 0; --k) sum = kOddReciprocals[k] - s2 * sum;
+  return s * sum;
+}
+
+// atan of t in [0, 1]: about pi/4 when t is past tan(pi/8), then one halving
+// atan s = 2 atan(s / (1 + sqrt(1 + s^2))), so that |s| <= 0.2 for the series.
+double atanUnit(double t) {
+  double base = 0;
+  if (t > kTanEighthPi) {
+    base = kQuarterPi;
+    t = (t - 1) / (t + 1);
+  }
+  const double half = t / (1 + std::sqrt(1 + t * t));
+  return base + 2 * atanSeries(half);
+}
+
+}  // namespace
+
+double portableLn(double x) {
+  if (std::isnan(x) || x < 0) return std::numeric_limits<double>::quiet_NaN();
+  if (x == 0) return -std::numeric_limits<double>::infinity();
+  if (std::isinf(x)) return x;
+  int e = 0;
+  double m = std::frexp(x, &e);  // x = m 2^e, m in [1/2, 1), exactly
+  if (m < kSqrtHalf) {
+    m *= 2;
+    --e;
+  }
+  return e * kLn2 + lnNearOne(m);
+}
+
+double portableLog10(double x) { return portableLn(x) * kLog10OfE; }
+
+double portableExp2(double x) {
+  if (std::isnan(x)) return x;
+  if (x > 1100) return std::numeric_limits<double>::infinity();
+  if (x < -1200) return 0;
+  // 2^x = 2^q e^(y ln 2) with q the nearest integer, |y| <= 1/2: the Taylor
+  // series of e^z for |z| <= 0.35 to 18 terms leaves under 1e-24, and is
+  // exactly 1 at y = 0.
+  const double q = std::floor(x + 0.5);
+  const double z = (x - q) * kLn2;
+  double sum = 1;
+  for (int k = 17; k >= 1; --k) sum = 1 + z / k * sum;
+  return std::ldexp(sum, static_cast<int>(q));
+}
+
+double portableAtan2(double y, double x) {
+  if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
+  const double ax = std::fabs(x);
+  const double ay = std::fabs(y);
+  double angle;  // of (|x|, |y|), in [0, pi/2]
+  if (ay == 0) {
+    angle = 0;
+  } else if (ax == 0) {
+    angle = kHalfPi;
+  } else if (std::isinf(ax) && std::isinf(ay)) {
+    angle = kQuarterPi;
+  } else if (ay <= ax) {
+    angle = atanUnit(ay / ax);
+  } else {
+    angle = kHalfPi - atanUnit(ax / ay);
+  }
+  if (std::signbit(x)) angle = kPi - angle;
+  return std::copysign(angle, y);
+}
+
+double portableAngleDegrees(double y, double x) {
+  const double degrees = portableAtan2(y, x) * kDegreesPerRadian;
+  return degrees <= -180 ? degrees + 360 : degrees;
+}
+
+}  // namespace dualreflex::acoustics
