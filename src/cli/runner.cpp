@@ -153,9 +153,9 @@ void Runner::writeFailed(std::FILE* to) {
   const std::string why = std::strerror(errno);
   std::string what = "write error: " + why;
   if (outFile_ && to == outFile_->stream()) {
-    what = "cannot write the results to '" + *options_.output + "': " + why;
+    what = "cannot write the results to '" + visibleText(*options_.output) + "': " + why;
   } else if (reportFile_ && to == reportFile_->stream()) {
-    what = "cannot write the report to '" + *options_.report + "': " + why;
+    what = "cannot write the report to '" + visibleText(*options_.report) + "': " + why;
   }
   writeFailed_ = true;
   stopped_ = true;
@@ -290,7 +290,7 @@ std::optional<int> Runner::openOutputs() {
   if (options_.output && *options_.output != "-") {
     outFile_ = AtomicFile::open(*options_.output, error);
     if (!outFile_) {
-      message("", "cannot write the results to '" + *options_.output + "': " + error);
+      message("", "cannot write the results to '" + visibleText(*options_.output) + "': " + error);
       return 1;
     }
     out_ = outFile_->stream();
@@ -301,7 +301,7 @@ std::optional<int> Runner::openOutputs() {
     } else {
       reportFile_ = AtomicFile::open(*options_.report, error);
       if (!reportFile_) {
-        message("", "cannot write the report to '" + *options_.report + "': " + error);
+        message("", "cannot write the report to '" + visibleText(*options_.report) + "': " + error);
         return 1;
       }
       report_ = reportFile_->stream();
@@ -327,7 +327,7 @@ int Runner::finish(int status) {
       auto svg = AtomicFile::open(*options_.plot, error);
       if (svg) writeAll(svg->stream(), svgChart(sweep));
       if (!svg || !svg->commit(error)) {
-        message("", "cannot write the chart to '" + *options_.plot + "': " + error);
+        message("", "cannot write the chart to '" + visibleText(*options_.plot) + "': " + error);
         status = 1;
       }
     }
@@ -351,7 +351,7 @@ int Runner::finish(int status) {
     if (stopped_) {
       f.file.reset();  // the old file stays as it was
     } else if (!f.file->commit(error)) {
-      message("", std::string("cannot write ") + f.what + " to '" + *f.path + "': " + error);
+      message("", std::string("cannot write ") + f.what + " to '" + visibleText(*f.path) + "': " + error);
       status = 1;
     }
   }
@@ -539,17 +539,17 @@ int Runner::runBatch() {
   if (!fromInput) {
     file.reset(std::fopen(path.c_str(), "rb"));
     if (!file) {
-      message("", "cannot read '" + path + "': " + std::strerror(errno));
+      message("", "cannot read '" + visibleText(path) + "': " + std::strerror(errno));
       return 1;
     }
   }
   BatchReader reader(fromInput ? outlets_.in : file.get());
   const auto readFailure = [&] {
-    message("", "cannot read '" + path + "': " + std::strerror(errno));
+    message("", "cannot read '" + visibleText(path) + "': " + std::strerror(errno));
     stopped_ = true;
     return finish(1);
   };
-  const std::string source = fromInput ? "standard input" : path;
+  const std::string source = fromInput ? "standard input" : visibleText(path);
   const auto header = reader.next();
   BatchColumns columns;
   if (header) {
