@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/options.h"
+
 namespace dualreflex {
 
 namespace {
@@ -106,7 +108,7 @@ std::optional<SweepAxis> SweepAxis::parse(std::string_view text, std::string& pr
     const auto read = readDecimal(parts[p]);
     if (!read) {
       static const char* const kWhat[] = {"START", "STOP", "STEP"};
-      problem = std::string(kWhat[p]) + " '" + std::string(parts[p]) +
+      problem = std::string(kWhat[p]) + " '" + excerpt(parts[p]) +
                 "' of the sweep is not a decimal number of at most 18 digits";
       return std::nullopt;
     }

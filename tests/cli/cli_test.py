@@ -119,6 +119,66 @@ for args, words in usage_errors:
 expect("-- ends options", ["--", "--help"], 2, stdout="",
        stderr=lambda e: "extra operand '--help'" in e)
 
+# A text from outside (an argument, a file's name, a batch field) is echoed
+# with its controls and stray bytes as visible escapes: a message never
+# retitles or clears the terminal that shows it.
+HOSTILE = "6\x1b]0;PWNED\x07\x1b[2J"
+SHOWN = "6\\e]0;PWNED\\x07\\e[2J"
+C1 = "A\u009b2J\u0085"
+C1_SHOWN = "A\\x9b2J\\x85"
+MISSING = "/nonexistent-folder/"
+
+
+def no_control(err):
+    """Whether standard error's bytes hold no control character but LF."""
+    try:
+        text = err.decode()
+    except UnicodeDecodeError:
+        return False
+    return not any((ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F for c in text)
+
+
+hostile_texts = [
+    (["--vb", HOSTILE, "--f1", "40", "--d", "5"], 2, "invalid value '%s' for --vb" % SHOWN),
+    (["--vb", "60", "--f1", "40", "--d", C1], 2, "invalid value '%s' for --d" % C1_SHOWN),
+    (["--vb", b"\x9b" b"2J", "--f1", "40", "--d", "5"], 2, "invalid value '\\x9b2J' for --vb"),
+    (design[:6] + ["--end-correction", HOSTILE], 2, "invalid value '%s' for --end-correction" % SHOWN),
+    (design[:6] + ["--temperature", C1], 2, "invalid value '%s' for --temperature" % C1_SHOWN),
+    (design[:4] + ["--slot", HOSTILE], 2, "invalid slot '%s' for --slot" % SHOWN),
+    (["--vb", "1:%s:1" % HOSTILE, "--f1", "40", "--d", "5"], 2, "STOP '%s'" % SHOWN),
+    (design + ["--format", HOSTILE], 2, "invalid format '%s'" % SHOWN),
+    (design + ["--" + HOSTILE], 2, "unrecognized option '--%s'" % SHOWN),
+    (design + [HOSTILE], 2, "extra operand '%s'" % SHOWN),
+    (design[:6] + ["--name", C1], 2, "control character U+009B at character 2"),
+    (["--batch", MISSING + HOSTILE], 1, "cannot read '%s%s': " % (MISSING, SHOWN)),
+    (["--batch", MISSING.encode() + b"\x9b\xff"], 1, "cannot read '%s\\x9b\\xff': " % MISSING),
+    (design + ["-o", MISSING + HOSTILE], 1, "cannot write the results to '%s%s': " % (MISSING, SHOWN)),
+    (design + ["--report", MISSING + C1], 1, "cannot write the report to '%s%s': " % (MISSING, C1_SHOWN)),
+    (["--vb", "1:2:1", "--f1", "40", "--d", "5", "--plot=" + MISSING + HOSTILE], 1,
+     "cannot write the chart to '%s%s': " % (MISSING, SHOWN)),
+]
+for args, status, words in hostile_texts:
+    result = subprocess.run([PROGRAM] + args, capture_output=True, timeout=30)
+    name = "hostile %r" % args
+    check(name, result.returncode == status, "status %d (stderr %r)" % (result.returncode, result.stderr))
+    check(name + " shown", words.encode() in result.stderr, result.stderr)
+    check(name + " no control", no_control(result.stderr), result.stderr)
+hostile_rows = [
+    ("A,metric,%s,40,5" % HOSTILE, "invalid value '%s' for VB" % SHOWN),
+    ("A,%s,60,40,5" % C1, "invalid units '%s'" % C1_SHOWN),
+    ("\"%s\",metric,60,40,5" % C1, "the name holds the control character U+009B at character 2"),
+    ("A,metric,\"6\r\n0\",40,5", "invalid value '6\\r\\n0' for VB"),
+]
+for row, words in hostile_rows:
+    result = subprocess.run([PROGRAM, "--batch", "-", "--format", "csv"], capture_output=True,
+                            timeout=30, input=("name,units,VB,F1,D\n%s\nB,metric,60,40,5\n" % row).encode())
+    name = "hostile row %r" % row
+    check(name, result.returncode == 1 and b"\nB,metric,60,40," in result.stdout,
+          "status %d (stdout %r)" % (result.returncode, result.stdout))
+    check(name + " shown", ("dualreflex: standard input:2: " + words).encode() in result.stderr,
+          result.stderr)
+    check(name + " no control", no_control(result.stderr), result.stderr)
+
 # The worked designs in all three formats, with the digits of the results screen.
 expect("metric text", design, 0, stdout=WORKED_METRIC, stderr="")
 expect("imperial text", imperial, 0, stdout=WORKED_IMPERIAL, stderr="")
@@ -164,6 +224,8 @@ name_errors = [
     ("two\nlines", "control character U+000A at character 4"),
     ("\u00e9\x7f", "control character U+007F at character 2"),
     ("\x1b[2J", "control character U+001B at character 1"),
+    ("A\u009b2J", "control character U+009B at character 2"),
+    ("AB\u0085", "control character U+0085 at character 3"),
     (b"\xe0\x80\xb1", "not valid UTF-8 at byte 1"),      # overlong "1"
     (b"A\xc1\xb1", "not valid UTF-8 at byte 2"),         # overlong "q"
     (b"AB\xed\xa0\x80", "not valid UTF-8 at byte 3"),   # a surrogate

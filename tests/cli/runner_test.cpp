@@ -163,6 +163,13 @@ TEST(Runner, ABatchRowIsToldByItsFaultAndTheNextRowStillComes) {
        "invalid value '" + x100.substr(0, 80) + "...' for VB: not a number"},
       {"A," + x100 + ",60,40,5",
        "invalid units '" + x100.substr(0, 80) + "...': metric or imperial"},
+      // What the file holds reaches the terminal as visible escapes only.
+      {"A,metric,6\x1b]0;PWNED\a\x1b[2J,40,5",
+       "invalid value '6\\e]0;PWNED\\x07\\e[2J' for VB: not a number"},
+      {"A,metric,60,\"4\r\n0\",5", "invalid value '4\\r\\n0' for F1: not a number"},
+      {"A,\u009b2J\u0085,60,40,5", "invalid units '\\x9b2J\\x85': metric or imperial"},
+      {"A\u009bB\u0085,metric,60,40,5",
+       "the name holds the control character U+009B at character 2"},
   };
   for (const Row& r : rows) {
     FakePrinterPort port;
