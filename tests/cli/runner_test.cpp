@@ -181,6 +181,24 @@ TEST(Runner, ABatchRowIsToldByItsFaultAndTheNextRowStillComes) {
   }
 }
 
+// The program's own CSV is a batch that gives the same designs again: the
+// same CSV, byte for byte, names with blanks, commas and quotes included.
+TEST(Runner, ItsOwnCsvIsABatchOfTheSameDesigns) {
+  FakePrinterPort port;
+  const Ran first = run(batchOf(OutputFormat::csv), port,
+                        "name,units,VB,F1,D,W,H\n"
+                        "\" lead\",metric,60,40,,10,2\n"
+                        "\"trail \",imperial,2,30,,3,1\n"
+                        "\"  a, \"\"b\"\" \",metric,60,40,5,,\n"
+                        "\"\u263a \u00e9 \",metric,60,40,,8,3\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("\n\" lead\",metric,"), std::string::npos) << first.out;
+  const Ran again = run(batchOf(OutputFormat::csv), port, first.out);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, first.out);
+  EXPECT_EQ(again.err, "");
+}
+
 TEST(Runner, AValuePastTheReadersLimitsIsZeroAsInTheDialogueAndSaidSo) {
   FakePrinterPort port;
   const Ran result = run(batchOf(OutputFormat::csv), port,
