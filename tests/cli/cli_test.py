@@ -90,6 +90,18 @@ version = (b"dualreflex 1.0.0\n"
            b"There is NO WARRANTY, to the extent permitted by law.\n")
 expect("version", ["--version"], 0, stdout=version, stderr="")
 expect("-V", ["-V"], 0, stdout=version)
+# Help and version that cannot be written fail, and say why.
+for args in [["--help"], ["-h"], ["--version"], ["-V"]]:
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run([PROGRAM] + args, stdout=full, stderr=subprocess.PIPE, timeout=30)
+    check("%s into /dev/full" % args[0], result.returncode == 1 and
+          result.stderr == b"dualreflex: write error: No space left on device\n",
+          "status %d, stderr %r" % (result.returncode, result.stderr))
+    result = subprocess.run([PROGRAM] + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            timeout=30, preexec_fn=lambda: os.close(1))
+    check("%s with standard output closed" % args[0], result.returncode == 1 and
+          result.stderr.startswith(b"dualreflex: write error: "),
+          "status %d, stderr %r" % (result.returncode, result.stderr))
 
 # Usage errors: one line naming what was wrong, then the hint; status 2.
 usage_errors = [
