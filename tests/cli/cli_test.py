@@ -5,10 +5,12 @@ import csv
 import io
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 PROGRAM = sys.argv[1]
 failures = []
@@ -348,8 +350,51 @@ with tempfile.TemporaryDirectory() as work:
         err = result.stderr.decode()
         got = open(report, "rb").read() if os.path.exists(report) else None
         check("closed " + redirection, result.returncode == 1 and err.startswith(message) and
-              got == written and [n for n in os.listdir(work) if n.startswith(".report")] == [],
+              got == written and [n for n in os.listdir(work) if n.startswith(".")] == [],
               (result.returncode, err, got))
+
+    # Any name that the folder takes will do, however long: the temporary
+    # file beside it has a short name of its own.
+    for length in [250, os.pathconf(work, "PC_NAME_MAX")]:
+        longest = os.path.join(work, "r" * (length - 4) + ".csv")
+        expect("-o a name of %d bytes" % length, design + ["--format", "csv", "-o", longest], 0,
+               stdout="", stderr="")
+        check("-o a name of %d bytes written" % length, os.path.exists(longest) and
+              open(longest, "rb").read().startswith(b"name,units,") and
+              [n for n in os.listdir(work) if n.startswith(".")] == [], os.listdir(work))
+        expect("--report a name of %d bytes" % length, design + ["--report", longest], 0,
+               stdout=WORKED_METRIC, stderr="")
+        check("--report a name of %d bytes written" % length,
+              os.path.exists(longest) and open(longest, "rb").read() == REPORT)
+        if os.path.exists(longest):
+            os.remove(longest)
+
+    # A signal whose default ends the program removes the temporary files
+    # first, then ends it as it would have; the old files stay as they were.
+    results, printed = os.path.join(work, "results.csv"), os.path.join(work, "printed.prn")
+    for signal_number in [signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1, signal.SIGUSR2,
+                          signal.SIGALRM, signal.SIGXFSZ, signal.SIGVTALRM]:
+        for path in (results, printed):
+            with open(path, "w") as f:
+                f.write("old\n")
+        program = subprocess.Popen([PROGRAM, "--batch", "-", "-o", results, "--report", printed],
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+        program.stdin.write(b"name,units,VB,F1,D\nA,metric,60,40,5\n")
+        program.stdin.flush()
+        for _ in range(200):  # until both temporary files are there
+            if len([n for n in os.listdir(work) if n.startswith(".dualreflex-")]) == 2:
+                break
+            time.sleep(0.05)
+        program.send_signal(signal_number)
+        status = program.wait(30)
+        program.stdin.close()
+        left = [n for n in os.listdir(work) if n.startswith(".")]
+        check("signal %s" % signal_number.name, status == -signal_number and left == [] and
+              open(results).read() == "old\n" and open(printed).read() == "old\n",
+              (status, left, program.stderr.read()))
+    for path in (results, printed):
+        os.remove(path)
 
     # A batch streams: each row comes out as soon as it is read, before the
     # input ends, and memory stays flat however many rows there are (the
