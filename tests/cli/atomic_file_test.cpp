@@ -133,13 +133,26 @@ TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFile) {
                               SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT,
                               SIGPWR,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  // As a program starts: the signal's default action (not a sanitizer's
+  // handler), and no core file.
+  const auto asAtStart = [](int signal) {
+    std::signal(signal, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+  };
   for (const int signal : signals) {
+    // A signal that does not end a process here is not there to test (an
+    // emulator such as qemu-user cannot pass on the last real-time signal).
+    const int alone = inChild([&] {
+      asAtStart(signal);
+      ::raise(signal);
+    });
+    if (!WIFSIGNALED(alone)) {
+      EXPECT_GE(signal, SIGRTMIN) << strsignal(signal) << " does not end a process";
+      continue;
+    }
     const int status = inChild([&] {
-      // As a program starts: the signal's default action (not a sanitizer's
-      // handler), and no core file.
-      std::signal(signal, SIG_DFL);
-      const rlimit noCore{0, 0};
-      ::setrlimit(RLIMIT_CORE, &noCore);
+      asAtStart(signal);
       std::string error;
       auto file = AtomicFile::open(target_, error);
       if (!file) ::_exit(2);
