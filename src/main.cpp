@@ -8,6 +8,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -41,6 +42,20 @@ bool holdStandardDescriptors() {
   return true;
 }
 
+// Writes `text` and flushes it; false, with errno saying why, when either
+// failed.
+bool writtenWhole(std::FILE* to, const std::string& text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), to) == text.size();
+  const int writeError = errno;
+  if (std::fflush(to) != 0 || !written || std::ferror(to)) {
+    if (!written && writeError != 0) errno = writeError;
+    if (errno == 0) errno = EIO;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +85,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!parsed.options) {
-    std::fputs(parsed.out.c_str(), stdout);
+    // The help or the version must reach standard output whole: a full disk
+    // or a closed output is a failure, said on standard error.
+    if (!parsed.out.empty() && !writtenWhole(stdout, parsed.out)) {
+      std::fprintf(stderr, "dualreflex: write error: %s\n", std::strerror(errno));
+      return 1;
+    }
     std::fputs(parsed.err.c_str(), stderr);
     return parsed.exitStatus;
   }

@@ -73,4 +73,53 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+namespace {
+
+void appendEscape(std::string& out, unsigned value) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  out += "\\x";
+  out += kDigits[(value >> 4) & 0xF];
+  out += kDigits[value & 0xF];
+}
+
+void appendVisible(std::string& out, char32_t c) {
+  switch (c) {
+    case U'\\': out += "\\\\"; return;
+    case U'\x1b': out += "\\e"; return;
+    case U'\t': out += "\\t"; return;
+    case U'\n': out += "\\n"; return;
+    case U'\r': out += "\\r"; return;
+    default: break;
+  }
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return appendEscape(out, static_cast<unsigned>(c));
+  appendUtf8(out, c);
+}
+
+}  // namespace
+
+std::string visibleText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  Utf8Decoder decoder;
+  std::size_t start = 0;  // where the character being decoded began
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (!decoder.pending()) start = i;
+    Utf8Step step = decoder.feed(byte);
+    if (step == Utf8Step::cutShort) {
+      // the bytes of the unfinished character, one escape each; this byte
+      // may begin the next
+      for (std::size_t b = start; b < i; ++b) appendEscape(out, static_cast<std::uint8_t>(text[b]));
+      start = i;
+      step = decoder.feed(byte);
+    }
+    if (step == Utf8Step::complete) appendVisible(out, decoder.character());
+    if (step == Utf8Step::invalid) appendEscape(out, byte);
+  }
+  if (decoder.pending())
+    for (std::size_t b = start; b < text.size(); ++b)
+      appendEscape(out, static_cast<std::uint8_t>(text[b]));
+  return out;
+}
+
 }  // namespace dualreflex

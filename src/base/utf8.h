@@ -54,4 +54,13 @@ void forEachCharacter(std::string_view utf8, Each each) {
 /// Appends the UTF-8 form of `character` (at most U+10FFFF, no surrogate).
 void appendUtf8(std::string& out, char32_t character);
 
+/// A text from outside as a message may show it on a terminal: no control
+/// character and no byte that is no UTF-8 goes through raw. ESC is `\e`,
+/// Tab, LF and CR are `\t`, `\n` and `\r`, a backslash is `\\` (so that
+/// every escape reads one way), and every other C0 control, DEL, C1 control
+/// (U+0080 to U+009F) and each byte of a bad UTF-8 sequence is `\xNN` (a C1
+/// control by its code point, `\x9b` for U+009B, as its lone byte shows).
+/// Every other character stays as it is.
+std::string visibleText(std::string_view text);
+
 }  // namespace dualreflex

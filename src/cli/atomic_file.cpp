@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,39 +11,69 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iterator>
+#include <random>
+#include <vector>
 
 namespace dualreflex {
 
 namespace {
 
-// The temporary files that a signal must remove: written before the flag is
-// set, read by the handler only after it sees the flag.
+// The temporary file's name in the target's folder: short and of one length,
+// so that it fits wherever the target's own name fits.
+constexpr char kTemporaryPrefix[] = ".dualreflex-";
+constexpr int kRandomLetters = 6;
+constexpr std::size_t kTemporaryNameSize = sizeof kTemporaryPrefix + kRandomLetters;
+
+// The temporary files that a signal must remove, by their folder's
+// descriptor and their name: written before the flag is set, read by the
+// handler only after it sees the flag.
 struct Pending {
   std::atomic<bool> used{false};
-  char path[PATH_MAX];
+  int folder = -1;
+  char name[kTemporaryNameSize];
 };
 Pending pending[4];
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the program (all but SIGKILL, which
+// cannot be caught): a user's, a terminal's, a limit's, a fault's.
+const std::vector<int>& endingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> all = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
+                            SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,
+                            SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGSYS};
+#ifdef SIGSTKFLT
+    all.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    all.push_back(SIGPWR);
+#endif
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all.push_back(s);
+#endif
+    return all;
+  }();
+  return signals;
+}
 
 void onSignal(int signal) {
   for (Pending& p : pending)
-    if (p.used.load()) ::unlink(p.path);
+    if (p.used.load()) ::unlinkat(p.folder, p.name, 0);
   // Installed with SA_RESETHAND: raised again, the signal does what it would
   // have done without the program once the handler returns.
   ::raise(signal);
 }
 
-// Once, before the first temporary file: signals that the parent left
-// ignored (nohup) stay ignored, and handlers of others stay theirs.
+// Before each temporary file, for the signals still at their default:
+// signals that the parent left ignored (nohup, or SIGPIPE as main() ignores
+// it) stay ignored, and handlers of others stay theirs.
 void installHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  for (const int s : kSignals) {
+  for (const int s : endingSignals()) {
     struct sigaction old {};
-    if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    if (::sigaction(s, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+        old.sa_handler != SIG_DFL)
+      continue;
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -51,14 +82,14 @@ void installHandlers() {
   }
 }
 
-// Blocks the signals of kSignals while a temporary file is made and recorded,
-// so that none is left behind between the two.
+// Blocks the signals of endingSignals() while a temporary file is made and
+// recorded, so that none is left behind between the two.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int s : kSignals) sigaddset(&set, s);
+    for (const int s : endingSignals()) sigaddset(&set, s);
     ::sigprocmask(SIG_BLOCK, &set, &saved_);
   }
   ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
@@ -66,6 +97,28 @@ class SignalsHeld {
  private:
   sigset_t saved_;
 };
+
+// Makes a new file of a name not yet taken in `folder`, readable and
+// writable by its owner only until the commit gives it its permissions; its
+// descriptor, or -1 with errno.
+int makeTemporary(int folder, char (&name)[kTemporaryNameSize]) {
+  constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::minstd_rand random = [] {
+    std::uint32_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
+      seed = static_cast<std::uint32_t>(::getpid()) ^ static_cast<std::uint32_t>(::time(nullptr));
+    return std::minstd_rand(seed);
+  }();
+  std::memcpy(name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    for (int i = 0; i < kRandomLetters; ++i)
+      name[sizeof kTemporaryPrefix - 1 + i] = kLetters[random() % (sizeof kLetters - 1)];
+    name[kTemporaryNameSize - 1] = '\0';
+    const int fd = ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;  // errno is EEXIST
+}
 
 std::string words(int number) { return std::strerror(number); }
 
@@ -115,24 +168,34 @@ std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& path, std::strin
   }
 
   installHandlers();
-  std::string name = folderOf(file->target_) + "/." + baseOf(file->target_) + ".XXXXXX";
   int slot = -1;
   for (int i = 0; i < static_cast<int>(std::size(pending)); ++i)
     if (!pending[i].used.load()) slot = i;
-  if (slot < 0 || name.size() >= PATH_MAX) {
-    error = words(ENAMETOOLONG);
+  if (slot < 0) {
+    error = words(EMFILE);
+    return nullptr;
+  }
+  // Opened for reading, so that the rename can be synced; a folder that may
+  // be written but not read is held by its path alone.
+  const std::string folder = folderOf(file->target_);
+  file->folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (file->folder_ < 0 && errno == EACCES)
+    file->folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (file->folder_ < 0) {
+    error = words(errno);
     return nullptr;
   }
   SignalsHeld held;
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  Pending& record = pending[slot];
+  const int fd = makeTemporary(file->folder_, record.name);
   if (fd < 0) {
     error = words(errno);
     return nullptr;
   }
-  std::memcpy(pending[slot].path, name.c_str(), name.size() + 1);
-  pending[slot].used.store(true);
+  record.folder = file->folder_;
+  record.used.store(true);
   file->slot_ = slot;
-  file->temporary_ = name;
+  file->temporary_ = record.name;
   file->stream_ = ::fdopen(fd, "wb");
   if (file->stream_ == nullptr) {
     error = words(errno);
@@ -148,10 +211,12 @@ AtomicFile::~AtomicFile() { discard(); }
 void AtomicFile::discard() {
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
   temporary_.clear();
   if (slot_ >= 0) pending[slot_].used.store(false);
   slot_ = -1;
+  if (folder_ >= 0) ::close(folder_);
+  folder_ = -1;
 }
 
 bool AtomicFile::commit(std::string& error) {
@@ -167,16 +232,12 @@ bool AtomicFile::commit(std::string& error) {
   stream_ = nullptr;
   if (std::fclose(stream) != 0 && failure == 0) failure = errno;
   if (failure == 0 && !temporary_.empty()) {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (::renameat(folder_, temporary_.c_str(), folder_, baseOf(target_).c_str()) != 0) {
       failure = errno;
     } else {
       temporary_.clear();
       // The rename itself to disk; a folder that cannot be synced is no fault.
-      const int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-      }
+      ::fsync(folder_);
     }
   }
   discard();

@@ -1,10 +1,16 @@
 #pragma once
-// A file replaced whole or not at all, for the command line's results and
-// report files. The bytes go to a temporary file in the target's own folder
-// (so that the rename cannot cross file systems); commit() flushes and syncs
-// it and renames it over the target. Without a commit -- a failed write, a
-// design that stopped, SIGINT, SIGTERM, SIGHUP or SIGQUIT -- the temporary
-// file is removed and the target is as it was.
+// A file replaced whole or not at all, for the command line's results, report
+// and chart files. The bytes go to a temporary file in the target's own
+// folder (so that the rename cannot cross file systems), named
+// .dualreflex-XXXXXX and reached through the folder's descriptor, so that it
+// fits wherever the target fits, however long the target's name or path;
+// commit() flushes and syncs it and renames it over the target. Without a
+// commit -- a failed write, a design that stopped, or any signal whose
+// default action ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGALRM, SIGXFSZ, a fault, ...; all but SIGKILL) -- the temporary file is
+// removed and the target is as it was; the signal then ends the program as
+// it would have. Signals that were ignored or handled when the file was
+// opened (SIGPIPE, which the program ignores) are left as they were.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -37,7 +43,8 @@ class AtomicFile {
 
   std::FILE* stream_ = nullptr;
   std::string target_;
-  std::string temporary_;  // empty when the target is written directly
+  int folder_ = -1;        // the target's folder, open while there is a temporary file
+  std::string temporary_;  // its name in the folder; empty when the target is written directly
   unsigned mode_ = 0;
   int slot_ = -1;  // the signal handler's record of the temporary file
 };

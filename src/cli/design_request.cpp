@@ -57,7 +57,8 @@ std::optional<Name> readName(std::string_view utf8, std::string& problem) {
   forEachCharacter(utf8, [&](char32_t c) {
     if (!problem.empty()) return;
     const std::string at = " at character " + std::to_string(codes.size() + 1);
-    if (c < code::kFirstPrintable || c == code::kDelete) {
+    // C0 and C1 controls and DEL: no glyph, and a terminal would obey them
+    if (c < code::kFirstPrintable || (c >= code::kDelete && c <= 0x9F)) {
       char number[16];
       std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
       problem = std::string("the name holds the control character ") + number + at;
@@ -66,6 +67,7 @@ std::optional<Name> readName(std::string_view utf8, std::string& problem) {
     const auto code = codeOf(c);
     std::string glyph;
     appendUtf8(glyph, c);
+    glyph = visibleText(glyph);
     if (!code) {
       problem = "the name holds '" + glyph + "', which has no code page 437 glyph";
     } else if (const char* key = editingKey(*code)) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "base/ascii_case.h"
+#include "base/utf8.h"
 #include "cli/options.h"
 
 namespace dualreflex {
@@ -124,13 +125,13 @@ std::optional<double> readDriverValue(DriverParameter parameter, std::string_vie
 std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& problem) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    problem = "cannot read the driver file '" + excerpt(path) + "'";
+    problem = "cannot read the driver file '" + visibleText(path) + "'";
     return std::nullopt;
   }
   DriverTexts texts;
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
-    const std::string where = excerpt(path) + ":" + std::to_string(number) + ": ";
+    const std::string where = visibleText(path) + ":" + std::to_string(number) + ": ";
     if (line.size() > 4096) {
       problem = where + "the line is longer than 4096 bytes";
       return std::nullopt;
@@ -154,7 +155,7 @@ std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& 
     texts[static_cast<int>(*parameter)] = std::string(trimmed(content.substr(equals + 1)));
   }
   if (file.bad()) {
-    problem = "cannot read the driver file '" + excerpt(path) + "'";
+    problem = "cannot read the driver file '" + visibleText(path) + "'";
     return std::nullopt;
   }
   return texts;

@@ -110,7 +110,11 @@ std::string jsonString(std::string_view utf8) {
 }
 
 std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  // Blanks at either end are dropped from a field that is not quoted.
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const bool blankEnd = !text.empty() && (blank(text.front()) || blank(text.back()));
+  if (!blankEnd && text.find_first_of(",\"\r\n") == std::string_view::npos)
+    return std::string(text);
   std::string out = "\"";
   for (const char c : text) {
     if (c == '"') out += '"';

@@ -47,7 +47,9 @@ std::string formatted(OutputFormat format, const ComputedDesign& design,
 std::string jsonNumber(float value);
 /// A UTF-8 text as a JSON string: quote, backslash and control codes escaped.
 std::string jsonString(std::string_view utf8);
-/// A CSV field (RFC 4180): quoted when it holds a comma, quote or line end.
+/// A CSV field (RFC 4180): quoted when it holds a comma, quote or line end,
+/// or begins or ends with a blank or tab, so that a reader that drops blanks
+/// around fields (as the batch reader does) reads the same text back.
 std::string csvField(std::string_view text);
 
 /// The bytes of the printed report, exactly as the printer gets them.

@@ -296,13 +296,13 @@ std::string excerpt(std::string_view text) {
     Utf8Step step = decoder.feed(byte);
     if (step == Utf8Step::cutShort) {
       // the unfinished character counts as one; this byte begins the next
-      if (++characters == kShown) return std::string(text.substr(0, i)) + "...";
+      if (++characters == kShown) return visibleText(text.substr(0, i)) + "...";
       step = decoder.feed(byte);
     }
     if (step != Utf8Step::pending && ++characters == kShown && i + 1 < text.size())
-      return std::string(text.substr(0, i + 1)) + "...";
+      return visibleText(text.substr(0, i + 1)) + "...";
   }
-  return std::string(text);
+  return visibleText(text);
 }
 
 std::string usageText() {
@@ -364,7 +364,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), &index);
     if (value == -1) break;
     if (value == ':')
-      return usageError("option '" + spelledOption(argv) + "' requires an argument");
+      return usageError("option '" + excerpt(spelledOption(argv)) + "' requires an argument");
     if (value == '?' && optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) == 0) {
       // A long option without an argument given one (--imperial=yes).
       if (const OptionRow* given = rowOf(optopt))

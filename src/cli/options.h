@@ -94,7 +94,8 @@ std::string versionText();
 std::string usageErrorText(const std::string& message);
 
 /// A text as a message shows it: its first 80 characters, and "..." when
-/// there are more (a byte that is no UTF-8 counts as one).
+/// there are more (a byte that is no UTF-8 counts as one), with controls and
+/// bytes that are no UTF-8 as visibleText shows them.
 std::string excerpt(std::string_view text);
 
 }  // namespace dualreflex

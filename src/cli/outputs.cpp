@@ -1,5 +1,7 @@
 #include "cli/outputs.h"
 
+#include "base/utf8.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -64,7 +66,7 @@ std::optional<int> Outputs::open() {
     std::string error;
     *named.file = AtomicFile::open(*path, error);
     if (!*named.file) {
-      messages_.say("", std::string("cannot write ") + named.what + " to '" + *path + "': " + error);
+      messages_.say("", std::string("cannot write ") + named.what + " to '" + visibleText(*path) + "': " + error);
       return 1;
     }
   }
@@ -80,7 +82,7 @@ void Outputs::writeFailed(std::FILE* to) {
   std::string what = "write error: " + why;
   for (const Named& named : files()) {
     if (*named.file && to == (*named.file)->stream())
-      what = std::string("cannot write ") + named.what + " to '" + **named.path + "': " + why;
+      what = std::string("cannot write ") + named.what + " to '" + visibleText(**named.path) + "': " + why;
   }
   writeFailed_ = true;
   stopped_ = true;
@@ -136,7 +138,7 @@ int Outputs::finish(int status) {
     if (stopped_) {
       file.reset();  // the old file stays as it was
     } else if (!file->commit(error)) {
-      messages_.say("", std::string("cannot write ") + named.what + " to '" + **named.path +
+      messages_.say("", std::string("cannot write ") + named.what + " to '" + visibleText(**named.path) +
                             "': " + error);
       status = 1;
     }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/run_error.h"
+#include "base/utf8.h"
 #include "calculator/results.h"
 #include "cli/batch_columns.h"
 #include "cli/batch_reader.h"
@@ -299,18 +300,18 @@ int Runner::runBatch() {
   if (!fromInput) {
     file.reset(std::fopen(path.c_str(), "rb"));
     if (!file) {
-      messages_.say("", "cannot read '" + path + "': " + std::strerror(errno));
+      messages_.say("", "cannot read '" + visibleText(path) + "': " + std::strerror(errno));
       return 1;
     }
   }
   std::FILE* const input = fromInput ? outlets_.in : file.get();
   BatchReader reader(input);
   const auto readFailure = [&] {
-    messages_.say("", "cannot read '" + path + "': " + std::strerror(errno));
+    messages_.say("", "cannot read '" + visibleText(path) + "': " + std::strerror(errno));
     outputs_.stop();
     return finish(1);
   };
-  const std::string source = fromInput ? "standard input" : path;
+  const std::string source = fromInput ? "standard input" : visibleText(path);
   const auto header = reader.next();
   const BatchColumns columns = header ? BatchColumns(*header) : BatchColumns();
   columns_.slot = columns.slot();

@@ -96,5 +96,56 @@ TEST(Utf8Encoder, EveryScalarValueRoundTrips) {
   }
 }
 
+TEST(VisibleText, ShowsControlsAndBadBytesAsEscapes) {
+  struct Shown {
+    const char* what;
+    std::string text;
+    std::string shown;
+  };
+  // clang-format off
+  const Shown cases[] = {
+      {"plain ASCII", "60 litres", "60 litres"},
+      {"characters beyond ASCII", "\u263a \u00e9 \u20ac \U0001F600", "\u263a \u00e9 \u20ac \U0001F600"},
+      {"the first and last printable", " ~\u00a0", " ~\u00a0"},
+      {"ESC, BEL and the title", "6\x1b]0;PWNED\a\x1b[2J", "6\\e]0;PWNED\\x07\\e[2J"},
+      {"NUL", std::string("a\0b", 3), "a\\x00b"},
+      {"tab and line ends", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
+      {"the last C0 control and DEL", "\x1f\x7f", "\\x1f\\x7f"},
+      {"a backslash, so that an escape reads one way", "\\x41\\e", "\\\\x41\\\\e"},
+      {"C1 controls as characters", "\u0080a\u0085b\u009b2J\u009f", "\\x80a\\x85b\\x9b2J\\x9f"},
+      {"C1 controls as lone bytes", "\x9b" "2J\x85", "\\x9b2J\\x85"},
+      {"bytes that never lead", "\xc0\xc1\xf5\xff", "\\xc0\\xc1\\xf5\\xff"},
+      {"an overlong ESC", "\xc0\x9b", "\\xc0\\x9b"},
+      {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"cut short by ASCII", "\xe2\x98" "A", "\\xe2\\x98" "A"},
+      {"cut short by a lead", "\xc3\xc3\xa9", "\\xc3\u00e9"},
+      {"unfinished at the end", "a\xf0\x9f\x98", "a\\xf0\\x9f\\x98"},
+  };
+  // clang-format on
+  for (const Shown& c : cases) EXPECT_EQ(visibleText(c.text), c.shown) << c.what;
+}
+
+TEST(VisibleText, NoCharacterAndNoByteComesOutAsAControl) {
+  // Every character, and every byte alone: what comes out is UTF-8 without
+  // a control character, and only what needs no escape is left as it was.
+  auto check = [](const std::string& text) {
+    const std::string shown = visibleText(text);
+    ASSERT_EQ(invalidUtf8At(shown), std::string_view::npos) << shown;
+    forEachCharacter(shown, [&](char32_t c) {
+      ASSERT_FALSE(c < 0x20 || (c >= 0x7F && c <= 0x9F)) << std::hex << static_cast<unsigned>(c);
+    });
+  };
+  for (char32_t c = 0; c <= 0x10FFFF; c += c < 0x800 ? 1 : 61) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string text;
+    appendUtf8(text, c);
+    check(text);
+    if ((c >= 0x20 && c < 0x7F && c != '\\') || c >= 0xA0) {
+      EXPECT_EQ(visibleText(text), text);
+    }
+  }
+  for (int byte = 0; byte < 256; ++byte) check(std::string(1, static_cast<char>(byte)));
+}
+
 }  // namespace
 }  // namespace dualreflex

@@ -127,8 +127,32 @@ TEST_F(AtomicFileTest, AWriteBeyondTheFileSizeLimitFailsTheCommit) {
 
 TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFile) {
   write(target_, "old\n");
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  // Every signal whose default action ends the program, by a user, the
+  // terminal, a timer, a limit or a fault.
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                              SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT,
+                              SIGPWR,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  // As a program starts: the signal's default action (not a sanitizer's
+  // handler), and no core file.
+  const auto asAtStart = [](int signal) {
+    std::signal(signal, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+  };
+  for (const int signal : signals) {
+    // A signal that does not end a process here is not there to test (an
+    // emulator such as qemu-user cannot pass on the last real-time signal).
+    const int alone = inChild([&] {
+      asAtStart(signal);
+      ::raise(signal);
+    });
+    if (!WIFSIGNALED(alone)) {
+      EXPECT_GE(signal, SIGRTMIN) << strsignal(signal) << " does not end a process";
+      continue;
+    }
     const int status = inChild([&] {
+      asAtStart(signal);
       std::string error;
       auto file = AtomicFile::open(target_, error);
       if (!file) ::_exit(2);
@@ -137,9 +161,41 @@ TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFile) {
       ::raise(signal);
       ::_exit(3);
     });
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    EXPECT_EQ(contents(target_), "old\n");
-    EXPECT_EQ(names(), Names{"results.csv"});
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        << strsignal(signal) << ": " << status;
+    EXPECT_EQ(contents(target_), "old\n") << strsignal(signal);
+    EXPECT_EQ(names(), Names{"results.csv"}) << strsignal(signal);
+  }
+}
+
+TEST_F(AtomicFileTest, TheTemporaryFileFitsWhereverTheTargetFits) {
+  // The longest name that the folder takes, and the longest path.
+  const long longestName = ::pathconf(folder_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longestName, 0);
+  std::string deep = folder_.string();
+  while (deep.size() + 1 + 200 + 2 < PATH_MAX) deep += "/" + std::string(200, 'd');
+  fs::create_directories(deep);
+  const std::string longestPath = deep + "/" + std::string(PATH_MAX - 1 - deep.size() - 1, 'p');
+  ASSERT_EQ(longestPath.size(), static_cast<std::size_t>(PATH_MAX - 1));
+  const std::string targets[] = {
+      (folder_ / std::string(250, 'n')).string(),
+      (folder_ / std::string(static_cast<std::size_t>(longestName), 'm')).string(),
+      longestPath,
+  };
+  for (const std::string& target : targets) {
+    write(target, "old\n");
+    ASSERT_EQ(contents(target), "old\n") << "the target itself cannot be written";
+    std::string error;
+    auto file = AtomicFile::open(target, error);
+    ASSERT_TRUE(file) << target.size() << ": " << error;
+    std::fputs("new\n", file->stream());
+    ASSERT_TRUE(file->commit(error)) << target.size() << ": " << error;
+    EXPECT_EQ(contents(target), "new\n") << target.size();
+    std::size_t beside = 0;  // the target alone is left in its folder
+    for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
+      beside += entry.is_regular_file();
+    EXPECT_EQ(beside, 1u) << target.size();
+    fs::remove(target);
   }
 }
 

@@ -319,7 +319,7 @@ with tempfile.TemporaryDirectory() as work:
     process = subprocess.Popen([PROGRAM, "--vb", "1:1000:1", "--f1", "1:1000:1", "--d", "5",
                                 "--format", "json", "-o", target], stderr=subprocess.DEVNULL)
     deadline = time.time() + 20
-    while time.time() < deadline and not any(n.startswith(".results.json.") and
+    while time.time() < deadline and not any(n.startswith(".dualreflex-") and
                                              os.path.getsize(os.path.join(work, n)) > 100000
                                              for n in os.listdir(work)):
         time.sleep(0.02)

@@ -5,10 +5,12 @@ import csv
 import io
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 PROGRAM = sys.argv[1]
 failures = []
@@ -94,6 +96,18 @@ version = (b"dualreflex 1.0.0\n"
            b"There is NO WARRANTY, to the extent permitted by law.\n")
 expect("version", ["--version"], 0, stdout=version, stderr="")
 expect("-V", ["-V"], 0, stdout=version)
+# Help and version that cannot be written fail, and say why.
+for args in [["--help"], ["-h"], ["--version"], ["-V"]]:
+    with open("/dev/full", "wb") as full:
+        result = subprocess.run([PROGRAM] + args, stdout=full, stderr=subprocess.PIPE, timeout=30)
+    check("%s into /dev/full" % args[0], result.returncode == 1 and
+          result.stderr == b"dualreflex: write error: No space left on device\n",
+          "status %d, stderr %r" % (result.returncode, result.stderr))
+    result = subprocess.run([PROGRAM] + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            timeout=30, preexec_fn=lambda: os.close(1))
+    check("%s with standard output closed" % args[0], result.returncode == 1 and
+          result.stderr.startswith(b"dualreflex: write error: "),
+          "status %d, stderr %r" % (result.returncode, result.stderr))
 
 # Usage errors: one line naming what was wrong, then the hint; status 2.
 usage_errors = [
@@ -123,6 +137,66 @@ for args, words in usage_errors:
 # "--" ends the options: what follows is an operand.
 expect("-- ends options", ["--", "--help"], 2, stdout="",
        stderr=lambda e: "extra operand '--help'" in e)
+
+# A text from outside (an argument, a file's name, a batch field) is echoed
+# with its controls and stray bytes as visible escapes: a message never
+# retitles or clears the terminal that shows it.
+HOSTILE = "6\x1b]0;PWNED\x07\x1b[2J"
+SHOWN = "6\\e]0;PWNED\\x07\\e[2J"
+C1 = "A\u009b2J\u0085"
+C1_SHOWN = "A\\x9b2J\\x85"
+MISSING = "/nonexistent-folder/"
+
+
+def no_control(err):
+    """Whether standard error's bytes hold no control character but LF."""
+    try:
+        text = err.decode()
+    except UnicodeDecodeError:
+        return False
+    return not any((ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F for c in text)
+
+
+hostile_texts = [
+    (["--vb", HOSTILE, "--f1", "40", "--d", "5"], 2, "invalid value '%s' for --vb" % SHOWN),
+    (["--vb", "60", "--f1", "40", "--d", C1], 2, "invalid value '%s' for --d" % C1_SHOWN),
+    (["--vb", b"\x9b" b"2J", "--f1", "40", "--d", "5"], 2, "invalid value '\\x9b2J' for --vb"),
+    (design[:6] + ["--end-correction", HOSTILE], 2, "invalid value '%s' for --end-correction" % SHOWN),
+    (design[:6] + ["--temperature", C1], 2, "invalid value '%s' for --temperature" % C1_SHOWN),
+    (design[:4] + ["--slot", HOSTILE], 2, "invalid slot '%s' for --slot" % SHOWN),
+    (["--vb", "1:%s:1" % HOSTILE, "--f1", "40", "--d", "5"], 2, "STOP '%s'" % SHOWN),
+    (design + ["--format", HOSTILE], 2, "invalid format '%s'" % SHOWN),
+    (design + ["--" + HOSTILE], 2, "unrecognized option '--%s'" % SHOWN),
+    (design + [HOSTILE], 2, "extra operand '%s'" % SHOWN),
+    (design[:6] + ["--name", C1], 2, "control character U+009B at character 2"),
+    (["--batch", MISSING + HOSTILE], 1, "cannot read '%s%s': " % (MISSING, SHOWN)),
+    (["--batch", MISSING.encode() + b"\x9b\xff"], 1, "cannot read '%s\\x9b\\xff': " % MISSING),
+    (design + ["-o", MISSING + HOSTILE], 1, "cannot write the results to '%s%s': " % (MISSING, SHOWN)),
+    (design + ["--report", MISSING + C1], 1, "cannot write the report to '%s%s': " % (MISSING, C1_SHOWN)),
+    (["--vb", "1:2:1", "--f1", "40", "--d", "5", "--plot=" + MISSING + HOSTILE], 1,
+     "cannot write the chart to '%s%s': " % (MISSING, SHOWN)),
+]
+for args, status, words in hostile_texts:
+    result = subprocess.run([PROGRAM] + args, capture_output=True, timeout=30)
+    name = "hostile %r" % args
+    check(name, result.returncode == status, "status %d (stderr %r)" % (result.returncode, result.stderr))
+    check(name + " shown", words.encode() in result.stderr, result.stderr)
+    check(name + " no control", no_control(result.stderr), result.stderr)
+hostile_rows = [
+    ("A,metric,%s,40,5" % HOSTILE, "invalid value '%s' for VB" % SHOWN),
+    ("A,%s,60,40,5" % C1, "invalid units '%s'" % C1_SHOWN),
+    ("\"%s\",metric,60,40,5" % C1, "the name holds the control character U+009B at character 2"),
+    ("A,metric,\"6\r\n0\",40,5", "invalid value '6\\r\\n0' for VB"),
+]
+for row, words in hostile_rows:
+    result = subprocess.run([PROGRAM, "--batch", "-", "--format", "csv"], capture_output=True,
+                            timeout=30, input=("name,units,VB,F1,D\n%s\nB,metric,60,40,5\n" % row).encode())
+    name = "hostile row %r" % row
+    check(name, result.returncode == 1 and b"\nB,metric,60,40," in result.stdout,
+          "status %d (stdout %r)" % (result.returncode, result.stdout))
+    check(name + " shown", ("dualreflex: standard input:2: " + words).encode() in result.stderr,
+          result.stderr)
+    check(name + " no control", no_control(result.stderr), result.stderr)
 
 # The worked designs in all three formats, with the digits of the results screen.
 expect("metric text", design, 0, stdout=WORKED_METRIC, stderr="")
@@ -169,6 +243,8 @@ name_errors = [
     ("two\nlines", "control character U+000A at character 4"),
     ("\u00e9\x7f", "control character U+007F at character 2"),
     ("\x1b[2J", "control character U+001B at character 1"),
+    ("A\u009b2J", "control character U+009B at character 2"),
+    ("AB\u0085", "control character U+0085 at character 3"),
     (b"\xe0\x80\xb1", "not valid UTF-8 at byte 1"),      # overlong "1"
     (b"A\xc1\xb1", "not valid UTF-8 at byte 2"),         # overlong "q"
     (b"AB\xed\xa0\x80", "not valid UTF-8 at byte 3"),   # a surrogate
@@ -279,8 +355,51 @@ with tempfile.TemporaryDirectory() as work:
         err = result.stderr.decode()
         got = open(report, "rb").read() if os.path.exists(report) else None
         check("closed " + redirection, result.returncode == 1 and err.startswith(message) and
-              got == written and [n for n in os.listdir(work) if n.startswith(".report")] == [],
+              got == written and [n for n in os.listdir(work) if n.startswith(".")] == [],
               (result.returncode, err, got))
+
+    # Any name that the folder takes will do, however long: the temporary
+    # file beside it has a short name of its own.
+    for length in [250, os.pathconf(work, "PC_NAME_MAX")]:
+        longest = os.path.join(work, "r" * (length - 4) + ".csv")
+        expect("-o a name of %d bytes" % length, design + ["--format", "csv", "-o", longest], 0,
+               stdout="", stderr="")
+        check("-o a name of %d bytes written" % length, os.path.exists(longest) and
+              open(longest, "rb").read().startswith(b"name,units,") and
+              [n for n in os.listdir(work) if n.startswith(".")] == [], os.listdir(work))
+        expect("--report a name of %d bytes" % length, design + ["--report", longest], 0,
+               stdout=WORKED_METRIC, stderr="")
+        check("--report a name of %d bytes written" % length,
+              os.path.exists(longest) and open(longest, "rb").read() == REPORT)
+        if os.path.exists(longest):
+            os.remove(longest)
+
+    # A signal whose default ends the program removes the temporary files
+    # first, then ends it as it would have; the old files stay as they were.
+    results, printed = os.path.join(work, "results.csv"), os.path.join(work, "printed.prn")
+    for signal_number in [signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1, signal.SIGUSR2,
+                          signal.SIGALRM, signal.SIGXFSZ, signal.SIGVTALRM]:
+        for path in (results, printed):
+            with open(path, "w") as f:
+                f.write("old\n")
+        program = subprocess.Popen([PROGRAM, "--batch", "-", "-o", results, "--report", printed],
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+        program.stdin.write(b"name,units,VB,F1,D\nA,metric,60,40,5\n")
+        program.stdin.flush()
+        for _ in range(200):  # until both temporary files are there
+            if len([n for n in os.listdir(work) if n.startswith(".dualreflex-")]) == 2:
+                break
+            time.sleep(0.05)
+        program.send_signal(signal_number)
+        status = program.wait(30)
+        program.stdin.close()
+        left = [n for n in os.listdir(work) if n.startswith(".")]
+        check("signal %s" % signal_number.name, status == -signal_number and left == [] and
+              open(results).read() == "old\n" and open(printed).read() == "old\n",
+              (status, left, program.stderr.read()))
+    for path in (results, printed):
+        os.remove(path)
 
     # A batch streams: each row comes out as soon as it is read, before the
     # input ends, and memory stays flat however many rows there are (the

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "calculator/design.h"
+#include "cli/batch_reader.h"
 
 namespace dualreflex {
 namespace {
@@ -76,6 +79,10 @@ TEST(CsvField, QuotesOnlyWhatNeedsIt) {
       {"two\nlines", "\"two\nlines\""},
       {"cr\r", "\"cr\r\""},
       {"\u263a", "\u263a"},
+      {" lead", "\" lead\""},
+      {"trail ", "\"trail \""},
+      {"\ttab", "\"\ttab\""},
+      {"in between", "in between"},
   };
   // clang-format on
   for (const TextCase& c : cases) EXPECT_EQ(csvField(c.text), c.encoded) << c.text;
@@ -138,6 +145,49 @@ TEST(Writers, NameTheChoicesThatWereGivenOnly) {
   ComputedDesign round = computed(design.record, UnitSystem::metric, "R");
   const std::string roundRow = csvRow(round, CsvColumns{false, false, true});
   EXPECT_EQ(roundRow.substr(roundRow.size() - 4), ",,,\n");
+}
+
+// Every row that the CSV writer gives reads back through the batch reader
+// as the same fields: the name as it was, the units and the numbers.
+TEST(Writers, CsvReadsBackThroughTheBatchReader) {
+  // clang-format off
+  const char* const names[] = {
+      "TEST", "", " lead", "trail ", "  both  ", " ", "\tTab\t", "a,b", " a , b ", "q\"uote",
+      "\"", "\"\"", " \"q\" ", "two\nlines", "cr\r\nlf", "\r", "\u263a \u00e9\u2302 ", "\u00a0",
+      ",", "\",,\"",
+  };
+  // clang-format on
+  ComputedDesign design = computed(worked("", 60, 40, 5, UnitSystem::metric), UnitSystem::imperial, "");
+  design.W = 10;
+  design.H = 2.5f;
+  const CsvColumns slot{false, false, true};
+  std::string csv = csvHeader(slot);
+  for (const char* name : names) {
+    design.name = name;
+    csv += csvRow(design, slot);
+  }
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fputs(csv.c_str(), file);
+  std::rewind(file);
+  BatchReader reader(file);
+  const auto header = reader.next();
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->fields, (std::vector<std::string>{"name", "units", "VB", "V1", "V2", "F1", "F2",
+                                                      "D", "A", "FV", "LVD", "W", "H", "DEQ"}));
+  const DesignRecord& r = design.record;
+  for (const char* name : names) {
+    const auto record = reader.next();
+    ASSERT_TRUE(record) << name;
+    EXPECT_FALSE(record->broken || record->overlong) << name;
+    const std::vector<std::string> values = {
+        name, "imperial", jsonNumber(r.VB), jsonNumber(r.V1), jsonNumber(r.V2),
+        jsonNumber(r.F1), jsonNumber(r.F2), jsonNumber(r.D), jsonNumber(r.A), jsonNumber(r.FV),
+        jsonNumber(r.LVD), "10", "2.5", jsonNumber(r.D)};
+    EXPECT_EQ(record->fields, values) << name;
+  }
+  EXPECT_FALSE(reader.next());
+  std::fclose(file);
 }
 
 TEST(Writers, TextShowsTheNamesGlyphsAsTheScreenDraws) {

@@ -109,6 +109,12 @@ TEST(OptionTable, SaysWhichOptionTakesNoArgument) {
       {{"--" + z80}, "unrecognized option '--" + z80.substr(2) + "...'"},
       {{"--format", z80 + "!"},
        "invalid format '" + z80 + "...' for '--format': text, csv, json or table"},
+      // A text from outside never reaches the terminal raw.
+      {{"--format", "6\x1b]0;PWNED\a\x1b[2J"},
+       "invalid format '6\\e]0;PWNED\\x07\\e[2J' for '--format': text, csv, json or table"},
+      {{"--\x1b[2J"}, "unrecognized option '--\\e[2J'"},
+      {{"-\x1b"}, "unrecognized option '-\\e'"},
+      {{"--na\u009bme=x"}, "unrecognized option '--na\\x9bme=x'"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.arguments);
@@ -181,9 +187,13 @@ TEST(Excerpt, CutsAfterEightyCharactersWithAnEllipsis) {
       // Characters, not bytes: no character is cut in two.
       {e79 + "\u00e9\u00e9", e79 + "\u00e9..."},
       {e79 + "\u20ac", e79 + "\u20ac"},
-      // A byte that is no UTF-8 counts as one.
-      {e79 + "\xff\xff", e79 + "\xff..."},
-      {e79 + "\xe2\x82" + "ab", e79 + "\xe2\x82..."},
+      // A byte that is no UTF-8 counts as one, and is shown as its escape.
+      {e79 + "\xff\xff", e79 + "\\xff..."},
+      {e79 + "\xe2\x82" + "ab", e79 + "\\xe2\\x82..."},
+      // Controls are shown as escapes, each counted as the one character it is.
+      {"6\x1b]0;PWNED\a\x1b[2J", "6\\e]0;PWNED\\x07\\e[2J"},
+      {"\u009b2J \u0085", "\\x9b2J \\x85"},
+      {e79 + "\x1b\x1b", e79 + "\\e..."},
   };
   for (const Case& c : cases) EXPECT_EQ(excerpt(c.text), c.shown) << c.text.substr(0, 100);
 }

@@ -185,6 +185,13 @@ TEST(Runner, ABatchRowIsToldByItsFaultAndTheNextRowStillComes) {
        "invalid value '" + x100.substr(0, 80) + "...' for VB: not a number"},
       {"A," + x100 + ",60,40,5",
        "invalid units '" + x100.substr(0, 80) + "...': metric or imperial"},
+      // What the file holds reaches the terminal as visible escapes only.
+      {"A,metric,6\x1b]0;PWNED\a\x1b[2J,40,5",
+       "invalid value '6\\e]0;PWNED\\x07\\e[2J' for VB: not a number"},
+      {"A,metric,60,\"4\r\n0\",5", "invalid value '4\\r\\n0' for F1: not a number"},
+      {"A,\u009b2J\u0085,60,40,5", "invalid units '\\x9b2J\\x85': metric or imperial"},
+      {"A\u009bB\u0085,metric,60,40,5",
+       "the name holds the control character U+009B at character 2"},
   };
   for (const Row& r : rows) {
     FakePrinterPort port;
@@ -211,6 +218,24 @@ TEST(Runner, AQuoteNeverClosedIsToldAtItsRowAfterTheRowsBefore) {
               "6.393235683441162\n")
         << last;
   }
+}
+
+// The program's own CSV is a batch that gives the same designs again: the
+// same CSV, byte for byte, names with blanks, commas and quotes included.
+TEST(Runner, ItsOwnCsvIsABatchOfTheSameDesigns) {
+  FakePrinterPort port;
+  const Ran first = run(batchOf(OutputFormat::csv), port,
+                        "name,units,VB,F1,D,W,H\n"
+                        "\" lead\",metric,60,40,,10,2\n"
+                        "\"trail \",imperial,2,30,,3,1\n"
+                        "\"  a, \"\"b\"\" \",metric,60,40,5,,\n"
+                        "\"\u263a \u00e9 \",metric,60,40,,8,3\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("\n\" lead\",metric,"), std::string::npos) << first.out;
+  const Ran again = run(batchOf(OutputFormat::csv), port, first.out);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, first.out);
+  EXPECT_EQ(again.err, "");
 }
 
 TEST(Runner, AValuePastTheReadersLimitsIsZeroAsInTheDialogueAndSaidSo) {

@@ -85,6 +85,7 @@ TEST(SweepAxis, RefusesWhatIsNoSweep) {
       {"1:2:&H1", "STEP '&H1'"},
       {"1: 2:1", "STOP ' 2'"},
       {"1:2:", "STEP ''"},
+      {"1:6\x1b]0;PWNED\a:1", "STOP '6\\e]0;PWNED\\x07'"},
       {"1:2:0", "cannot be 0"},
       {"1:2:-1", "leads away"},
       {"0:1000000:1", "more than 1000000 values"},
