@@ -26,6 +26,7 @@ namespace dualreflex::testing {
 class FakeDisplay : public Display {
  public:
   bool selectDisplayMode() override { return available; }
+  std::string whyUnavailable() const override { return why; }
   void show(const CellGrid& g) override {
     ++shows;
     grid = g;
@@ -33,6 +34,7 @@ class FakeDisplay : public Display {
   void restoreDisplay() override { restored = true; }
 
   bool available = true;
+  std::string why;  // why it is not available
   bool restored = false;
   int shows = 0;
   CellGrid grid{};

@@ -1,6 +1,7 @@
 #include "calculator/program.h"
 
 #include <new>
+#include <utility>
 
 #include "calculator/error_positions.h"
 #include "calculator/results.h"
@@ -56,7 +57,9 @@ Outcome Program::run() {
     // terminal only, and there is nothing to give back.
     screen_.waitForTones();
     const RunError error{error::kNoScreen, position::kSelectDisplayMode};
-    return {1, errorLine(error), std::string(describeRunError(error.number))};
+    std::string why = screen_.whyUnavailable();
+    if (why.empty()) why = describeRunError(error.number);
+    return {1, errorLine(error), std::move(why)};
   }
   try {
     runMenu();

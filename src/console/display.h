@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace dualreflex {
 
@@ -26,6 +27,10 @@ class Display {
   /// Takes the display for the program. False when no 80 x 25 two-colour
   /// screen can be had; nothing has been changed then.
   virtual bool selectDisplayMode() = 0;
+  /// After selectDisplayMode failed: why, in words (not a terminal, which
+  /// terminal type lacks what, the window's size); empty when no more is
+  /// known than that it failed.
+  virtual std::string whyUnavailable() const { return {}; }
   /// Makes `grid` visible before returning. What changed since the last
   /// show is the display's to find: the screen keeps no list of it.
   virtual void show(const CellGrid& grid) = 0;

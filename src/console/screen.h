@@ -26,6 +26,8 @@ class Screen {
   Screen(Display& display, ToneSink& tones) : display_(display), tones_(tones) {}
 
   bool selectDisplayMode();
+  /// Why selectDisplayMode failed, where the display knows; else empty.
+  std::string whyUnavailable() const { return display_.whyUnavailable(); }
   void restoreDisplay();
   void clearScreen();
   /// Writes every character at the cursor, with no fit rule.
@@ -50,7 +52,7 @@ class Screen {
   const CellGrid& grid() const { return grid_; }
 
  private:
-  void blankAll();  // clearScreen without showing it yet
+  void blankAll();  // the blank grid and the cursor home: clearScreen and a form feed
   void drawGlyph(std::uint8_t code, bool lastOfText);
   void nextLine();
   void scroll();

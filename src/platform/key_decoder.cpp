@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/codes.h"
@@ -54,9 +55,165 @@ std::optional<KeyPress> letterKey(std::uint8_t final) {
   }
 }
 
+// The PC keys of terminfo's key capabilities, as xterm's strings for them
+// decode under the rules above.
+struct NamedCapability {
+  std::string_view name;
+  KeyPress key;
+};
+constexpr NamedCapability kCapabilityKeys[] = {
+    {"kcuu1", {code::kNone, scan::kUp}},
+    {"kcud1", {code::kNone, scan::kDown}},
+    {"kcub1", {code::kNone, scan::kLeft}},
+    {"kcuf1", {code::kNone, scan::kRight}},
+    {"khome", {code::kNone, scan::kHome}},
+    {"kend", {code::kNone, scan::kEnd}},
+    {"kich1", {code::kNone, scan::kInsert}},
+    {"kdch1", {code::kNone, scan::kDelete}},
+    {"kpp", {code::kNone, scan::kPageUp}},
+    {"knp", {code::kNone, scan::kPageDown}},
+    {"kcbt", {code::kNone, scan::kTab}},  // Shift+Tab
+    {"kbs", {code::kBackspace, scan::kBackspace}},
+    {"kent", {code::kCarriageReturn, scan::kEnter}},
+    {"kf1", {code::kNone, scan::kF1}},
+    {"kf2", {code::kNone, scan::kF1 + 1}},
+    {"kf3", {code::kNone, scan::kF1 + 2}},
+    {"kf4", {code::kNone, scan::kF1 + 3}},
+    {"kf5", {code::kNone, scan::kF1 + 4}},
+    {"kf6", {code::kNone, scan::kF1 + 5}},
+    {"kf7", {code::kNone, scan::kF1 + 6}},
+    {"kf8", {code::kNone, scan::kF1 + 7}},
+    {"kf9", {code::kNone, scan::kF1 + 8}},
+    {"kf10", {code::kNone, scan::kF1 + 9}},
+    {"kf11", {code::kNone, scan::kF11}},
+    {"kf12", {code::kNone, scan::kF12}},
+    // The numeric keypad's strings (xterm's in application mode): its
+    // characters.
+    {"ka1", {'7', scan::kNone}},
+    {"ka2", {'8', scan::kNone}},
+    {"ka3", {'9', scan::kNone}},
+    {"kb1", {'4', scan::kNone}},
+    {"kb2", {'5', scan::kNone}},
+    {"kb3", {'6', scan::kNone}},
+    {"kc1", {'1', scan::kNone}},
+    {"kc2", {'2', scan::kNone}},
+    {"kc3", {'3', scan::kNone}},
+    {"kpZRO", {'0', scan::kNone}},
+    {"kpDOT", {'.', scan::kNone}},
+    {"kpADD", {'+', scan::kNone}},
+    {"kpSUB", {'-', scan::kNone}},
+    {"kpMUL", {'*', scan::kNone}},
+    {"kpDIV", {'/', scan::kNone}},
+    {"kpCMA", {',', scan::kNone}},
+};
+
+// What the rules alone make of `bytes` followed by a pause: its key when
+// that is one key, else code 0.
+KeyPress decodedAlone(const std::string& bytes) {
+  KeyDecoder decoder(true);
+  for (const char c : bytes) decoder.feed(static_cast<std::uint8_t>(c));
+  decoder.expire();
+  const auto first = decoder.take();
+  if (!first || decoder.take()) return kNoCharacter;
+  return *first;
+}
+
 }  // namespace
 
+std::optional<KeyPress> keyOfCapability(std::string_view name) {
+  for (const NamedCapability& capability : kCapabilityKeys)
+    if (capability.name == name) return capability.key;
+  return std::nullopt;
+}
+
+KeyTable learnedKeys(const std::vector<std::pair<std::string, std::string>>& capabilities) {
+  KeyTable named;
+  KeyTable others;
+  for (const auto& [name, bytes] : capabilities) {
+    if (name == "kmous" || bytes.size() < 2 || bytes[0] != code::kEscape) continue;
+    if (const auto key = keyOfCapability(name)) {
+      named.push_back({bytes, *key});
+    } else {
+      others.push_back({bytes, decodedAlone(bytes)});
+    }
+  }
+  named.insert(named.end(), others.begin(), others.end());
+  return named;
+}
+
+KeyDecoder::KeyDecoder(bool utf8, KeyTable keys) : utf8_(utf8) {
+  std::erase_if(keys, [](const KeyString& entry) {
+    return entry.bytes.size() < 2 || entry.bytes[0] != code::kEscape;
+  });
+  // The first of equal strings stays.
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const KeyString& a, const KeyString& b) { return a.bytes < b.bytes; });
+  const auto end =
+      std::unique(keys.begin(), keys.end(),
+                  [](const KeyString& a, const KeyString& b) { return a.bytes == b.bytes; });
+  keys.erase(end, keys.end());
+  table_ = std::move(keys);
+}
+
 void KeyDecoder::feed(std::uint8_t byte) {
+  if (matching_) {
+    match(byte);
+  } else {
+    decode(byte);
+  }
+}
+
+void KeyDecoder::startSequence() {
+  state_ = State::escape;
+  if (table_.empty()) return;
+  matching_ = true;
+  held_.assign(1, static_cast<char>(code::kEscape));
+  matched_ = 0;
+}
+
+void KeyDecoder::match(std::uint8_t byte) {
+  held_.push_back(static_cast<char>(byte));
+  const auto at = std::lower_bound(
+      table_.begin(), table_.end(), held_,
+      [](const KeyString& entry, const std::string& bytes) { return entry.bytes < bytes; });
+  if (at == table_.end() || !at->bytes.starts_with(held_)) {
+    // No string of the terminal goes on like this.
+    held_.pop_back();
+    stopMatching();
+    feed(byte);
+    return;
+  }
+  if (at->bytes.size() != held_.size()) return;  // a string's start: its rest may follow
+  const bool longer = std::next(at) != table_.end() && std::next(at)->bytes.starts_with(held_);
+  if (!longer) {
+    matching_ = false;
+    held_.clear();
+    emit(at->key);
+    return;
+  }
+  // The whole of one string and the start of a longer one: the next byte tells.
+  matched_ = held_.size();
+  matchedKey_ = at->key;
+}
+
+// The bytes held are no string of the terminal's, or the delay has passed:
+// the longest string found among them is its key, and the bytes after it
+// are decoded again. Without one, the rules take every byte after the
+// Escape that they already have.
+void KeyDecoder::stopMatching() {
+  matching_ = false;
+  std::string held = std::move(held_);
+  held_.clear();
+  std::size_t from = 1;
+  if (matched_ > 0) {
+    emit(matchedKey_);
+    from = matched_;
+    matched_ = 0;
+  }
+  for (std::size_t i = from; i < held.size(); ++i) feed(static_cast<std::uint8_t>(held[i]));
+}
+
+void KeyDecoder::decode(std::uint8_t byte) {
   switch (state_) {
     case State::ground: ground(byte); return;
     case State::escape:
@@ -68,6 +225,7 @@ void KeyDecoder::feed(std::uint8_t byte) {
         state_ = State::ss3;
       } else if (byte == code::kEscape) {
         alt_ = true;  // Alt+Escape, or Alt with a key that is a sequence itself
+        startSequence();
       } else {
         alt_ = true;
         state_ = State::ground;
@@ -113,6 +271,12 @@ void KeyDecoder::feed(std::uint8_t byte) {
 }
 
 void KeyDecoder::expire() {
+  if (matching_) {
+    // Complete as it is: what the bytes held make, then what is left of them.
+    stopMatching();
+    expire();
+    return;
+  }
   switch (state_) {
     case State::ground: return;
     case State::escape: emit(alt_ ? kNoCharacter : KeyPress{code::kEscape, scan::kEscape}); return;
@@ -145,7 +309,7 @@ std::optional<KeyPress> KeyDecoder::take() {
 
 void KeyDecoder::ground(std::uint8_t byte) {
   if (byte == code::kEscape) {
-    state_ = State::escape;
+    startSequence();
     return;
   }
   if (byte < 0x80) {

@@ -3,11 +3,22 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/utf8.h"
 #include "console/keyboard.h"
 
 namespace dualreflex {
+
+/// One key string of the terminal in use and the key that it is.
+struct KeyString {
+  std::string bytes;
+  KeyPress key;
+};
+/// The terminal's own key strings; where two hold the same bytes, the first counts.
+using KeyTable = std::vector<KeyString>;
 
 /// Turns the bytes that a terminal sends into PC key presses. It never reads
 /// a file: the terminal adapter feeds it the bytes read and tells it when the
@@ -19,6 +30,11 @@ namespace dualreflex {
 /// - Enter, Backspace (127 or 8), Tab and the cursor, editing and function
 ///   keys (CSI and SS3 sequences, either keypad mode) get their scan codes;
 ///   keys without a character have code 0.
+/// - The terminal's own key strings (its description's, see learnedKeys)
+///   come before those rules: each is one key, whatever bytes it holds. A
+///   sequence that begins one of them waits for the rest as long as the
+///   escape delay; where the next byte continues none of them, the rules
+///   above take the bytes held.
 /// - Escape followed by another key within the delay is that key with Alt:
 ///   one key with code 0. Escape alone is the Escape key.
 /// - An invalid or unfinished byte sequence is one key with code 0, and the
@@ -32,7 +48,9 @@ class KeyDecoder {
   /// continuation bytes (a slow link may split it) before it is code 0.
   static constexpr int kCharacterWait = 1000;
 
-  explicit KeyDecoder(bool utf8) : utf8_(utf8) {}
+  /// `keys` are the terminal's own key strings; those that do not begin with
+  /// Escape and one more byte are single characters, left to the rules.
+  explicit KeyDecoder(bool utf8, KeyTable keys = {});
 
   /// Takes one byte from the terminal.
   void feed(std::uint8_t byte);
@@ -50,6 +68,10 @@ class KeyDecoder {
  private:
   enum class State { ground, escape, csi, ss3, utf8 };
 
+  void decode(std::uint8_t byte);
+  void startSequence();
+  void match(std::uint8_t byte);
+  void stopMatching();
   void ground(std::uint8_t byte);
   void character(char32_t c);
   void emit(KeyPress key);
@@ -58,11 +80,32 @@ class KeyDecoder {
 
   bool utf8_;
   State state_ = State::ground;
-  bool alt_ = false;            // an Escape came first: the key is taken with Alt
+  // An Escape came before the key's own bytes: Alt with it, one key of code 0.
+  bool alt_ = false;
   std::string parameters_;      // of a CSI sequence, the first 16 bytes
   bool intermediates_ = false;  // whether it had intermediate bytes: no key has any
   Utf8Decoder utf8Decoder_;
+  KeyTable table_;  // sorted by bytes, each bytes once
+  // The bytes since the sequence's Escape begin one of the table's strings;
+  // the rules have taken only that Escape yet.
+  bool matching_ = false;
+  std::string held_;
+  std::size_t matched_ = 0;  // length of the longest table string that held_ begins with
+  KeyPress matchedKey_;
   std::deque<KeyPress> keys_;
 };
+
+/// The PC key that a terminal's key capability (terminfo name: "kcub1",
+/// "kf1", "kb2") stands for, where it has one: the key that xterm's string
+/// for it gives under the decoder's own rules. Empty for the others (shifted
+/// and modified keys, kf13 and up, keys that the PC keyboard lacks).
+std::optional<KeyPress> keyOfCapability(std::string_view name);
+
+/// The table of a terminal description's key capabilities (name, string):
+/// each string that begins with Escape is one key, the capability's PC key
+/// where it has one, else the key that the rules make of the string when it
+/// is one, else code 0. The mouse report's start (kmous) is no key and is
+/// left out; keys with a PC meaning come first.
+KeyTable learnedKeys(const std::vector<std::pair<std::string, std::string>>& capabilities);
 
 }  // namespace dualreflex

@@ -115,10 +115,15 @@ std::string Painter::leave() {
 }
 
 // The unchanged cells from `from` up to `to` written again, where that
-// changes nothing on the screen; else an empty string.
+// changes nothing on the screen; else an empty string. The line must be
+// known from `from` to its end, not only up to `to`: a line with an unknown
+// cell anywhere after `from` (such as the cells beyond a narrow window's
+// edge, after a clear that leaves the terminal's own colours) is left to the
+// terminal's moves.
 std::string Painter::rewrite(int line, int from, int to) const {
   const auto& want = wanted_[line];
-  if (reverse_ || (unknown_[line] >> from).any() ||
+  const bool knownToTheEnd = (unknown_[line] >> from).none();
+  if (reverse_ || !knownToTheEnd ||
       !std::equal(want.begin() + from, want.begin() + to, shown_[line].begin() + from) ||
       std::any_of(want.begin() + from, want.begin() + to,
                   [](const Cell& cell) { return cell.inverted; })) {

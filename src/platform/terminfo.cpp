@@ -34,4 +34,22 @@ std::string rawCapability(const char* name) {
 
 std::string capability(const char* name) { return putOut(rawCapability(name).c_str()); }
 
+std::vector<std::pair<std::string, std::string>> keyCapabilities() {
+  std::vector<std::string> names;
+  for (const char* const* name = strnames; *name != nullptr; ++name) names.emplace_back(*name);
+  // The description's own names follow its own booleans and numbers.
+  if (cur_term != nullptr) {
+    const TERMTYPE& type = cur_term->type;
+    const int first = type.ext_Booleans + type.ext_Numbers;
+    for (int i = 0; i < type.ext_Strings; ++i) names.emplace_back(type.ext_Names[first + i]);
+  }
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const std::string& name : names) {
+    if (name.empty() || name[0] != 'k') continue;
+    std::string value = rawCapability(name.c_str());
+    if (!value.empty()) keys.emplace_back(name, std::move(value));
+  }
+  return keys;
+}
+
 }  // namespace dualreflex::terminfo

@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dualreflex::terminfo {
 
@@ -12,5 +14,8 @@ std::string putOut(const char* sequence);
 std::string capability(const char* name);
 /// The capability as the description holds it, for tiparm; empty when absent.
 std::string rawCapability(const char* name);
+/// Every key capability of the current description, the standard ones and
+/// the description's own (kDC5, kpADD): its name and string, as held.
+std::vector<std::pair<std::string, std::string>> keyCapabilities();
 
 }  // namespace dualreflex::terminfo

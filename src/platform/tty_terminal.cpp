@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal_guard.h"
 #include "platform/terminfo.h"
@@ -27,7 +28,8 @@ constexpr int kLongestEscapeDelay = 10000;
 constexpr int kWhite = 7;
 constexpr int kBlack = 0;
 
-// Written by the SIGWINCH handler, read by nextKey.
+// Written by the SIGWINCH handler and, after a stop, by the terminal guard
+// (wakeOnResume); nextKey waits on it and followResize empties it.
 int resizePipe[2] = {-1, -1};
 
 void onResize(int) {
@@ -149,23 +151,91 @@ int escapeDelayFrom(const char* setting, int fallback) {
   return value;
 }
 
+std::string termSetting(const char* term) {
+  if (term == nullptr) return "TERM (unset)";
+  if (*term == '\0') return "TERM (empty)";
+  std::string shown = "TERM=";
+  // A message shows no control character raw; no terminal type's name has a
+  // byte of 128 and more, which may be one in the terminal's character set.
+  for (const char c : std::string_view(term)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xf];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string unknownTerminalType(const char* term, int setuptermStatus) {
+  if (term == nullptr || *term == '\0') {
+    return std::string("the terminal type is not known: ") +
+           (term == nullptr ? "TERM is not set" : "TERM is empty");
+  }
+  if (setuptermStatus < 0) {
+    return "no terminal description can be read for " + termSetting(term) +
+           " (no terminfo database)";
+  }
+  return "the terminal type " + termSetting(term) + " is not known (no terminfo entry)";
+}
+
+std::string lackingCapabilities(const TerminalSequences& seq) {
+  std::string lacking;
+  const auto lacks = [&lacking](bool missing, const char* what) {
+    if (!missing) return;
+    if (!lacking.empty()) lacking += ", ";
+    lacking += what;
+  };
+  lacks(!seq.moveTo, "place the cursor (cup)");
+  lacks(seq.clear.empty(), "clear the screen (clear)");
+  lacks(seq.reverseOn.empty(), "show reverse video (rev, smso)");
+  lacks(!seq.reverseOn.empty() && seq.reverseOff.empty(), "end reverse video (rmso, sgr0)");
+  return lacking;
+}
+
 TtyTerminal::TtyTerminal() = default;
 
 TtyTerminal::~TtyTerminal() { restoreDisplay(); }
 
+std::string TtyTerminal::whyUnavailable() const {
+  return why_.empty() ? std::string() : "no suitable screen: " + why_;
+}
+
 bool TtyTerminal::selectDisplayMode() {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+  why_.clear();
+  const bool input = ::isatty(STDIN_FILENO) != 0;
+  const bool output = ::isatty(STDOUT_FILENO) != 0;
+  if (!input || !output) {
+    why_ = input    ? "standard output is not a terminal"
+           : output ? "standard input is not a terminal"
+                    : "standard input and output are not terminals";
+    return false;
+  }
   // The terminal type must be known and able to place the cursor and clear,
   // and the window must hold the whole grid.
   int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) return false;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
+    why_ = unknownTerminalType(std::getenv("TERM"), status);
+    return false;
+  }
   int rows = tigetnum(const_cast<char*>("lines"));
   int cols = tigetnum(const_cast<char*>("cols"));
   windowSize(rows, cols);
   const bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   TerminalSequences seq = sequencesOfTerminal(unicode);
-  if (!seq.moveTo || seq.clear.empty() || seq.reverseOn.empty() || seq.reverseOff.empty() ||
-      rows < kScreenLines || cols < kScreenColumns) {
+  if (const std::string lacking = lackingCapabilities(seq); !lacking.empty()) {
+    why_ = "the terminal type " + termSetting(std::getenv("TERM")) + " cannot " + lacking;
+    del_curterm(cur_term);
+    return false;
+  }
+  if (rows < kScreenLines || cols < kScreenColumns) {
+    why_ = "the window is " + std::to_string(cols) + " x " + std::to_string(rows) +
+           ", smaller than " + std::to_string(kScreenColumns) + " x " +
+           std::to_string(kScreenLines);
     del_curterm(cur_term);
     return false;
   }
@@ -175,6 +245,7 @@ bool TtyTerminal::selectDisplayMode() {
   terminal_guard::install(STDIN_FILENO, STDOUT_FILENO);
   watchResizes();
   if (!enterRawMode()) {
+    why_ = std::string("the terminal's modes cannot be set: ") + std::strerror(errno);
     terminal_guard::disarm();
     del_curterm(cur_term);
     return false;
@@ -182,7 +253,8 @@ bool TtyTerminal::selectDisplayMode() {
   terminal_guard::recordRestoreSequence();
   terminal_guard::wakeOnResume(resizePipe[1]);
   active_ = true;
-  decoder_ = KeyDecoder(unicode);
+  // The terminal's own key strings, on top of the decoder's rules.
+  decoder_ = KeyDecoder(unicode, learnedKeys(terminfo::keyCapabilities()));
   escapeDelay_ = escapeDelayFrom(std::getenv("ESCDELAY"), kDefaultEscapeDelay);
   painter_ = std::make_unique<Painter>(std::move(seq));
   painter_->forget(rows, cols);

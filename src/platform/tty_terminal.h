@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -22,6 +23,7 @@ class TtyTerminal : public Display, public Keyboard {
   ~TtyTerminal() override;
 
   bool selectDisplayMode() override;
+  std::string whyUnavailable() const override;
   void show(const CellGrid& grid) override;
   void restoreDisplay() override;
   std::optional<KeyPress> nextKey() override;
@@ -33,6 +35,7 @@ class TtyTerminal : public Display, public Keyboard {
  private:
   void followResize();
 
+  std::string why_;  // why selectDisplayMode failed
   bool active_ = false;
   int escapeDelay_ = kDefaultEscapeDelay;
   KeyDecoder decoder_{false};
@@ -42,6 +45,17 @@ class TtyTerminal : public Display, public Keyboard {
 /// The painter's sequences from the current terminal description (after
 /// setupterm), with their padding put out; glyphs in UTF-8 when `unicode`.
 TerminalSequences sequencesOfTerminal(bool unicode);
+
+/// `TERM=value` for a message, control characters and bytes of 127 and
+/// more shown as \xNN; says whether it is unset or empty.
+std::string termSetting(const char* term);
+/// Why setupterm found no description: TERM unset or empty, no such entry,
+/// or no terminfo database (setupterm's status -1).
+std::string unknownTerminalType(const char* term, int setuptermStatus);
+/// What the terminal cannot do that the program needs, in words with the
+/// capabilities' names ("place the cursor (cup), clear the screen (clear)");
+/// empty when it can do everything.
+std::string lackingCapabilities(const TerminalSequences& seq);
 
 /// The escape delay that the ESCDELAY setting asks for (milliseconds), or
 /// `fallback` when it is unset or not a number of 0 to 10000.

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "fakes.h"
 
 namespace dualreflex::testing {
@@ -217,6 +220,23 @@ TEST(Program, NoSuitableScreenIsError5WithNothingDrawn) {
   EXPECT_EQ(outcome->errorLine, "Error 5  at pgm-ctr: 1 ");
   EXPECT_FALSE(h.display.restored);
   EXPECT_EQ(h.display.grid, CellGrid{});
+}
+
+TEST(Program, Error5SaysWhyWhereTheDisplayKnows) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "no suitable screen: standard input and output must be a terminal of at least 80 x 25"},
+      {"no suitable screen: the window is 60 x 20, smaller than 80 x 25",
+       "no suitable screen: the window is 60 x 20, smaller than 80 x 25"},
+  };
+  for (const auto& [why, reason] : cases) {
+    Harness h;
+    h.display.available = false;
+    h.display.why = why;
+    const auto outcome = h.run();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->errorLine, "Error 5  at pgm-ctr: 1 ");
+    EXPECT_EQ(outcome->reason, reason);
+  }
 }
 
 TEST(Program, ErrorLineWaitsForQueuedTones) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -10,6 +11,8 @@
 #include "base/cp437.h"
 #include "console/line_input.h"
 #include "fakes.h"
+#include "platform/terminal_description.h"
+#include "platform/terminfo.h"
 #include "platform/tty_terminal.h"
 
 namespace dualreflex {
@@ -24,20 +27,24 @@ std::vector<KeyPress> decode(KeyDecoder& decoder, const std::string& bytes, bool
   return keys;
 }
 
-std::vector<KeyPress> decode(const std::string& bytes, bool utf8 = true) {
-  KeyDecoder decoder(utf8);
+std::vector<KeyPress> decode(const std::string& bytes, bool utf8 = true, KeyTable table = {}) {
+  KeyDecoder decoder(utf8, std::move(table));
   return decode(decoder, bytes);
 }
 
 using Keys = std::vector<KeyPress>;
 constexpr KeyPress kNone{0, 0};
 
-TEST(KeyDecoder, BytesBecomePcKeyPresses) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    Keys want;
-  } cases[] = {
+struct ByteCase {
+  const char* name;
+  std::string bytes;
+  Keys want;
+};
+
+// What xterm sends, and the keys that it is; the same with xterm's own key
+// strings learned (TerminalKeys below).
+const std::vector<ByteCase>& xtermCases() {
+  static const std::vector<ByteCase> cases = {
       {"letters", "aZ", {{'a', 0}, {'Z', 0}}},
       {"Enter", "\r", {{13, 28}}},
       {"Backspace as DEL and as Ctrl+H", "\x7f\x08", {{8, 14}, {8, 14}}},
@@ -85,10 +92,84 @@ TEST(KeyDecoder, BytesBecomePcKeyPresses) {
       {"a surrogate is invalid", "\xed\xa0\x80", {kNone, kNone, kNone}},
       {"a broken sequence gives back its last byte", "\x1b[1\x07", {kNone, {7, 0}}},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+TEST(KeyDecoder, BytesBecomePcKeyPresses) {
+  for (const ByteCase& c : xtermCases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(decode(c.bytes), c.want);
   }
+}
+
+constexpr KeyPress kF1{0, 59};
+constexpr KeyPress kF5{0, 63};
+constexpr KeyPress kShiftTab{0, 15};
+constexpr KeyPress kHome{0, 71};
+constexpr KeyPress kLeft{0, 75};
+
+// Key strings of the Linux console's entry and rxvt-unicode's that xterm's
+// rules alone read otherwise, as a description would give them.
+KeyTable linuxKeys() {
+  return learnedKeys({
+      {"kf1", "\x1b[[A"},
+      {"kf5", "\x1b[[E"},
+      {"kcbt", "\x1b\t"},
+      {"kcub1", "\x1b[D"},
+      {"kDC", "\x1b[3$"},   // rxvt-unicode's Shift+Delete
+      {"kfnd", "\x1b[1~"},  // vt220's Find, where the PC has Home
+      {"kmous", "\x1b[M"},
+      {"kbs", "\x7f"},
+  });
+}
+
+TEST(KeyDecoder, TheTerminalsOwnKeyStringsAreOneKeyEach) {
+  const ByteCase cases[] = {
+      {"F1 of the Linux console", "\x1b[[A", {kF1}},
+      {"F1, then a letter", "\x1b[[AA", {kF1, {'A', 0}}},
+      {"F5 of the Linux console", "\x1b[[E", {kF5}},
+      {"Shift+Tab as Escape and Tab", "\x1b\t", {kShiftTab}},
+      {"a learned arrow", "\x1b[D", {kLeft}},
+      {"xterm's keys still by the rules", "\x1b[A\x1bOP\x1b[15~", {{0, 72}, kF1, {0, 63}}},
+      {"an intermediate byte ends a learned string", "\x1b[3$a", {kNone, {'a', 0}}},
+      {"a string without a PC key is what the rules make of it", "\x1b[1~", {kHome}},
+      {"the start of a string that goes on otherwise", "\x1b[[X", {kNone, {'X', 0}}},
+      {"a string's start, then Escape", "\x1b[[\x1b[[A", {kNone, kF1}},
+      {"Alt with a learned key", "\x1b\x1b[[A", {kNone}},
+      {"Alt with a letter",
+       "\x1b"
+       "a",
+       {kNone}},
+      {"Escape alone", "\x1b", {{27, 1}}},
+      {"a string's start alone", "\x1b[[", {kNone}},
+  };
+  for (const bool utf8 : {true, false}) {
+    for (const ByteCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(decode(c.bytes, utf8, linuxKeys()), c.want);
+    }
+  }
+}
+
+TEST(KeyDecoder, TheStartOfALearnedStringWaitsForTheEscapeDelay) {
+  constexpr int kDelay = 25;
+  KeyDecoder decoder(true, linuxKeys());
+  EXPECT_EQ(decode(decoder, "\x1b[[", false), Keys{});
+  EXPECT_EQ(decoder.wait(kDelay), kDelay);
+  EXPECT_EQ(decode(decoder, "A", false), Keys{kF1});  // at once, without the pause
+  EXPECT_FALSE(decoder.pending());
+  EXPECT_EQ(decode(decoder, "\x1b[3$", false), Keys{kNone});
+  EXPECT_FALSE(decoder.pending());
+  // The whole of one string and the start of a longer one: the next byte,
+  // or the pause, tells which.
+  const KeyTable nested = {{"\x1bOw", kF1}, {"\x1bOwx", kF5}};
+  KeyDecoder both(true, nested);
+  EXPECT_EQ(decode(both, "\x1bOw", false), Keys{});
+  EXPECT_EQ(both.wait(kDelay), kDelay);
+  EXPECT_EQ(decode(both, "x", false), Keys{kF5});
+  EXPECT_EQ(decode(both, "\x1bOwy", false), (Keys{kF1, {'y', 0}}));
+  EXPECT_EQ(decode(both, "\x1bOw"), Keys{kF1});
+  EXPECT_FALSE(both.pending());
 }
 
 TEST(KeyDecoder, OutsideUtf8EveryHighByteIsAKeyWithoutACode) {
@@ -167,26 +248,28 @@ TEST(KeyDecoder, RandomBytesNeverSwallowTheLettersTypedAfterAPause) {
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> length(1, 5000);
   std::uniform_int_distribution<int> kind(0, 9);
-  const std::string pieces[] = {"\x1b[", "\x1bO",        "\x1b",   "\xe2\x94",
-                                "\xc3",  "\xf0\x9f\x98", "\x1b[1;"};
+  const std::string pieces[] = {"\x1b[", "\x1bO",        "\x1b",    "\xe2\x94",
+                                "\xc3",  "\xf0\x9f\x98", "\x1b[1;", "\x1b[["};
   for (const bool utf8 : {true, false}) {
-    KeyDecoder decoder(utf8);
-    for (int round = 0; round < 300; ++round) {
-      std::string garbage;
-      const int n = length(random);
-      for (int i = 0; i < n; ++i) {
-        if (kind(random) == 0) {
-          garbage += pieces[byte(random) % std::size(pieces)];
-        } else {
-          garbage.push_back(static_cast<char>(byte(random)));
+    for (const KeyTable& table : {KeyTable{}, linuxKeys()}) {
+      KeyDecoder decoder(utf8, table);
+      for (int round = 0; round < 300; ++round) {
+        std::string garbage;
+        const int n = length(random);
+        for (int i = 0; i < n; ++i) {
+          if (kind(random) == 0) {
+            garbage += pieces[byte(random) % std::size(pieces)];
+          } else {
+            garbage.push_back(static_cast<char>(byte(random)));
+          }
         }
-      }
-      decode(decoder, garbage);  // a paste of garbage, then the user pauses
-      const std::string typed = "Hello" + std::to_string(round);
-      for (const char c : typed) {
-        EXPECT_EQ(decode(decoder, std::string(1, c), false),
-                  (Keys{{static_cast<std::uint8_t>(c), 0}}))
-            << "round " << round;
+        decode(decoder, garbage);  // a paste of garbage, then the user pauses
+        const std::string typed = "Hello" + std::to_string(round);
+        for (const char c : typed) {
+          EXPECT_EQ(decode(decoder, std::string(1, c), false),
+                    (Keys{{static_cast<std::uint8_t>(c), 0}}))
+              << "round " << round;
+        }
       }
     }
   }
@@ -279,6 +362,97 @@ TEST(KeyDecoder, IntermediateBytesMakeAnyKeyUnknown) {
   for (const auto& [bytes, keys] : cases) EXPECT_EQ(decode(bytes), keys) << bytes;
 }
 
+// The terminal descriptions (of ncurses-base) whose key strings are checked.
+const char* const kTerminals[] = {"xterm-256color", "linux",         "rxvt-unicode",
+                                  "screen",         "tmux-256color", "vt220"};
+
+std::string shown(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\x1b') {
+      out += "\\E";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      out += "^" + std::string(1, static_cast<char>(c ^ 0x40));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+TEST(TerminalKeys, EveryKeyStringOfTheTerminalIsOneKey) {
+  for (const char* terminal : kTerminals) {
+    SCOPED_TRACE(terminal);
+    const testing::TerminalDescription description(terminal);
+    ASSERT_TRUE(description.loaded()) << "no terminfo entry " << terminal;
+    const auto strings = description.keyStrings();
+    ASSERT_FALSE(strings.empty());
+    const KeyTable learned = learnedKeys(terminfo::keyCapabilities());
+    for (const bool utf8 : {true, false}) {
+      for (const auto& [name, bytes] : strings) {
+        SCOPED_TRACE(name + "=" + shown(bytes) + (utf8 ? " UTF-8" : " ASCII"));
+        KeyDecoder decoder(utf8, learned);
+        Keys keys = decode(decoder, bytes, false);
+        // A string that no other one goes on from is a key at once; the
+        // mouse report's start is no key and waits for the report's rest.
+        const bool startsAnother =
+            std::any_of(strings.begin(), strings.end(), [&bytes](const auto& other) {
+              return other.second.size() > bytes.size() && other.second.starts_with(bytes);
+            });
+        if (!startsAnother && name != "kmous") {
+          EXPECT_FALSE(decoder.pending()) << "waits";
+        }
+        const Keys afterPause = decode(decoder, "");
+        keys.insert(keys.end(), afterPause.begin(), afterPause.end());
+        ASSERT_EQ(keys.size(), 1u);
+        if (const auto key = keyOfCapability(name)) {
+          EXPECT_EQ(keys[0], *key);
+        }
+      }
+    }
+  }
+}
+
+// The keys that xterm's rules alone do not read as one, on the terminals
+// that send them.
+TEST(TerminalKeys, KeysOfOtherTerminalsAreThePcKeys) {
+  const struct {
+    const char* terminal;
+    std::string bytes;
+    KeyPress key;
+  } cases[] = {
+      {"linux", "\x1b[[A", kF1},          {"linux", "\x1b[[E", kF5},
+      {"linux", "\x1b\t", kShiftTab},     {"linux", "\x1b[G", {'5', 0}},  // the keypad's middle key
+      {"rxvt-unicode", "\x1b[3$", kNone}, {"rxvt-unicode", "\x1b[7~", kHome},
+      {"vt220", "\x1b[1~", kHome},  // Find
+      {"vt220", "\x08", {8, 14}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.terminal) + " " + shown(c.bytes));
+    const testing::TerminalDescription description(c.terminal);
+    ASSERT_TRUE(description.loaded());
+    KeyDecoder decoder(true, learnedKeys(terminfo::keyCapabilities()));
+    EXPECT_EQ(decode(decoder, c.bytes + "x", false), (Keys{c.key, {'x', 0}}));
+  }
+}
+
+// A capability's PC key is the key that xterm's string for it gives by the
+// rules alone, and xterm's bytes give the same keys with its strings learned.
+TEST(TerminalKeys, XtermsStringsMeanWhatTheRulesReadInThem) {
+  const testing::TerminalDescription description("xterm-256color");
+  ASSERT_TRUE(description.loaded());
+  for (const auto& [name, bytes] : description.keyStrings()) {
+    if (const auto key = keyOfCapability(name)) {
+      EXPECT_EQ(decode(bytes), Keys{*key}) << name;
+    }
+  }
+  const KeyTable learned = learnedKeys(terminfo::keyCapabilities());
+  for (const ByteCase& c : xtermCases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode(c.bytes, true, learned), c.want);
+  }
+}
+
 TEST(EscapeDelay, TheSettingIsHonouredWhenItIsANumber) {
   EXPECT_EQ(escapeDelayFrom(nullptr, 25), 25);
   EXPECT_EQ(escapeDelayFrom("", 25), 25);
@@ -286,6 +460,17 @@ TEST(EscapeDelay, TheSettingIsHonouredWhenItIsANumber) {
   EXPECT_EQ(escapeDelayFrom("0", 25), 0);
   for (const char* bad : {"-1", "abc", "10ms", "99999"})
     EXPECT_EQ(escapeDelayFrom(bad, 25), 25) << bad;
+}
+
+TEST(StartFailure, TheTerminalTypeIsNamedWithNothingRawInIt) {
+  EXPECT_EQ(termSetting("dumb"), "TERM=dumb");
+  EXPECT_EQ(termSetting("x\x1b]0;T\x07\xc2\x9b"), "TERM=x\\x1b]0;T\\x07\\xc2\\x9b");
+  EXPECT_EQ(unknownTerminalType(nullptr, 0), "the terminal type is not known: TERM is not set");
+  EXPECT_EQ(unknownTerminalType("", 0), "the terminal type is not known: TERM is empty");
+  EXPECT_EQ(unknownTerminalType("nosuch", 0),
+            "the terminal type TERM=nosuch is not known (no terminfo entry)");
+  EXPECT_EQ(unknownTerminalType("xterm", -1),
+            "no terminal description can be read for TERM=xterm (no terminfo database)");
 }
 
 TEST(CodePage437, EveryCodeHasAGlyphAndTheTableRoundTrips) {

@@ -139,12 +139,53 @@ session_env=
 out=$("$program" </dev/null 2>&1 >/dev/null); status=$?
 [[ $status -eq 1 ]] || fail "not a terminal: status $status"
 [[ $out == "Error 5  at pgm-ctr: 1 "$'\n'"dualreflex: no suitable screen: "* ]] || fail "not a terminal: '$out'"
+[[ $out == *": standard input and output are not terminals" ]] || fail "not a terminal, why: '$out'"
 
-# Too small a terminal: error 5 as well.
+# The pane with wrapped lines joined.
+joined() { tm capture-pane -p -J -t t; }
+
+# Too small a terminal: error 5 as well, and its size.
 start 60 20
 wait_for 'EXIT=1' && {
   screen | grep -q '^Error 5  at pgm-ctr: 1 *$' || fail "small terminal error line"
+  joined | grep -qxF 'dualreflex: no suitable screen: the window is 60 x 20, smaller than 80 x 25' ||
+    fail "small terminal, why: $(joined)"
 }
+
+# A terminal type that cannot draw the screen, or none: the same error line,
+# and which it is.
+while IFS='|' read -r setting why; do
+  session_env=$setting
+  start
+  wait_for 'EXIT=1' && {
+    screen | grep -q '^Error 5  at pgm-ctr: 1 *$' || fail "$setting: error line"
+    joined | grep -qxF "dualreflex: no suitable screen: $why" || fail "$setting, why: $(joined)"
+  }
+done <<'CASES'
+TERM=dumb|the terminal type TERM=dumb cannot place the cursor (cup), clear the screen (clear), show reverse video (rev, smso)
+TERM=no-such-terminal|the terminal type TERM=no-such-terminal is not known (no terminfo entry)
+TERM=|the terminal type is not known: TERM is empty
+env -u TERM|the terminal type is not known: TERM is not set
+CASES
+session_env=
+
+# The terminal's own key strings are one key each: F1 of the Linux console
+# (ESC [ [ A), rxvt-unicode's Shift+Delete (ESC [ 3 $, which no letter ends).
+while IFS='|' read -r terminal bytes; do
+  session_env="TERM=$terminal"
+  start
+  wait_for 'SELECTION (1 - 2) >?' || continue
+  tm send-keys -t t -l 'X'
+  # shellcheck disable=SC2086  # the bytes are separate words
+  tm send-keys -t t -H $bytes 59
+  wait_for '>? X Y$'
+  tm send-keys -t t Left Left
+  wait_for '>? X$'
+done <<'CASES'
+linux|1b 5b 5b 41
+rxvt-unicode|1b 5b 33 24
+CASES
+session_env=
 
 # A character whose bytes come in reads of their own is one character, even
 # with no escape delay at all: "é" as C3, a pause, then A9.
