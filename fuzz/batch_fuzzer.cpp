@@ -46,6 +46,7 @@ void checkMessages(const std::string& err) {
   if (err.empty()) return;
   check(err.rfind("dualreflex: ", 0) == 0, "a message begins with the program's name", err);
   check(err.back() == '\n', "a message ends its line", err);
+  fuzz::checkNoControls(err);
 }
 
 }  // namespace

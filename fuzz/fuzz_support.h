@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "printer/printer_port.h"
 
 namespace dualreflex::fuzz {
@@ -17,6 +18,17 @@ inline void check(bool holds, const char* rule, std::string_view detail = {}) {
   std::fprintf(stderr, "rule broken: %s\n%.*s\n", rule, static_cast<int>(detail.size()),
                detail.data());
   std::abort();
+}
+
+/// Stops the run when a message would put a control character on the
+/// terminal: every text from outside is shown with visible escapes. Only the
+/// line ends of the messages themselves are controls.
+inline void checkNoControls(std::string_view messages) {
+  check(invalidUtf8At(messages) == std::string_view::npos, "a message is UTF-8", messages);
+  forEachCharacter(messages, [&](char32_t c) {
+    check(c == '\n' || !(c < 0x20 || (c >= 0x7F && c <= 0x9F)), "no control character in a message",
+          messages);
+  });
 }
 
 /// A stream that reads `bytes` (which must outlive it).

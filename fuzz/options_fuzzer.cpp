@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(err.rfind("dualreflex: ", 0) == 0 && err.size() > kHint.size() + 12 &&
               err.substr(err.size() - kHint.size()) == kHint,
           "a usage error is the message and the hint", err);
+    fuzz::checkNoControls(err);
   }
   if (!parsed.options || !parsed.options->designMode) return 0;
   const Options& o = *parsed.options;
@@ -124,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!messages.empty())
     check(messages.rfind("dualreflex: ", 0) == 0 && messages.back() == '\n',
           "messages are lines after the program's name", messages);
+  fuzz::checkNoControls(messages);
   if (status == 0) check(!out.text().empty(), "a design that ran wrote something", messages);
   return 0;
 }
