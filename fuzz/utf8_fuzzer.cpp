@@ -108,17 +108,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(invalidUtf8At(text) == firstBad, "invalidUtf8At tells the first bad sequence", text);
   if (firstBad == std::string_view::npos) check(encoded == text, "the characters encode back", text);
 
-  // An excerpt: the whole text up to 80 parts, else its first 80 and "...".
+  // An excerpt: the whole text up to 80 parts, else its first 80 and "...",
+  // shown with visible escapes; no control character in either.
   const std::string shown = excerpt(text);
   if (parts.size() <= 80) {
-    check(shown == text, "a short text is shown whole", text);
+    check(shown == visibleText(text), "a short text is shown whole", text);
   } else {
     check(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "...") == 0,
           "a long text is shown with ...", shown);
     const std::string_view head = std::string_view(shown).substr(0, shown.size() - 3);
-    check(text.substr(0, head.size()) == head && head.size() < text.size(),
-          "an excerpt begins the text", shown);
-    check(expected(head).size() == 80, "an excerpt shows 80 characters", shown);
+    bool found = false;
+    for (std::size_t cut = 1; cut < text.size() && !found; ++cut)
+      found = expected(text.substr(0, cut)).size() == 80 && visibleText(text.substr(0, cut)) == head;
+    check(found, "an excerpt shows the text's first 80 characters", shown);
+  }
+  for (const char c : shown) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    check(byte >= 0x20 && byte != 0x7F, "an excerpt holds no control byte", shown);
   }
   return 0;
 }

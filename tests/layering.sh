@@ -11,7 +11,7 @@ declare -A allowed=(
   [calculator]="base console printer calculator"
   [platform]="base console printer platform"
   [chart]="base chart"
-  [cli]="base console printer calculator chart cli"
+  [cli]="base console printer calculator chart acoustics cli"
   [web]="base console printer web"
 )
 failures=0

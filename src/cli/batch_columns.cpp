@@ -15,7 +15,17 @@ std::string column(Given given) { return lowerCase(quantityOf(given).label); }
 
 BatchColumns::BatchColumns(const BatchRecord& header) : count_(header.fieldCount) {
   for (const std::string& name : header.fields) names_.push_back(lowerCase(name));
-  for (std::size_t i = 0; i < names_.size(); ++i) at_.emplace(names_[i], i);
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    at_.emplace(names_[i], i);
+    if (const auto p = driverParameterNamed(names_[i]); p && !driverAt_[static_cast<int>(*p)])
+      driverAt_[static_cast<int>(*p)] = i;
+  }
+}
+
+bool BatchColumns::hasDriver() const {
+  for (const auto& at : driverAt_)
+    if (at) return true;
+  return false;
 }
 
 std::string BatchColumns::missing() const {
@@ -44,7 +54,7 @@ std::string BatchColumns::badField(const BatchRecord& record) const {
     const std::size_t bad = invalidUtf8At(record.fields[i]);
     if (bad == std::string::npos) continue;
     const auto given = givenOfColumn(name);
-    if (!given && name != "name" && name != "units") continue;  // not read
+    if (!given && name != "name" && name != "units" && !driverParameterNamed(name)) continue;  // not read
     return "the " + (given ? std::string(quantityOf(*given).label) : name) +
            " field is not valid UTF-8 at byte " + std::to_string(bad + 1);
   }
@@ -72,7 +82,12 @@ std::optional<DesignRequest> BatchColumns::requestOf(const BatchRecord& record,
   if (!problem.empty()) return std::nullopt;
   const auto value = [&](Given given) { return Value::read(field(record, column(given))); };
   DesignRequest request{std::move(*name), units == "metric" ? UnitSystem::metric : UnitSystem::imperial,
-                        value(Given::VB), value(Given::F1), value(Given::D), std::nullopt, std::nullopt};
+                        value(Given::VB), value(Given::F1), value(Given::D), std::nullopt, std::nullopt, {}};
+  // An empty driver field leaves the run's parameter as it is.
+  for (int p = 0; p < kDriverParameterCount; ++p) {
+    if (driverAt_[p] && *driverAt_[p] < record.fields.size() && !record.fields[*driverAt_[p]].empty())
+      request.driver[p] = record.fields[*driverAt_[p]];
+  }
   // A row with W and H is a slot; its D (the equivalent diameter of the
   // program's own output) is not read.
   if (slot() && !(field(record, column(Given::W)).empty() && field(record, column(Given::H)).empty())) {

@@ -23,6 +23,9 @@ class BatchColumns {
   std::string missing() const;
   bool slot() const { return has("w") && has("h"); }
 
+  /// Whether the header has columns of driver parameters (fs, qts, ...).
+  bool hasDriver() const;
+
   /// The design of one row, or the words that say why the row gives none.
   std::optional<DesignRequest> requestOf(const BatchRecord& record, std::string& problem) const;
 
@@ -34,6 +37,7 @@ class BatchColumns {
   std::size_t count_ = 0;                   // fields in the header
   std::map<std::string, std::size_t> at_;   // lower-case name -> index
   std::vector<std::string> names_;          // lower-case, in the header's order
+  std::optional<std::size_t> driverAt_[kDriverParameterCount];  // the driver's columns
 };
 
 }  // namespace dualreflex

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "calculator/design.h"
 #include "cli/quantities.h"
+#include "cli/simulation.h"
 
 namespace dualreflex {
 
@@ -44,6 +45,7 @@ struct DesignRequest {
   UnitSystem units = UnitSystem::metric;
   Value VB, F1, D;
   std::optional<Value> W, H;  // a slot of W by H in place of the round port D
+  DriverTexts driver;         // a batch row's driver parameters, over the run's
 };
 
 
@@ -62,9 +64,11 @@ struct ComputedDesign {
   std::optional<float> K;     // the end correction, when given
   std::optional<float> T, c;  // the temperature, when given, and its speed of sound
   std::optional<float> W, H;  // a slot; its equivalent diameter DEQ is the record's D
-  /// When no port of this kind can be built (LVD not positive), the words
-  /// that say so; empty otherwise.
+  /// What a builder should know of this design: a port that cannot be
+  /// built, a value below zero, a driver pushed past its limits.
   std::vector<std::string> warnings;
+  int number = 0;  // its place in the run, from 1
+  std::optional<Simulation> simulation;  // with a driver
 };
 
 /// A value that is not a number as a whole: what it was given for, and the text.

@@ -100,7 +100,7 @@ std::optional<double> readDecimalDouble(std::string_view text) {
 }
 
 std::optional<double> readDriverValue(DriverParameter parameter, std::string_view text,
-                                      std::string& problem) {
+                                      const std::string& name, std::string& problem) {
   const DriverParameterRow& row = rowOf(parameter);
   const std::string_view value = trimmed(text);
   double number = 0;
@@ -117,7 +117,7 @@ std::optional<double> readDriverValue(DriverParameter parameter, std::string_vie
     if (suffix.suffix == nullptr) continue;
     units += (units.empty() ? "" : ", ") + std::string(suffix.suffix);
   }
-  problem = "invalid value '" + excerpt(text) + "' for " + row.label + ": " +
+  problem = "invalid value '" + excerpt(text) + "' for " + name + ": " +
             (units.empty() ? std::string("a number") : "a number, perhaps with its unit (" + units + ")");
   return std::nullopt;
 }

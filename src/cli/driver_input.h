@@ -58,10 +58,10 @@ std::optional<DriverParameter> driverParameterNamed(std::string_view name);
 std::optional<double> readDecimalDouble(std::string_view text);
 
 /// The value of a parameter in SI units, a bare number in the datasheet
-/// unit; empty, with the reason in `problem`, when it is no number with one
-/// of the parameter's units.
+/// unit; empty, with the reason in `problem` (the value named `name`), when
+/// it is no number with one of the parameter's units.
 std::optional<double> readDriverValue(DriverParameter parameter, std::string_view text,
-                                      std::string& problem);
+                                      const std::string& name, std::string& problem);
 
 /// Reads a driver file: "name = value" lines, "#" to the end of a line a
 /// comment, blank lines skipped. Empty, with the reason in `problem` (its

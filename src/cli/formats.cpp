@@ -165,11 +165,13 @@ std::string resultsText(const ComputedDesign& design) {
 }
 
 std::string csvHeader(const CsvColumns& extra) {
+  if (extra.response) return responseCsvHeader();
   std::string header = "name,units";
   for (const QuantityRow& q : kRecordQuantities) header += std::string(",") + q.label;
   if (extra.K) header += ",K";
   if (extra.T) header += ",T,c";
   if (extra.slot) header += ",W,H,DEQ";
+  if (extra.summary) header += summaryCsvHeader();
   return header + "\n";
 }
 
@@ -182,6 +184,7 @@ std::string csvRow(const ComputedDesign& design, const CsvColumns& extra) {
     row += "," + number(design.W) + "," + number(design.H) + ",";
     if (design.W) row += jsonNumber(design.record.D);
   }
+  if (extra.summary) row += summaryCsv(design.simulation ? &*design.simulation : nullptr);
   return row + "\n";
 }
 
@@ -206,6 +209,7 @@ std::string jsonObject(const ComputedDesign& design) {
     warnings += jsonString(warning);
   }
   add("warnings", warnings + "]");
+  if (design.simulation) object += summaryJson(*design.simulation);
   return object + "}\n";
 }
 
@@ -260,10 +264,23 @@ std::string builderTable(const ComputedDesign& design) {
 
 std::string formatted(OutputFormat format, const ComputedDesign& design, const CsvColumns& extra) {
   switch (format) {
-    case OutputFormat::text: return resultsText(design);
-    case OutputFormat::csv: return csvRow(design, extra);
-    case OutputFormat::json: return jsonObject(design);
-    case OutputFormat::table: return builderTable(design);
+    case OutputFormat::text: {
+      std::string text = resultsText(design);
+      if (!design.simulation) return text;
+      text += summaryText(*design.simulation);
+      return extra.response ? text + "\n" + responseText(*design.simulation) : text;
+    }
+    case OutputFormat::csv:
+      if (extra.response) return design.simulation ? responseCsv(design.number, *design.simulation) : "";
+      return csvRow(design, extra);
+    case OutputFormat::json: {
+      std::string object = jsonObject(design);
+      if (!extra.response || !design.simulation) return object;
+      object.resize(object.size() - 2);  // the closing brace and the line end
+      return object + responseJson(*design.simulation) + "}\n";
+    }
+    case OutputFormat::table:
+      return builderTable(design) + (design.simulation ? summaryTable(*design.simulation) : "");
   }
   return {};
 }

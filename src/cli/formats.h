@@ -23,6 +23,8 @@ struct CsvColumns {
   bool K = false;
   bool T = false;
   bool slot = false;
+  bool summary = false;   // a driver's summary (L0, F3, ...)
+  bool response = false;  // the response's rows in place of the designs' (DESIGN, F, SPL, ...)
 };
 
 /// The header row of the CSV form, ended by LF.
@@ -37,7 +39,9 @@ std::string jsonObject(const ComputedDesign& design);
 /// hold (0.1 L, 0.01 Hz, 0.1 mm or 0.01 in), with its unit and what it is,
 /// and where the three ports go.
 std::string builderTable(const ComputedDesign& design);
-/// The design in `format`: resultsText, csvRow, jsonObject or builderTable.
+/// The design in `format`: resultsText, csvRow, jsonObject or builderTable,
+/// with its simulation's summary (and with `extra.response` its response)
+/// when it has one.
 std::string formatted(OutputFormat format, const ComputedDesign& design,
                       const CsvColumns& extra = {});
 

@@ -22,6 +22,8 @@
 #include "cli/messages.h"
 #include "cli/outputs.h"
 #include "cli/plotted_sweep.h"
+#include "cli/simulation.h"
+#include "chart/response_chart.h"
 #include "cli/sweep_product.h"
 #include "printer/printer_output.h"
 
@@ -56,6 +58,8 @@ class Runner {
 
  private:
   std::optional<std::string> readSettings();
+  std::optional<std::string> readRunDriver(bool rowsMayComplete);
+  bool simulateDesign(ComputedDesign& design, const DesignRequest& request, const std::string& where);
   struct Produced {
     std::string results;
     std::string report;
@@ -79,6 +83,10 @@ class Runner {
   Messages messages_;
   Outputs outputs_;
   PortSettings settings_;
+  SimulationSettings simulation_;
+  std::optional<acoustics::Driver> driver_;  // the run's, when given on the command line or by a file
+  std::optional<Simulation> charted_;       // --plot with --response: the design's response
+  int designs_ = 0;                          // designs begun so far
   CsvColumns columns_;
   bool first_ = true;
   // Printing stops for the rest of the run at the first printer fault.
@@ -120,7 +128,40 @@ std::optional<std::string> Runner::readSettings() {
   }
   columns_.K = settings_.K.has_value();
   columns_.T = settings_.T.has_value();
+  if (auto bad = readSimulationSettings(options_, simulation_)) return bad;
+  columns_.response = simulation_.response;
   return std::nullopt;
+}
+
+// The run's driver, when it is given whole by the options or a file (a batch
+// with driver columns may complete it row by row); the usage error's words
+// when it cannot be one.
+std::optional<std::string> Runner::readRunDriver(bool rowsMayComplete) {
+  columns_.summary = simulation_.hasDriver() || rowsMayComplete;
+  if (!simulation_.hasDriver() || rowsMayComplete) return std::nullopt;
+  std::string problem;
+  driver_ = readDriver(simulation_.driver, false, problem);
+  if (!driver_) return problem;
+  return std::nullopt;
+}
+
+// The design's simulation, when the run has a driver; false (said) when the
+// driver or the box cannot be simulated.
+bool Runner::simulateDesign(ComputedDesign& design, const DesignRequest& request, const std::string& where) {
+  const bool rowDriver = std::any_of(request.driver.begin(), request.driver.end(), [](const auto& p) { return p.has_value(); });
+  if (!driver_ && !rowDriver && !simulation_.hasDriver()) return true;
+  std::string problem;
+  std::optional<acoustics::Driver> driver = driver_;
+  if (!driver_ || rowDriver) driver = readDriver(overlaid(simulation_.driver, request.driver), true, problem);
+  if (driver) {
+    design.simulation = simulate(design, *driver, simulation_, problem);
+    if (design.simulation) {
+      for (std::string& warning : simulationWarnings(*design.simulation)) design.warnings.push_back(std::move(warning));
+      return true;
+    }
+  }
+  messages_.say(where, problem);
+  return false;
 }
 
 // The report on paper. A printer fault is said once and ends the printing
@@ -154,6 +195,8 @@ std::optional<Runner::Produced> Runner::produce(const DesignRequest& request, Na
   }
   try {
     ComputedDesign design = computeRequest(request, settings_, naming);
+    design.number = ++designs_;
+    if (!simulateDesign(design, request, where)) return std::nullopt;
     warn(where, design.warnings);
     for (std::string& warning : design.warnings) warning.insert(0, where);
     print(design.record, where);
@@ -233,6 +276,14 @@ bool Runner::deliver(const Produced& produced) {
 // status 1 although every design was written.
 int Runner::finish(int status) {
   sayHeldWarnings();
+  if (charted_ && !outputs_.stopped()) {
+    const ResponsePlot plot = responsePlotOf(*charted_, options_.name);
+    if (options_.plot->empty()) {
+      outputs_.writeChart(responseTextChart(plot, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0));
+    } else {
+      outputs_.writeChart(responseSvgChart(plot));
+    }
+  }
   if (chart_ && !outputs_.stopped()) {
     if (options_.plot->empty()) {
       outputs_.writeChart(chart_->text(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0));
@@ -252,11 +303,12 @@ int Runner::runCommandLine() {
   const auto product = SweepProduct::of(options_, problem);
   if (!product) return messages_.usageError(problem);
   if (const auto bad = readSettings()) return messages_.usageError(*bad);
+  if (const auto bad = readRunDriver(false)) return messages_.usageError(*bad);
   columns_.slot = options_.slot.has_value();
   if (const auto status = outputs_.open()) return *status;
 
   const UnitSystem units = options_.imperial ? UnitSystem::imperial : UnitSystem::metric;
-  if (options_.plot) {
+  if (options_.plot && !options_.response) {
     if (const auto swept = product->sweptQuantity()) chart_.emplace(*swept, units);
   }
   if (product->swept()) return runSweep(*product, *name, units);
@@ -265,6 +317,7 @@ int Runner::runCommandLine() {
     outputs_.stop();
     return finish(1);
   }
+  if (options_.plot && options_.response) charted_ = produced->design.simulation;
   return finish(startResults() && deliver(*produced) ? 0 : 1);
 }
 
@@ -315,6 +368,11 @@ int Runner::runBatch() {
   const auto header = reader.next();
   const BatchColumns columns = header ? BatchColumns(*header) : BatchColumns();
   columns_.slot = columns.slot();
+  if (const auto bad = readRunDriver(columns.hasDriver())) return messages_.usageError(*bad);
+  if (options_.response && !simulation_.hasDriver() && !columns.hasDriver())
+    return messages_.usageError(
+        "'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, "
+        "--driver FILE, or columns of the same names");
   if (const auto status = outputs_.open()) return *status;
   if (reader.failed()) return readFailure();
   if (const std::string missing = columns.missing(); !missing.empty()) {

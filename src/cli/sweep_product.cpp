@@ -76,7 +76,7 @@ SweepProduct::Values SweepProduct::values(std::uint64_t n) const {
 
 DesignRequest SweepProduct::request(const Values& values, const Name& name, UnitSystem units) const {
   DesignRequest request{name, units, Value::read(values.of(Given::VB)), Value::read(values.of(Given::F1)),
-                        Value::read(values.of(Given::D)), std::nullopt, std::nullopt};
+                        Value::read(values.of(Given::D)), std::nullopt, std::nullopt, {}};
   if (slot_) request.W = Value::read(values.of(Given::W)), request.H = Value::read(values.of(Given::H));
   return request;
 }

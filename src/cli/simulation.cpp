@@ -1,0 +1,365 @@
+#include "cli/simulation.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "acoustics/si_units.h"
+#include "base/ascii_case.h"
+#include "calculator/arithmetic.h"
+#include "cli/design_request.h"
+#include "cli/fixed_text.h"
+#include "cli/quantities.h"
+
+namespace dualreflex {
+
+namespace {
+
+using acoustics::Row;
+
+// The most points of a response's grid, and of an octave.
+constexpr std::size_t kMostFrequencies = 100000;
+constexpr int kMostPerOctave = 1000;
+
+std::optional<double> positiveNumber(const std::string& text) {
+  const auto value = readDecimalDouble(text);
+  if (!value || !(*value > 0) || !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
+
+std::string invalid(const std::string& text, const char* option, const char* what) {
+  return "invalid value '" + excerpt(text) + "' for " + option + ": " + what;
+}
+
+// A loss as a Q: a positive number, or inf for none.
+std::optional<std::string> readQ(const std::optional<std::string>& text, const char* option, double& Q) {
+  if (!text) return std::nullopt;
+  std::string_view word = *text;
+  while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
+  while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.remove_suffix(1);
+  if (equalInAnyCase(word, "inf")) {
+    Q = acoustics::kLossless;
+    return std::nullopt;
+  }
+  const auto value = positiveNumber(*text);
+  if (!value) return invalid(*text, option, "a positive number, or inf for no loss");
+  Q = *value;
+  return std::nullopt;
+}
+
+// The speed of sound that the unit system's vent constant stands for:
+// C = (100 c)^2 / (4 pi^2 1000) for litres and centimetres, C = (c / 0.0254)^2
+// / (4 pi^2 1728) for cubic feet and inches.
+double speedOfTheVentConstant(UnitSystem units) {
+  const double fourPiSquared = 4 * std::numbers::pi * std::numbers::pi;
+  if (units == UnitSystem::metric) return std::sqrt(arithmetic::kMetricVentConstant * fourPiSquared * 1000) / 100;
+  return std::sqrt(arithmetic::kImperialVentConstant * fourPiSquared * 1728) * acoustics::kMetresPerInch;
+}
+
+// A length of the design's unit in metres, and back.
+double lengthInMetres(double x, UnitSystem units) {
+  return units == UnitSystem::metric ? acoustics::centimetres(x) : acoustics::inches(x);
+}
+double lengthOfMetres(double metres, UnitSystem units) {
+  return units == UnitSystem::metric ? metres * 100 : metres / acoustics::kMetresPerInch;
+}
+const char* lengthUnit(UnitSystem units) { return units == UnitSystem::metric ? "cm" : "in"; }
+
+std::string optionalFixed(const std::optional<double>& value, int decimals, const char* none) {
+  return value ? fixedText(*value, decimals) : std::string(none);
+}
+
+// The summary's values, in the order of its CSV columns and JSON keys: the
+// key, the value's digits (empty when it has none), and the unit.
+struct SummaryValue {
+  const char* key;
+  std::optional<std::string> digits;
+  std::string unit;
+};
+
+std::vector<SummaryValue> summaryValues(const Simulation& s) {
+  const acoustics::Summary& m = s.summary;
+  const auto some = [](const std::optional<double>& v, int decimals) -> std::optional<std::string> {
+    if (!v) return std::nullopt;
+    return fixedText(*v, decimals);
+  };
+  return {
+      {"L0", fixedText(m.L0, 2), "dB"},
+      {"F3", some(m.F3, 2), "Hz"},
+      {"F6", some(m.F6, 2), "Hz"},
+      {"XPEAK", fixedText(m.XPEAK, 3), "mm"},
+      {"XPEAK_F", fixedText(m.XPEAK_F, 2), "Hz"},
+      {"VPPEAK", fixedText(m.VPPEAK, 2), "m/s"},
+      {"VPPEAK_PORT", std::to_string(m.VPPEAK_PORT), ""},
+      {"VPPEAK_F", fixedText(m.VPPEAK_F, 2), "Hz"},
+      {"VMAX_X", some(m.VMAX_X, 2), "V"},
+      {"VMAX_VP", some(m.VMAX_VP, 2), "V"},
+      {"DMIN_VP", fixedText(lengthOfMetres(m.DMIN_VP, s.units), 2), lengthUnit(s.units)},
+  };
+}
+
+// The response's columns: key, unit, decimals, the row's member.
+struct Column {
+  const char* key;
+  const char* unit;
+  int decimals;
+  double Row::*value;
+};
+constexpr Column kColumns[] = {
+    {"F", "Hz", 2, &Row::F},       {"SPL", "dB", 2, &Row::SPL}, {"PHASE", "deg", 1, &Row::PHASE},
+    {"GD", "ms", 2, &Row::GD},     {"X", "mm", 3, &Row::X},     {"VP1", "m/s", 2, &Row::VP1},
+    {"VP2", "m/s", 2, &Row::VP2},  {"VP3", "m/s", 2, &Row::VP3}, {"Z", "ohm", 3, &Row::Z},
+    {"ZPHASE", "deg", 1, &Row::ZPHASE},
+};
+
+}  // namespace
+
+bool SimulationSettings::hasDriver() const {
+  for (const auto& p : driver)
+    if (p) return true;
+  return false;
+}
+
+DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over) {
+  DriverTexts texts = under;
+  for (int p = 0; p < kDriverParameterCount; ++p)
+    if (over[p]) texts[p] = over[p];
+  return texts;
+}
+
+std::optional<std::string> readSimulationSettings(const Options& options, SimulationSettings& settings) {
+  if (options.driverFile) {
+    std::string problem;
+    const auto file = readDriverFile(*options.driverFile, problem);
+    if (!file) return "--driver: " + problem;
+    settings.driver = *file;
+  }
+  settings.driver = overlaid(settings.driver, options.driver);
+  if (options.voltage) {
+    settings.voltage = positiveNumber(*options.voltage);
+    if (!settings.voltage) return invalid(*options.voltage, "--voltage", "a positive number of volts (RMS)");
+  }
+  if (options.power) {
+    settings.power = positiveNumber(*options.power);
+    if (!settings.power) return invalid(*options.power, "--power", "a positive number of watts");
+  }
+  if (auto bad = readQ(options.ql, "--ql", settings.Ql)) return bad;
+  if (auto bad = readQ(options.qp, "--qp", settings.Qp)) return bad;
+  acoustics::Grid grid;
+  if (options.freq) {
+    const std::size_t colon = options.freq->find(':');
+    const auto low = colon == std::string::npos ? std::nullopt : positiveNumber(options.freq->substr(0, colon));
+    const auto high = colon == std::string::npos ? std::nullopt : positiveNumber(options.freq->substr(colon + 1));
+    if (!low || !high || *high < *low)
+      return invalid(*options.freq, "--freq", "LOW:HIGH in hertz, 0 < LOW <= HIGH, such as 10:500");
+    grid.low = *low;
+    grid.high = *high;
+  }
+  if (options.perOctave) {
+    const auto n = readDecimalDouble(*options.perOctave);
+    if (!n || *n != std::floor(*n) || *n < 1 || *n > kMostPerOctave)
+      return invalid(*options.perOctave, "--per-octave",
+                     ("a whole number from 1 to " + std::to_string(kMostPerOctave)).c_str());
+    grid.perOctave = static_cast<int>(*n);
+  }
+  // The number of points before making them: log2(HIGH / LOW) octaves.
+  if (std::log2(grid.high / grid.low) * grid.perOctave + 1 > kMostFrequencies)
+    return "the response's grid (--freq, --per-octave) has more than " + std::to_string(kMostFrequencies) +
+           " frequencies";
+  settings.frequencies = acoustics::gridFrequencies(grid);
+  settings.response = options.response;
+  return std::nullopt;
+}
+
+std::optional<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, std::string& problem) {
+  const auto nameOf = [asColumns](const DriverParameterRow& row) {
+    return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
+  };
+  std::optional<double> values[kDriverParameterCount];
+  for (int p = 0; p < kDriverParameterCount; ++p) {
+    if (!texts[p]) continue;
+    const DriverParameterRow& row = kDriverParameters[p];
+    values[p] = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row), problem);
+    if (!values[p]) return std::nullopt;
+  }
+  using P = DriverParameter;
+  const auto at = [&](P p) { return values[static_cast<int>(p)]; };
+  const acoustics::Datasheet sheet{at(P::Fs), at(P::Qes), at(P::Qms), at(P::Qts), at(P::Vas),
+                                   at(P::Re),  at(P::Le),  at(P::Sd),  at(P::Xmax)};
+  const auto driver = acoustics::completeDatasheet(sheet);
+  if (const auto* error = std::get_if<acoustics::DatasheetError>(&driver)) {
+    const auto parameter = driverParameterNamed(error->parameter);
+    problem = "the driver's " + error->parameter +
+              (parameter ? " (" + nameOf(rowOf(*parameter)) + ")" : std::string()) + " " + error->problem;
+    return std::nullopt;
+  }
+  return std::get<acoustics::Driver>(driver);
+}
+
+std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics::Driver& driver,
+                                   const SimulationSettings& settings, std::string& problem) {
+  const DesignRecord& r = design.record;
+  const UnitSystem units = design.units;
+  const bool metric = units == UnitSystem::metric;
+  acoustics::Box box;
+  box.V1 = metric ? acoustics::litres(r.V1) : acoustics::cubicFeet(r.V1);
+  box.V2 = metric ? acoustics::litres(r.V2) : acoustics::cubicFeet(r.V2);
+  box.A = metric ? acoustics::squareCentimetres(r.A) : acoustics::squareInches(r.A);
+  box.LVD = lengthInMetres(r.LVD, units);
+  box.D = lengthInMetres(r.D, units);
+  box.K = design.K ? *design.K : 1.0;
+  box.F1 = r.F1;
+  box.Ql = settings.Ql;
+  box.Qp = settings.Qp;
+  if (const auto bad = acoustics::boxProblem(box)) {
+    problem = "no simulation: " + *bad;
+    return std::nullopt;
+  }
+  Simulation s;
+  s.driver = driver;
+  // The air that the vent length was computed for, so that the simulated box
+  // tunes where the ports say.
+  s.air = design.T ? acoustics::airAtTemperature(*design.T) : acoustics::airAtSpeed(speedOfTheVentConstant(units));
+  s.V = settings.power ? acoustics::voltageForPower(*settings.power, driver.Re)
+                       : settings.voltage.value_or(acoustics::kDefaultVoltage);
+  s.D = r.D;
+  s.units = units;
+  s.F1 = r.F1;
+  s.F2 = r.F2;
+  const acoustics::Circuit circuit = acoustics::circuitOf(driver, box, s.air);
+  s.rows = acoustics::response(circuit, settings.frequencies, s.V);
+  s.summary = acoustics::summarize(circuit, s.rows, s.V);
+  return s;
+}
+
+std::vector<std::string> simulationWarnings(const Simulation& s) {
+  std::vector<std::string> warnings;
+  const acoustics::Summary& m = s.summary;
+  const std::string drive = fixedText(s.V, 2) + " V";
+  if (m.VMAX_X && *m.VMAX_X < s.V) {
+    warnings.push_back("at " + drive + " the cone passes Xmax (" + fixedText(*s.driver.Xmax * 1000, 3) +
+                       " mm): " + fixedText(m.XPEAK, 3) + " mm at " + fixedText(m.XPEAK_F, 2) +
+                       " Hz; at most " + fixedText(*m.VMAX_X, 2) + " V");
+  }
+  if (m.VMAX_VP && *m.VMAX_VP < s.V) {
+    const char* unit = lengthUnit(s.units);
+    warnings.push_back("at " + drive + " the air in port " + std::to_string(m.VPPEAK_PORT) + " reaches " +
+                       fixedText(m.VPPEAK, 2) + " m/s at " + fixedText(m.VPPEAK_F, 2) +
+                       " Hz, more than 5 % of the speed of sound (" +
+                       fixedText(acoustics::kPortSpeedLimit * s.air.c, 2) + " m/s): the port will be heard; at most " +
+                       fixedText(*m.VMAX_VP, 2) + " V, or ports of at least " +
+                       fixedText(lengthOfMetres(m.DMIN_VP, s.units), 2) + " " + unit);
+  }
+  return warnings;
+}
+
+std::string summaryText(const Simulation& s) {
+  std::string text;
+  for (const SummaryValue& v : summaryValues(s)) {
+    std::string unit = v.unit;
+    for (char& c : unit) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    text += std::string(v.key) + " = " + (v.digits ? *v.digits : "NONE") + (unit.empty() ? "" : " " + unit) + "\n";
+  }
+  return text;
+}
+
+std::string responseText(const Simulation& s) {
+  constexpr int kWidth = 9;
+  const auto cell = [](std::string text) {
+    return std::string(text.size() < kWidth ? kWidth - text.size() : 1, ' ') + text;
+  };
+  std::string names, units;
+  for (const Column& c : kColumns) {
+    names += cell(c.key);
+    units += cell(c.unit);
+  }
+  std::string text = names + "\n" + units + "\n";
+  for (const Row& row : s.rows) {
+    for (const Column& c : kColumns) text += cell(fixedText(row.*c.value, c.decimals));
+    text += "\n";
+  }
+  return text;
+}
+
+std::string summaryCsvHeader() {
+  std::string header;
+  Simulation none;
+  for (const SummaryValue& v : summaryValues(none)) header += std::string(",") + v.key;
+  return header;
+}
+
+std::string summaryCsv(const Simulation* s) {
+  std::string row;
+  if (s == nullptr) return std::string(summaryValues(Simulation{}).size(), ',');
+  for (const SummaryValue& v : summaryValues(*s)) row += "," + v.digits.value_or("");
+  return row;
+}
+
+std::string responseCsvHeader() {
+  std::string header = "DESIGN";
+  for (const Column& c : kColumns) header += std::string(",") + c.key;
+  return header + "\n";
+}
+
+std::string responseCsv(int design, const Simulation& s) {
+  std::string text;
+  const std::string number = std::to_string(design);
+  for (const Row& row : s.rows) {
+    text += number;
+    for (const Column& c : kColumns) text += "," + fixedText(row.*c.value, c.decimals);
+    text += "\n";
+  }
+  return text;
+}
+
+std::string summaryJson(const Simulation& s) {
+  std::string json = ",\"summary\":{";
+  bool first = true;
+  for (const SummaryValue& v : summaryValues(s)) {
+    json += std::string(first ? "" : ",") + "\"" + v.key + "\":" + v.digits.value_or("null");
+    first = false;
+  }
+  return json + "}";
+}
+
+std::string responseJson(const Simulation& s) {
+  std::string json = ",\"response\":[";
+  for (std::size_t i = 0; i < s.rows.size(); ++i) {
+    json += i == 0 ? "{" : ",{";
+    for (std::size_t k = 0; k < std::size(kColumns); ++k) {
+      const Column& c = kColumns[k];
+      json += std::string(k == 0 ? "" : ",") + "\"" + c.key + "\":" + fixedText(s.rows[i].*c.value, c.decimals);
+    }
+    json += "}";
+  }
+  return json + "]";
+}
+
+ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {
+  ResponsePlot plot;
+  plot.title = (name.empty() ? std::string("DOUBLE-CHAMBER REFLEX DESIGN") : name) + " at " + fixedText(s.V, 2) + " V";
+  for (const Row& row : s.rows) plot.rows.push_back({row.F, row.SPL, row.X, row.VP1, row.VP2, row.VP3, row.Z});
+  if (s.driver.Xmax) plot.xmax = *s.driver.Xmax * 1000;
+  plot.portLimit = acoustics::kPortSpeedLimit * s.air.c;
+  plot.F1 = s.F1;
+  plot.F2 = s.F2;
+  return plot;
+}
+
+std::string summaryTable(const Simulation& s) {
+  const acoustics::Summary& m = s.summary;
+  const char* unit = lengthUnit(s.units);
+  std::string table = "with the driver, at " + fixedText(s.V, 2) + " V:\n";
+  table += "  level " + fixedText(m.L0, 1) + " dB at 1 m (mass-controlled, half space)\n";
+  table += "  -3 dB at " + optionalFixed(m.F3, 1, "(below the range)") + " Hz, -6 dB at " +
+           optionalFixed(m.F6, 1, "(below the range)") + " Hz\n";
+  table += "  cone: " + fixedText(m.XPEAK, 2) + " mm at " + fixedText(m.XPEAK_F, 1) + " Hz" +
+           (m.VMAX_X ? ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V" : std::string()) + "\n";
+  table += "  port " + std::to_string(m.VPPEAK_PORT) + ": " + fixedText(m.VPPEAK, 1) + " m/s at " +
+           fixedText(m.VPPEAK_F, 1) + " Hz" +
+           (m.VMAX_VP ? ", 5 % of c at " + fixedText(*m.VMAX_VP, 1) + " V" : std::string()) + "; ports of " +
+           fixedText(lengthOfMetres(m.DMIN_VP, s.units), s.units == UnitSystem::metric ? 1 : 2) + " " + unit +
+           " or more stay quiet\n";
+  return table;
+}
+
+}  // namespace dualreflex
