@@ -18,7 +18,7 @@ packages=(
   g++ cmake make pkg-config
   libncurses-dev libasound2-dev libcups2-dev
 )
-web=(emscripten fonts-dejavu-core)
+web=(emscripten fonts-dejavu-core python3-fonttools python3-brotli)
 case ${1:-} in
   build) ;;
   # The tests' scripts run on the system python3, which configuring looks for.
