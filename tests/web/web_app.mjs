@@ -410,32 +410,33 @@ const hookAudio = () => {
       `an icon of ${size} px`, JSON.stringify(manifest.icons));
   }
   const cached = await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    const names = await caches.keys();
-    const cache = await caches.open(names.find(n => n.startsWith('dualreflex-')));
-    return (await cache.keys()).map(request => new URL(request.url).pathname.slice(1)).sort();
+    const ready = await Promise.race([navigator.serviceWorker.ready, new Promise(resolve => setTimeout(resolve, 5000))]);
+    const name = (await caches.keys()).find(n => n.startsWith('dualreflex-'));
+    if (!ready || !name) return [];
+    return (await (await caches.open(name)).keys()).map(request => new URL(request.url).pathname.slice(1)).sort();
   });
   const pageFiles = fs.readdirSync(site).filter(name => name !== 'sw.js' && !name.endsWith('-LICENSE.txt'));
   check(JSON.stringify(cached) === JSON.stringify(['', ...pageFiles].sort()), 'the service worker keeps the page\'s files',
     JSON.stringify({ cached, pageFiles }));
   await context.setOffline(true);
   own.close();
-  await page.reload();
-  await waitForPrompt(page, 'SELECTION (1 - 2) >?');
-  check(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'offline, the service worker serves the page');
-  check(await page.evaluate(() => document.fonts.check('16px "DejaVu Sans Mono"') &&
-    Array.from(document.fonts).some(f => f.family.includes('DejaVu Sans Mono') && f.status === 'loaded')),
-  'offline, the shipped font is loaded');
-  await dialogue(page, [['SELECTION (1 - 2) >?', '1'], ['METRIC SYSTEM (Y)?', 'Y']]);
-  await waitForPrompt(page, 'ENTER SYSTEM NAME?');
+  const reloaded = await page.reload().then(() => true, error => fail('offline, the page did not reload', String(error)));
+  if (reloaded) {
+    await waitForPrompt(page, 'SELECTION (1 - 2) >?');
+    check(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'offline, the service worker serves the page');
+    check(await page.evaluate(() => document.fonts.check('16px "DejaVu Sans Mono"') &&
+      Array.from(document.fonts).some(f => f.family.includes('DejaVu Sans Mono') && f.status === 'loaded')),
+    'offline, the shipped font is loaded');
+    await dialogue(page, [['SELECTION (1 - 2) >?', '1'], ['METRIC SYSTEM (Y)?', 'Y']]);
+    await waitForPrompt(page, 'ENTER SYSTEM NAME?');
+  }
   await context.close();
 }
 
 // 7. The reports kept: each with its date beside it, kept across a reload,
 // leaving asks while one is unsaved, the saved file named with the date, and
 // a clear button.
-{
-  const { context, page } = await open({ viewport: { width: 1280, height: 800 } });
+async function reportsKept(page) {
   const dialogs = [];
   let answerDialog = 'accept';
   page.on('dialog', dialog => {
@@ -456,8 +457,11 @@ const hookAudio = () => {
   // Leaving with an unsaved report asks first; staying keeps the page.
   answerDialog = 'dismiss';
   await page.close({ runBeforeUnload: true });
-  await page.waitForTimeout(200);
-  check(dialogs.join() === 'beforeunload' && !page.isClosed(), 'leaving with an unsaved report asks first', dialogs.join());
+  await new Promise(resolve => setTimeout(resolve, 200));
+  if (page.isClosed() || dialogs.join() !== 'beforeunload') {
+    fail('leaving with an unsaved report asks first', dialogs.join());
+    return;
+  }
   answerDialog = 'accept';
   await page.reload();
   await waitForPrompt(page, 'SELECTION (1 - 2) >?');
@@ -491,6 +495,10 @@ const hookAudio = () => {
   await page.locator('#clear').click();
   check(dialogs[dialogs.length - 1] === 'confirm' && await page.locator('#paper .sheet').count() === 1,
     'clearing an unsaved report asks first', dialogs.join());
+}
+{
+  const { context, page } = await open({ viewport: { width: 1280, height: 800 } });
+  await reportsKept(page);
   await context.close();
 }
 
