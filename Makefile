@@ -151,9 +151,13 @@ serve: web
 	@echo "Serving $(WEB_BUILD)/ on http://127.0.0.1:$(SERVE_PORT)/ (Ctrl+C stops)"
 	cd $(WEB_BUILD) && python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1
 
-# The page in headless Chromium, checked against the terminal build.
+# The page in headless Chromium, checked against the terminal build: the
+# program's sessions, then the page around it (layout, phone, offline, reports).
 test-web: build web
-	node tests/web/web_session.mjs $(WEB_BUILD) $(BUILD)/dualreflex; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 77 ]
+	for session in web_session web_app; do \
+	  node tests/web/$$session.mjs $(WEB_BUILD) $(BUILD)/dualreflex; status=$$?; \
+	  [ $$status -eq 0 ] || [ $$status -eq 77 ] || exit 1; \
+	done
 
 bench: build
 	@./scripts/install-deps.sh bench

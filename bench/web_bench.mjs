@@ -1,7 +1,8 @@
 // The web page's figures, run by hand with `make bench-web`: the time from
 // navigation to the drawn menu in headless Chromium (median of 9 fresh
-// loads; target under 500 ms), and the page's files gzip-compressed
-// together, without the font (target under 250 KB).
+// loads; target under 500 ms), and every file that the page loads (the
+// service worker fetches them all on a first visit), the font included,
+// gzip-compressed as a server would send them (target under 120 KB in all).
 //
 //   node web_bench.mjs SITE_DIR
 import fs from 'node:fs';
@@ -13,14 +14,15 @@ import { chromium } from 'playwright-core';
 import { findChromium, serveSite } from '../tests/web/static_site.mjs';
 
 const site = process.argv[2];
-const pageFiles = fs.readdirSync(site).filter(name => !name.startsWith('DejaVuSansMono'));
+// All but the font's licence, which ships beside the page but is never loaded.
+const pageFiles = fs.readdirSync(site).filter(name => !name.endsWith('-LICENSE.txt'));
 let gzipped = 0;
 for (const name of pageFiles) {
   const size = zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
   console.log(`${name}: ${fs.statSync(path.join(site, name)).size} bytes, ${size} gzip-compressed`);
   gzipped += size;
 }
-console.log(`page without the font: ${(gzipped / 1024).toFixed(1)} KB gzip-compressed (target < 250 KB)`);
+console.log(`the page in all, with the font: ${(gzipped / 1024).toFixed(1)} KB gzip-compressed (target < 120 KB)`);
 
 const server = await serveSite(site);
 const browser = await chromium.launch({ executablePath: findChromium() });

@@ -31,7 +31,19 @@ target_link_options(dualreflex_page PRIVATE
   -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8])
 
-set(page_files index.html style.css page.js)
+# The Python with Debian's fonttools (python3-fonttools, python3-brotli), which
+# cuts the font down; Debian's own first, before any other python3 on PATH.
+find_program(DUALREFLEX_SITE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(DUALREFLEX_SITE_PYTHON python3)
+execute_process(COMMAND ${DUALREFLEX_SITE_PYTHON} -c "import fontTools.subset, brotli"
+  RESULT_VARIABLE fonttools_missing OUTPUT_QUIET ERROR_QUIET)
+if(fonttools_missing)
+  message(FATAL_ERROR "${DUALREFLEX_SITE_PYTHON} has no fontTools with WOFF2: "
+    "run scripts/install-deps.sh web (python3-fonttools, python3-brotli)")
+endif()
+
+set(site_source ${PROJECT_SOURCE_DIR}/src/web/site)
+set(page_files index.html style.css page.js manifest.webmanifest)
 set(site_files)
 foreach(file ${page_files})
   add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/${file}
@@ -39,9 +51,33 @@ foreach(file ${page_files})
     DEPENDS ${PROJECT_SOURCE_DIR}/src/web/page/${file})
   list(APPEND site_files ${DUALREFLEX_WEB_SITE}/${file})
 endforeach()
-add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/DejaVuSansMono.ttf ${DUALREFLEX_WEB_SITE}/DejaVuSansMono-LICENSE.txt
-  COMMAND ${CMAKE_COMMAND} -E copy ${DUALREFLEX_FONT} ${DUALREFLEX_WEB_SITE}/DejaVuSansMono.ttf
+# The font, cut to the glyphs of code page 437 and of the page's own text.
+list(TRANSFORM page_files PREPEND ${PROJECT_SOURCE_DIR}/src/web/page/ OUTPUT_VARIABLE page_sources)
+add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/DejaVuSansMono.woff2
+  COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/subset_font.py ${DUALREFLEX_FONT}
+    ${PROJECT_SOURCE_DIR}/src/base/cp437.cpp ${DUALREFLEX_WEB_SITE}/DejaVuSansMono.woff2 ${page_sources}
+  DEPENDS ${site_source}/subset_font.py ${DUALREFLEX_FONT} ${PROJECT_SOURCE_DIR}/src/base/cp437.cpp ${page_sources})
+add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/DejaVuSansMono-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${DUALREFLEX_FONT_LICENSE} ${DUALREFLEX_WEB_SITE}/DejaVuSansMono-LICENSE.txt
-  DEPENDS ${DUALREFLEX_FONT} ${DUALREFLEX_FONT_LICENSE})
-list(APPEND site_files ${DUALREFLEX_WEB_SITE}/DejaVuSansMono.ttf)
+  DEPENDS ${DUALREFLEX_FONT_LICENSE})
+set(icons icon.svg icon-192.png icon-512.png)
+list(TRANSFORM icons PREPEND ${DUALREFLEX_WEB_SITE}/ OUTPUT_VARIABLE icon_files)
+add_custom_command(OUTPUT ${icon_files}
+  COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/make_icons.py ${DUALREFLEX_WEB_SITE}
+  DEPENDS ${site_source}/make_icons.py)
+list(APPEND site_files ${DUALREFLEX_WEB_SITE}/DejaVuSansMono.woff2 ${DUALREFLEX_WEB_SITE}/DejaVuSansMono-LICENSE.txt
+  ${icon_files})
+
+# The service worker keeps every file the page loads (not the licence), under
+# a version made of their contents.
+set(cached_files ${page_files} dualreflex.js dualreflex.wasm DejaVuSansMono.woff2 ${icons})
+# (dualreflex.js and .wasm come with the target dualreflex_page.)
+set(cached_paths ${page_files} DejaVuSansMono.woff2 ${icons})
+list(TRANSFORM cached_paths PREPEND ${DUALREFLEX_WEB_SITE}/)
+list(JOIN cached_files "," cached_list)
+add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${DUALREFLEX_WEB_SITE} -DTEMPLATE=${site_source}/sw.js.in
+    -DFILES=${cached_list} -P ${site_source}/stamp_worker.cmake
+  DEPENDS ${site_source}/sw.js.in ${site_source}/stamp_worker.cmake ${cached_paths} dualreflex_page)
+list(APPEND site_files ${DUALREFLEX_WEB_SITE}/sw.js)
 add_custom_target(dualreflex_site ALL DEPENDS ${site_files})

@@ -19,7 +19,8 @@ export function findChromium() {
 }
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.ttf': 'font/ttf', '.txt': 'text/plain' };
+  '.wasm': 'application/wasm', '.woff2': 'font/woff2', '.txt': 'text/plain',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.svg': 'image/svg+xml' };
 
 /// Serves the files of `site` on 127.0.0.1 at a port the system picks.
 /// Resolves to { url, close }.
@@ -39,5 +40,12 @@ export async function serveSite(site) {
     });
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  // close() also drops the connections kept alive, so that nothing more is served.
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => {
+      server.close();
+      server.closeAllConnections();
+    },
+  };
 }

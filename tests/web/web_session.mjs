@@ -94,7 +94,9 @@ const screenText = () => page.evaluate(() =>
   Array.from(document.querySelectorAll('#screen > .line'), line => line.textContent.trimEnd()).join('\n'));
 const lineText = async n => (await screenText()).split('\n')[n - 1];
 const statusText = () => page.locator('#status').textContent();
-const paperText = () => page.evaluate(() => document.getElementById('paper').textContent);
+// The reports on the paper, without the dates beside them.
+const paperText = (on = page) => on.evaluate(() =>
+  Array.from(document.querySelectorAll('#paper .report'), report => report.textContent).join(''));
 const toneCount = () => page.evaluate(() => window.tones.length);
 
 async function waitFor(what, predicate) {

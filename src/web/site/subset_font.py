@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""Cuts the page's monospaced font down to the glyphs it can show, as WOFF2.
+
+    subset_font.py FONT GLYPH_TABLE OUTPUT PAGE_FILE...
+
+FONT is the TrueType font of the build, GLYPH_TABLE the C++ source that holds
+the 256 glyphs of code page 437 (kGlyphRows), OUTPUT the .woff2 to write. The
+characters of the PAGE_FILEs (the page's own text) are kept as well. Fails,
+naming them, when the font lacks a glyph of code page 437.
+"""
+import re
+import sys
+
+from fontTools import subset
+from fontTools.ttLib import TTFont
+
+
+def code_page_glyphs(table_source):
+    """The 256 characters of the glyph table, in code order."""
+    with open(table_source, encoding='utf-8') as f:
+        source = f.read()
+    start = source.index('kGlyphRows[16] = {')
+    block = source[start:source.index('};', start)]
+    text = ''
+    for literal in re.findall(r'"((?:[^"\\]|\\.)*)"', block):
+        literal = re.sub(r'\\u([0-9A-Fa-f]{4})', lambda m: chr(int(m.group(1), 16)), literal)
+        text += re.sub(r'\\(.)', r'\1', literal)
+    if len(text) != 256:
+        sys.exit(f'{table_source}: the glyph table has {len(text)} characters, not 256')
+    return text
+
+
+def main(font_file, table_source, output, *page_files):
+    wanted = set(code_page_glyphs(table_source))
+    for name in page_files:
+        with open(name, encoding='utf-8') as f:
+            wanted.update(c for c in f.read() if c.isprintable())
+    font = TTFont(font_file)
+    cmap = font.getBestCmap()
+    missing = sorted(c for c in code_page_glyphs(table_source) if ord(c) not in cmap)
+    if missing:
+        sys.exit(f'{font_file} has no glyph for: ' + ' '.join(f'U+{ord(c):04X}' for c in missing))
+    options = subset.Options()
+    options.flavor = 'woff2'
+    options.layout_features = []  # one advance for every glyph: no kerning, ligatures or forms
+    options.name_IDs = ['*']      # the font's names and its copyright notice stay
+    options.notdef_outline = True
+    options.drop_tables += ['FFTM']  # the font editor's time stamps
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes={ord(c) for c in wanted if ord(c) in cmap})
+    subsetter.subset(font)
+    subset.save_font(font, output, options)
+
+
+if __name__ == '__main__':
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])
