@@ -154,7 +154,7 @@ serve: web
 # The page in headless Chromium, checked against the terminal build: the
 # program's sessions, then the page around it (layout, phone, offline, reports).
 test-web: build web
-	for session in web_session web_app; do \
+	for session in web_session web_app web_panel; do \
 	  node tests/web/$$session.mjs $(WEB_BUILD) $(BUILD)/dualreflex; status=$$?; \
 	  [ $$status -eq 0 ] || [ $$status -eq 77 ] || exit 1; \
 	done

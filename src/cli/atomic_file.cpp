@@ -105,7 +105,12 @@ int makeTemporary(int folder, char (&name)[kTemporaryNameSize]) {
   constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::minstd_rand random = [] {
     std::uint32_t seed = 0;
+#ifdef DUALREFLEX_HAVE_GETRANDOM
     if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
+#else
+    // Where there is no getrandom (WebAssembly), its older form.
+    if (::getentropy(&seed, sizeof seed) != 0)
+#endif
       seed = static_cast<std::uint32_t>(::getpid()) ^ static_cast<std::uint32_t>(::time(nullptr));
     return std::minstd_rand(seed);
   }();

@@ -1,7 +1,8 @@
 #include "cli/driver_input.h"
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 
 #include "base/ascii_case.h"
 #include "base/utf8.h"
@@ -122,15 +123,33 @@ std::optional<double> readDriverValue(DriverParameter parameter, std::string_vie
   return std::nullopt;
 }
 
+namespace {
+
+// Reads the next line, without its '\n', as std::getline does: false at the
+// end of the file or on a read error, when nothing was read.
+bool nextLine(std::FILE* from, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::getc(from)) != EOF) {
+    if (c == '\n') return true;
+    line += static_cast<char>(c);
+  }
+  return !line.empty() && !std::ferror(from);
+}
+
+}  // namespace
+
+// (Plain C streams, not iostreams: the web page's module carries no locales.)
 std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& problem) {
-  std::ifstream file(path, std::ios::binary);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened(std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::FILE* const file = opened.get();
   if (!file) {
     problem = "cannot read the driver file '" + visibleText(path) + "'";
     return std::nullopt;
   }
   DriverTexts texts;
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
+  for (int number = 1; nextLine(file, line); ++number) {
     const std::string where = visibleText(path) + ":" + std::to_string(number) + ": ";
     if (line.size() > 4096) {
       problem = where + "the line is longer than 4096 bytes";
@@ -154,7 +173,7 @@ std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& 
     }
     texts[static_cast<int>(*parameter)] = std::string(trimmed(content.substr(equals + 1)));
   }
-  if (file.bad()) {
+  if (std::ferror(file)) {
     problem = "cannot read the driver file '" + visibleText(path) + "'";
     return std::nullopt;
   }

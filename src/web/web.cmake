@@ -19,8 +19,10 @@ dualreflex_layer(dualreflex_web
   src/web/web_printer_port.cpp)
 target_link_libraries(dualreflex_web PUBLIC dualreflex_web_rules dualreflex_printer)
 
-add_executable(dualreflex_page src/web_main.cpp)
-target_link_libraries(dualreflex_page PRIVATE dualreflex_calculator dualreflex_web)
+# The screen's program (web_main.cpp) and, for the builder's panel, the
+# command line's own code run on an argument vector (web_command.cpp).
+add_executable(dualreflex_page src/web_main.cpp src/web_command.cpp)
+target_link_libraries(dualreflex_page PRIVATE dualreflex_calculator dualreflex_cli dualreflex_web)
 set_target_properties(dualreflex_page PROPERTIES OUTPUT_NAME dualreflex SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${DUALREFLEX_WEB_SITE})
 # Asyncify lets the program wait for keys and tones in plain blocking calls
@@ -28,8 +30,8 @@ set_target_properties(dualreflex_page PROPERTIES OUTPUT_NAME dualreflex SUFFIX .
 target_link_options(dualreflex_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_malloc,_free]
-  -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8])
+  -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
+  -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
 
 # The Python with Debian's fonttools (python3-fonttools, python3-brotli), which
 # cuts the font down; Debian's own first, before any other python3 on PATH.
@@ -43,7 +45,7 @@ if(fonttools_missing)
 endif()
 
 set(site_source ${PROJECT_SOURCE_DIR}/src/web/site)
-set(page_files index.html style.css page.js manifest.webmanifest)
+set(page_files index.html style.css page.js panel.js manifest.webmanifest)
 set(site_files)
 foreach(file ${page_files})
   add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/${file}

@@ -392,5 +392,7 @@
   }).then(module => {
     program = module;
     start();
+    // The builder's panel (panel.js) runs the command line in the same module.
+    if (window.dualreflexPanel) window.dualreflexPanel.attach(module);
   }, failed);
 })();

@@ -1,0 +1,126 @@
+// The command line in the web page, for the builder's panel: the page hands
+// it an argument vector as a shell would, and gets back the bytes that the
+// terminal build would write to standard output and standard error, and its
+// exit status. The same option parser and the same designs run here; only the
+// streams are memory and the printer is none. A chart of --plot=FILE goes to
+// a file of the module's memory file system, which the page reads back.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/run_error.h"
+#include "cli/options.h"
+#include "cli/runner.h"
+
+namespace {
+
+using namespace dualreflex;
+
+// The page has no line printer: every byte times out, and the message says
+// why in words.
+class NoPrinter : public PrinterPort {
+ public:
+  std::uint8_t sendByte(std::uint8_t) override { return printer_status::kTimeout; }
+  std::uint8_t endJob() override { return printer_status::kTimeout; }
+};
+
+// A stream that collects what is written to it in memory.
+class Collected {
+ public:
+  Collected() : stream_(open_memstream(&data_, &size_)) {}
+  ~Collected() {
+    if (stream_) std::fclose(stream_);
+    std::free(data_);
+  }
+  Collected(const Collected&) = delete;
+  Collected& operator=(const Collected&) = delete;
+  std::FILE* stream() const { return stream_; }
+  /// What was written, the stream closed.
+  std::string bytes() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+    return data_ ? std::string(data_, size_) : std::string();
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* stream_;
+};
+
+// The last command's standard output and error, and the last file read back.
+std::string kept[3];
+
+}  // namespace
+
+/// Runs the command line on `count` arguments (the program's name left out),
+/// packed one after another, each ended by a NUL byte. Returns the exit
+/// status; dualreflex_kept(0) and (1) then hold standard output and error.
+extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int count) {
+  std::vector<std::string> arguments{"dualreflex"};
+  for (int n = 0; n < count; ++n) {
+    arguments.emplace_back(packed);
+    packed += arguments.back().size() + 1;
+  }
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  // A shell's usual mask: the module starts with 0777, which would leave
+  // every file it writes unreadable.
+  ::umask(022);
+  int status = 0;
+  Collected out, err;
+  try {
+    if (!out.stream() || !err.stream()) throw std::bad_alloc();
+    ParsedCommandLine parsed = parseCommandLine(static_cast<int>(arguments.size()), argv.data());
+    if (parsed.options && parsed.options->designMode) {
+      std::FILE* in = std::fopen("/dev/null", "r");
+      NoPrinter printer;
+      const auto printerWords = [](std::uint16_t number) {
+        return number == error::kDeviceTimeout ? std::string("the web page has no printer") : std::string();
+      };
+      status = runDesigns(*parsed.options, Outlets{in, out.stream(), err.stream(), printer, printerWords});
+      if (in) std::fclose(in);
+    } else if (parsed.options) {
+      // No design asked for: the dialogue is the screen's, beside the panel.
+      std::fputs(usageErrorText("no design: give --vb, --f1 and --d (or --slot)").c_str(), err.stream());
+      status = 2;
+    } else {
+      std::fputs(parsed.out.c_str(), out.stream());
+      std::fputs(parsed.err.c_str(), err.stream());
+      status = parsed.exitStatus;
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("dualreflex: out of memory\n", err.stream());
+    status = 1;
+  }
+  kept[0] = out.bytes();
+  kept[1] = err.bytes();
+  return status;
+}
+
+/// Reads the file at `path` of the memory file system into dualreflex_kept(2)
+/// and removes it; its size, or -1 when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_take_file(const char* path) {
+  kept[2].clear();
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return -1;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) kept[2].append(buffer, got);
+  std::fclose(file);
+  std::remove(path);
+  return static_cast<int>(kept[2].size());
+}
+
+/// The bytes kept: 0 standard output, 1 standard error, 2 the file read back.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* dualreflex_kept(int which) { return kept[which].data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_kept_size(int which) {
+  return static_cast<int>(kept[which].size());
+}

@@ -1,0 +1,308 @@
+// The builder's panel in the system's headless Chromium, against the terminal
+// build run with the same options: links that open a design, the panel's CSV
+// and JSON downloads and its SVG charts byte for byte, its text results and
+// messages, the back button through the designs computed, a design typed into
+// the form, the labels, the panel on a phone, and the screen's dialogue still
+// right around a design of the panel.
+//
+//   node web_panel.mjs SITE_DIR PROGRAM
+//
+// SITE_DIR is the built page (make web), PROGRAM the terminal build. Exits 77
+// (skipped) when no Chromium is installed, except in CI.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import { chromium } from 'playwright-core';
+
+import { findChromium, serveSite } from './static_site.mjs';
+
+const [site, program] = process.argv.slice(2);
+const browserPath = findChromium();
+if (!browserPath) {
+  console.log('SKIP: no chromium on PATH');
+  process.exit(process.env.CI === 'true' ? 1 : 77);
+}
+
+let failures = 0;
+function fail(what, detail = '') {
+  failures += 1;
+  console.log(`FAIL: ${what}${detail ? `\n${detail}` : ''}`);
+}
+function check(condition, what, detail) {
+  if (!condition) fail(what, detail);
+}
+const same = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+const differ = (a, b) => `got:\n${Buffer.from(a).toString()}\nexpected:\n${Buffer.from(b).toString()}`;
+
+// The terminal build run with `args`: its standard output and error, exit
+// status, and the SVG of --plot=FILE when asked for.
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dualreflex-web-panel-'));
+function terminal(args, { plot = false } = {}) {
+  const file = path.join(work, 'chart.svg');
+  fs.rmSync(file, { force: true });
+  const run = spawnSync(program, plot ? [...args, `--plot=${file}`] : args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  return { out: run.stdout, err: run.stderr, status: run.status, svg: plot ? fs.readFileSync(file) : null };
+}
+
+const server = await serveSite(site);
+const { url } = server;
+const browser = await chromium.launch({ executablePath: browserPath });
+
+async function open(query = '', options = { viewport: { width: 1280, height: 800 } }) {
+  const context = await browser.newContext({ acceptDownloads: true, ...options });
+  const page = await context.newPage();
+  page.setDefaultTimeout(5000);
+  page.on('pageerror', error => fail(`error on the page: ${error}`));
+  await page.goto(`${url}${query}`);
+  return { context, page };
+}
+// Waits until the panel has computed (its outcome said) and the screen runs.
+async function computed(page) {
+  await page.waitForFunction(() => document.getElementById('outcome').textContent !== '' &&
+    document.querySelectorAll('#screen .inverted').length > 0);
+}
+const panelText = page => page.evaluate(() => ({
+  out: document.getElementById('output').hidden ? '' : document.getElementById('output').textContent,
+  err: document.getElementById('errors').hidden ? '' : document.getElementById('errors').textContent,
+  outcome: document.getElementById('outcome').textContent,
+}));
+async function downloaded(page, button) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator(button).click()]);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+// The bytes of the chart the panel shows.
+const shownChart = page => page.evaluate(async () => {
+  const figure = document.getElementById('chart');
+  if (figure.hidden) return null;
+  const response = await fetch(figure.querySelector('img').src);
+  return Array.from(new Uint8Array(await response.arrayBuffer()));
+});
+
+const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '--re', '6', '--sd', '350', '--xmax', '6'];
+const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
+
+// 1. A link opens its design: the panel's CSV and JSON downloads are the
+// terminal build's --format csv and --format json bytes, and what it shows is
+// the terminal's output and messages for the link's format.
+{
+  const cases = [
+    { query: '?vb=60&f1=40&d=5&k=mixed&format=csv', args: ['--vb', '60', '--f1', '40', '--d', '5', '--end-correction', 'mixed'],
+      format: 'csv' },
+    { query: '?units=imperial&name=Den%20%C3%A9t%C3%A9&vb=2&f1=30&slot=4x2.5&t=25', format: 'text',
+      args: ['--imperial', '--vb', '2', '--f1', '30', '--name', 'Den été', '--temperature', '25', '--slot', '4x2.5'] },
+    { query: `?vb=60&f1=40&d=5&${driverQuery}&power=1&format=json`, format: 'json',
+      args: ['--vb', '60', '--f1', '40', '--d', '5', ...driver, '--power', '1'] },
+    { query: '?vb=60&f1=4&d=15&k=0.8&format=table', format: 'table',
+      args: ['--vb', '60', '--f1', '4', '--d', '15', '--end-correction', '0.8'] },
+    { query: '?vb=40:80:20&f1=35:45:5&d=5', format: 'text', args: ['--vb', '40:80:20', '--f1', '35:45:5', '--d', '5'] },
+  ];
+  for (const { query, args, format } of cases) {
+    const { context, page } = await open(query);
+    await computed(page);
+    const shown = await panelText(page);
+    const expected = terminal(format === 'text' ? args : [...args, '--format', format]);
+    check(shown.out === expected.out.toString() && shown.err === expected.err.toString(),
+      `${query}: the panel shows the terminal's output and messages`,
+      differ(shown.out + shown.err, Buffer.concat([expected.out, expected.err])));
+    for (const type of ['csv', 'json']) {
+      const file = await downloaded(page, `#${type}`);
+      const bytes = terminal([...args, '--format', type]).out;
+      check(file.name === `dualreflex.${type}`, `${query}: the ${type} file's name`, file.name);
+      check(same(file.bytes, bytes), `${query}: the ${type} download is the terminal's --format ${type}`,
+        differ(file.bytes, bytes));
+    }
+    await context.close();
+  }
+}
+
+// 2. The charts: a sweep of one quantity gets the command line's SVG of LVD,
+// a driver's response its four panels; a design of no sweep gets none.
+{
+  const cases = [
+    { query: '?vb=40:80:10&f1=40&d=5', args: ['--vb', '40:80:10', '--f1', '40', '--d', '5'], title: 'LVD' },
+    { query: '?vb=60&f1=40&slot=4:8:1x3', args: ['--vb', '60', '--f1', '40', '--slot', '4:8:1x3'], title: 'LVD' },
+    { query: `?vb=60&f1=40&d=5&${driverQuery}&response=1&freq=20:200&po=6`, title: 'DOUBLE-CHAMBER REFLEX DESIGN',
+      args: ['--vb', '60', '--f1', '40', '--d', '5', ...driver, '--freq', '20:200', '--per-octave', '6', '--response'] },
+    { query: '?vb=60&f1=40&d=5', args: null },
+  ];
+  for (const { query, args, title } of cases) {
+    const { context, page } = await open(query);
+    await computed(page);
+    const svg = await shownChart(page);
+    if (!args) {
+      check(svg === null, `${query}: no chart without a sweep`);
+    } else {
+      const expected = terminal(args, { plot: true });
+      check(svg && same(svg, expected.svg), `${query}: the chart is the terminal's --plot SVG`,
+        svg ? differ(svg, expected.svg) : 'no chart');
+      check(expected.svg.toString().startsWith('<?xml'), `${query}: the terminal wrote an SVG`);
+      const alt = await page.locator('#chart img').getAttribute('alt');
+      check(alt.includes(title), `${query}: the chart's text alternative`, alt);
+      const shown = await page.locator('#chart img').evaluate(img => img.complete && img.naturalWidth > 0);
+      check(shown, `${query}: the chart is drawn`);
+    }
+    await context.close();
+  }
+}
+
+// 3. Usage errors and failed designs: the command line's standard error and
+// its verdict, no results.
+{
+  const cases = [
+    { query: '?vb=60&f1=40&d=5&slot=10x5', args: ['--vb', '60', '--f1', '40', '--d', '5', '--slot', '10x5'], says: 'options are wrong' },
+    { query: '?vb=abc&f1=40&d=5', args: ['--vb', 'abc', '--f1', '40', '--d', '5'], says: 'options are wrong' },
+    { query: `?vb=60&f1=40&d=5&fs=30&response=1`, args: ['--vb', '60', '--f1', '40', '--d', '5', '--fs', '30', '--response'],
+      says: 'options are wrong' },
+    { query: '?f1=40&d=5', args: ['--f1', '40', '--d', '5'], says: 'options are wrong' },
+  ];
+  for (const { query, args, says } of cases) {
+    const { context, page } = await open(query);
+    await computed(page);
+    const shown = await panelText(page);
+    const expected = terminal(args);
+    check(expected.status === 2, `${query}: a usage error for the terminal`, String(expected.status));
+    check(shown.err === expected.err.toString() && shown.out === '', `${query}: the panel shows the terminal's message`,
+      differ(shown.err, expected.err));
+    check(shown.outcome.includes(says) && shown.outcome.includes(expected.err.toString().split('\n')[0]),
+      `${query}: the verdict says what went wrong`, shown.outcome);
+    check(await page.locator('#errors').evaluate(e => getComputedStyle(e).display !== 'none'), `${query}: the message shows`);
+    await context.close();
+  }
+}
+
+// 4. A design typed into the form: Enter computes it and puts it in the
+// address; another, and the back button steps back to the first (its
+// fields, its results, its address), forward to the second again.
+{
+  const { context, page } = await open();
+  await page.waitForFunction(() => document.querySelectorAll('#screen .inverted').length > 0);
+  check(await page.locator('#panel').evaluate(p => p.open), 'the panel is open beside the screen on a wide window');
+  await page.getByLabel('VB, total volume').fill('60');
+  await page.getByLabel('F1, lower tuning (Hz)').fill('40');
+  await page.getByLabel('D, port diameter').fill('5');
+  await page.getByLabel('End correction').fill('mixed');
+  await page.getByLabel('End correction').press('Enter');
+  await page.waitForFunction(() => document.getElementById('outcome').textContent !== '');
+  const first = await panelText(page);
+  const firstExpected = terminal(['--vb', '60', '--f1', '40', '--d', '5', '--end-correction', 'mixed']);
+  check(first.out === firstExpected.out.toString(), 'the typed design computed', differ(first.out, firstExpected.out));
+  check(new URL(page.url()).search === '?vb=60&f1=40&d=5&k=mixed', 'the address holds the form', page.url());
+  await page.getByLabel('imperial').check();
+  await page.getByLabel('VB, total volume').fill('2');
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.waitForFunction(text => document.getElementById('output').textContent !== text, first.out);
+  const second = await panelText(page);
+  const secondExpected = terminal(['--imperial', '--vb', '2', '--f1', '40', '--d', '5', '--end-correction', 'mixed']);
+  check(second.out === secondExpected.out.toString(), 'the second design computed', differ(second.out, secondExpected.out));
+  check(new URL(page.url()).search === '?units=imperial&vb=2&f1=40&d=5&k=mixed', 'the address holds the second', page.url());
+  await page.goBack();
+  await page.waitForFunction(text => document.getElementById('output').textContent === text, first.out)
+    .catch(() => fail('back: the first design\'s results', ''));
+  check(new URL(page.url()).search === '?vb=60&f1=40&d=5&k=mixed', 'back: the first design\'s address', page.url());
+  check(await page.getByLabel('VB, total volume').inputValue() === '60' && await page.getByLabel('metric').isChecked(),
+    'back: the first design\'s fields');
+  await page.goForward();
+  await page.waitForFunction(text => document.getElementById('output').textContent === text, second.out)
+    .catch(() => fail('forward: the second design\'s results', ''));
+  check(await page.getByLabel('VB, total volume').inputValue() === '2' && await page.getByLabel('imperial').isChecked(),
+    'forward: the second design\'s fields');
+  // Every field of the form has a label, and Tab reaches each from the one before.
+  const unlabelled = await page.evaluate(() => Array.from(document.querySelectorAll('#design input, #design select'))
+    .filter(field => field.labels.length === 0).map(field => field.name));
+  check(unlabelled.length === 0, 'every field of the panel is labelled', unlabelled.join());
+  await page.locator('#driver > summary').click();
+  await page.getByLabel('Name').focus();
+  const reached = [];
+  for (let n = 0; n < 40; n += 1) {
+    reached.push(await page.evaluate(() => document.activeElement.name || document.activeElement.textContent));
+    await page.keyboard.press('Tab');
+  }
+  for (const name of ['vb', 'f1', 'd', 'slot', 'k', 't', 'format', 'fs', 'xmax', 'power', 'response', 'Compute']) {
+    check(reached.includes(name), `Tab reaches ${name}`, reached.join());
+  }
+  check(await page.locator('#outcome').getAttribute('role') === 'status', 'the verdict is a status for screen readers');
+  await context.close();
+}
+
+// 5. The screen's program runs on around the panel: a design computed while
+// the dialogue waits for keys leaves the dialogue and its report as they are.
+{
+  const { context, page } = await open('?vb=40:80:10&f1=40&d=5');
+  await computed(page);
+  const steps = [['SELECTION (1 - 2) >?', '1'], ['METRIC SYSTEM (Y)?', 'Y'], ['ENTER SYSTEM NAME?', 'TEST'],
+    ['ENTER TOTAL VOLUME, VB?', '60'], ['ENTER F1 IN HZ?', '40'], ['ENTER PORT DIAMETER, D?', '5'],
+    ['LINE PRINT OUTPUT (Y)?', 'Y']];
+  const promptOf = () => page.evaluate(() => {
+    const line = Array.from(document.querySelectorAll('#screen > .line')).find(l => l.querySelector('.inverted'));
+    return line ? line.textContent.trimEnd() : '';
+  });
+  for (const [n, [prompt, answer]] of steps.entries()) {
+    await page.waitForFunction(p => Array.from(document.querySelectorAll('#screen > .line'))
+      .some(l => l.querySelector('.inverted') && l.textContent.startsWith(p)), prompt)
+      .catch(() => fail(`never came: ${prompt}`));
+    if (n === 3) {
+      // Half-way through the dialogue, a design of the panel, with its chart.
+      await page.getByLabel('F1, lower tuning (Hz)').fill('45');
+      await page.getByRole('button', { name: 'Compute' }).click();
+      await page.waitForFunction(() => new URLSearchParams(location.search).get('f1') === '45');
+      const expected = terminal(['--vb', '40:80:10', '--f1', '45', '--d', '5'], { plot: true });
+      check((await panelText(page)).out === expected.out.toString() && same(await shownChart(page), expected.svg),
+        'a design of the panel while the dialogue waits');
+      await page.locator('#screen').click();
+      check((await promptOf()).startsWith(prompt), 'the dialogue waits where it was', await promptOf());
+    }
+    await page.keyboard.type(answer);
+    await page.keyboard.press('Enter');
+  }
+  const report = spawnSync(program, ['--vb', '60', '--f1', '40', '--d', '5', '--name', 'TEST', '--report', '-']).stdout;
+  await page.waitForFunction(() => document.querySelectorAll('#paper .sheet').length === 1)
+    .catch(() => fail('the report never reached the paper'));
+  const paper = await page.evaluate(() => document.querySelector('#paper .report').textContent);
+  check(paper === report.toString('latin1'), 'the screen\'s report is the terminal\'s', paper);
+  await context.close();
+}
+
+// 6. A phone: the panel below the screen and the paper, closed until asked
+// for (or a link opens a design), inside the window; the page still does
+// not scroll.
+{
+  const phone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
+  const boxes = page => page.evaluate(() => {
+    const box = id => document.getElementById(id).getBoundingClientRect();
+    return { panel: box('panel'), screen: box('screen-box'), paper: box('paper'), height: innerHeight, width: innerWidth,
+      open: document.getElementById('panel').open,
+      scrolls: document.documentElement.scrollHeight > innerHeight || document.documentElement.scrollWidth > innerWidth };
+  });
+  const small = { viewport: { width: 320, height: 480 }, isMobile: true, hasTouch: true };
+  for (const [query, opened, device] of [['', false, phone], ['?vb=60&f1=40&d=5&format=csv', true, phone],
+    ['?vb=60&f1=40&d=5', true, small]]) {
+    const { context, page } = await open(query, device);
+    await page.waitForFunction(() => document.querySelectorAll('#screen .inverted').length > 0);
+    if (query) await computed(page);
+    const b = await boxes(page);
+    check(b.open === opened, `a phone${query}: the panel ${opened ? 'open' : 'closed'}`);
+    check(b.panel.top >= b.screen.bottom - 0.5 && b.panel.top >= b.paper.bottom - 0.5 && b.panel.bottom <= b.height + 0.5 &&
+      b.panel.left >= -0.5 && b.panel.right <= b.width + 0.5, `a phone${query}: the panel below the screen, in the window`,
+    JSON.stringify(b));
+    check(!b.scrolls, `a phone${query}: the page does not scroll`, JSON.stringify(b));
+    check(b.screen.bottom - b.screen.top >= 5 * 15, `a phone${query}: five lines of the screen in view`, JSON.stringify(b));
+    if (query) {
+      await page.locator('#output').scrollIntoViewIfNeeded();
+      check(await page.locator('#outcome').isVisible() && await page.locator('#output').isVisible(),
+        `a phone${query}: the results can be seen`);
+    } else {
+      await page.locator('#panel > summary').tap();
+      check(await page.locator('#panel').evaluate(p => p.open) && await page.getByLabel('VB, total volume').isVisible(),
+        'a phone: a tap opens the panel');
+    }
+    await context.close();
+  }
+}
+
+await browser.close();
+server.close();
+fs.rmSync(work, { recursive: true, force: true });
+if (failures === 0) console.log('all panel checks passed');
+process.exit(failures > 0 ? 1 : 0);
