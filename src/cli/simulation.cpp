@@ -282,14 +282,16 @@ std::string responseText(const Simulation& s) {
 
 std::string summaryCsvHeader() {
   std::string header;
-  Simulation none;
-  for (const SummaryValue& v : summaryValues(none)) header += std::string(",") + v.key;
+  for (const SummaryValue& v : summaryValues(Simulation{})) header += std::string(",") + v.key;
   return header;
 }
 
 std::string summaryCsv(const Simulation* s) {
   std::string row;
-  if (s == nullptr) return std::string(summaryValues(Simulation{}).size(), ',');
+  if (s == nullptr) {  // a design without a driver in a run with one: empty columns
+    static const std::size_t kColumnCount = summaryValues(Simulation{}).size();
+    return std::string(kColumnCount, ',');
+  }
   for (const SummaryValue& v : summaryValues(*s)) row += "," + v.digits.value_or("");
   return row;
 }
