@@ -81,17 +81,10 @@ std::string responseTextChart(const ResponsePlot& plot, bool utf8) {
   const LogAxis fAxis = axisOf(plot);
   const Span spl = spanOf(plot, [](const ResponseRow& r) { return r.SPL; });
   const LinearAxis y = niceAxis(spl.lo, spl.hi, 6);
-  const int intervals = intervalsOf(y);
-  const int rowsPerTick = std::max(1, (kMaxRows - 1) / intervals);
-  const int rows = intervals * rowsPerTick + 1;
-  std::vector<std::string> labels(rows);
-  std::size_t labelWidth = 0;
-  for (int i = 0; i <= intervals; ++i) {
-    labels[i * rowsPerTick] = tickText(y.hi - i * y.step, y.decimals);
-    labelWidth = std::max(labelWidth, labels[i * rowsPerTick].size());
-  }
-  const int margin = static_cast<int>(labelWidth) + 2;  // the numbers, a blank, the axis
-  const int width = kColumns - margin - 2;              // room for the last number's end
+  const TextRows layout = textRowsOf(y, kMaxRows, kColumns);
+  const int rows = layout.rows, margin = layout.margin, width = layout.width;
+  const std::vector<std::string>& labels = layout.labels;
+  const std::size_t labelWidth = layout.labelWidth;
   auto columnOf = [&](double hertz) {
     return static_cast<int>(std::lround(placeLog(fAxis, hertz, width)));
   };
