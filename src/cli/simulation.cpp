@@ -111,6 +111,23 @@ constexpr Column kColumns[] = {
     {"ZPHASE", "deg", 1, &Row::ZPHASE},
 };
 
+// Whether every number of the drive, the response and its summary can be
+// written with its digits: a driver or a box far outside any loudspeaker's
+// (Fs = 1E300, Le = 1E300 H) or a drive of 1E20 V takes the circuit beyond
+// double's range or the numbers beyond what the digits hold.
+bool printable(const Simulation& s);
+
+bool printable(const Simulation& s) {
+  if (fixedText(s.V, 2) == "null") return false;
+  if (s.driver.Xmax && fixedText(*s.driver.Xmax * 1000, 3) == "null") return false;
+  for (const Row& row : s.rows)
+    for (const Column& c : kColumns)
+      if (fixedText(row.*c.value, c.decimals) == "null") return false;
+  for (const SummaryValue& v : summaryValues(s))
+    if (v.digits == "null") return false;
+  return s.summary.VPPEAK_PORT != 0;  // some port's air moves
+}
+
 }  // namespace
 
 bool SimulationSettings::hasDriver() const {
@@ -228,6 +245,11 @@ std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics
   const acoustics::Circuit circuit = acoustics::circuitOf(driver, box, s.air);
   s.rows = acoustics::response(circuit, settings.frequencies, s.V);
   s.summary = acoustics::summarize(circuit, s.rows, s.V);
+  if (!printable(s)) {
+    problem = "no simulation: the driver in this box at this drive gives numbers too large to write or no "
+              "numbers at all (a parameter far outside any loudspeaker's)";
+    return std::nullopt;
+  }
   return s;
 }
 

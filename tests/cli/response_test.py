@@ -218,6 +218,23 @@ check("table port", "  port %d: %.1f m/s at %.1f Hz" % (s["VPPEAK_PORT"], s["VPP
 check("table rounded for the saw", re.search(r"^D +50\.0 mm", out, re.M) and re.search(r"^LVD +\d+\.\d mm", out, re.M),
       out)
 
+# The table's digits are rounded as every output's fixed digits are: to the
+# nearest, a tie to the even digit (40.125 Hz, 51.25 mm).
+status, out, err = run(["--vb", "60", "--f1", "40.125", "--d", "5.125", "--format", "table"])
+check("table ties to even", re.search(r"^F1 +40\.12 Hz", out, re.M) and re.search(r"^D +51\.2 mm", out, re.M), out)
+
+# A driver or a drive far outside any loudspeaker's gives numbers that cannot
+# be written: no simulation, status 1, never digits that are not the model's.
+for args in (["--fs", "1e300"], ["--vas", "1e-300"], ["--sd", "1e300"], ["--re", "1e-300"],
+             ["--le", "1e300"], ["--voltage", "1e300"], ["--voltage", "1e20"], ["--power", "1e30"],
+             ["--xmax", "1e20"]):
+    for form in ("text", "json", "csv", "table"):
+        status, out, err = run(DESIGN + DRIVER + args + ["--response", "--format", form])
+        check("out of range %s %s" % (args, form), status == 1 and "no simulation" in err and "null" not in out
+              and not re.search(r"\b(1000000000\.00|nan|inf)\b", out + err), (status, out[-300:], err))
+status, out, err = run(DESIGN + DRIVER + ["--voltage", "1e9", "--format", "json"])
+check("a large drive as it is", status == 0 and "at 1000000000.00 V" in err, err)
+
 # --- Warnings ---------------------------------------------------------------------
 status, out, err = run(DESIGN + DRIVER)
 check("no warning at 2.83 V", status == 0 and err == "", err)
@@ -309,11 +326,13 @@ with open(batch, "w") as f:
             "run's,metric,60,40,5,,,,,,,\n"
             "re 8,metric,60,40,5,,,,,8,,\n"
             "bad,metric,60,40,5,,,,95X,,,\n"
+            "huge,metric,60,40,5,1e300,,,,,,\n"
             "after,metric,60,40,5,38,0.38,0.45,95,5.6,214,6\n")
 status, out, err = run(["--batch", batch, "--format", "json"] + DRIVER + ["--vas", "50"])
 got = {d["name"]: d for d in map(json.loads, out.splitlines())}
 check("batch status", status == 1, status)
 check("batch rows go on", list(got) == ["own", "run's", "re 8", "after"], list(got))
+check("batch out of range", re.search(re.escape(batch) + r":6: no simulation", err), err)
 check("batch own driver", got.get("own", {}).get("summary") == json_of(DESIGN + DRIVER)["summary"],
       got.get("own"))
 check("batch the run's driver", got.get("run's", {}).get("summary") ==
@@ -323,7 +342,7 @@ check("batch one parameter over", got.get("re 8", {}).get("summary") ==
 check("batch bad parameter", re.search(re.escape(batch) + r":5: .*'95X'.*vas", err), err)
 status, out, err = run(["--batch", batch, "--format", "csv", "--response"] + DRIVER)
 designs = [r[0] for r in csv.reader(io.StringIO(out))][1:]
-check("batch csv response numbers the designs", sorted(set(designs)) == ["1", "2", "3", "5"], sorted(set(designs)))
+check("batch csv response numbers the designs", sorted(set(designs)) == ["1", "2", "3", "6"], sorted(set(designs)))
 
 # A design whose ports have no length has nothing to simulate; the others go on.
 with open(batch, "w") as f:
