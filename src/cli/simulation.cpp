@@ -118,11 +118,11 @@ constexpr Column kColumns[] = {
 bool printable(const Simulation& s);
 
 bool printable(const Simulation& s) {
-  if (fixedText(s.V, 2) == "null") return false;
-  if (s.driver.Xmax && fixedText(*s.driver.Xmax * 1000, 3) == "null") return false;
+  if (!fitsFixed(s.V, 2)) return false;
+  if (s.driver.Xmax && !fitsFixed(*s.driver.Xmax * 1000, 3)) return false;
   for (const Row& row : s.rows)
     for (const Column& c : kColumns)
-      if (fixedText(row.*c.value, c.decimals) == "null") return false;
+      if (!fitsFixed(row.*c.value, c.decimals)) return false;
   for (const SummaryValue& v : summaryValues(s))
     if (v.digits == "null") return false;
   return s.summary.VPPEAK_PORT != 0;  // some port's air moves
@@ -327,8 +327,11 @@ std::string responseCsv(int design, const Simulation& s) {
   const std::string number = std::to_string(design);
   for (const Row& row : s.rows) {
     text += number;
-    for (const Column& c : kColumns) text += "," + fixedText(row.*c.value, c.decimals);
-    text += "\n";
+    for (const Column& c : kColumns) {
+      text += ',';
+      text += fixedText(row.*c.value, c.decimals);
+    }
+    text += '\n';
   }
   return text;
 }
@@ -344,16 +347,24 @@ std::string summaryJson(const Simulation& s) {
 }
 
 std::string responseJson(const Simulation& s) {
+  // Appended piece by piece: no temporary strings for the 10 x rows values.
+  constexpr std::size_t kRowBytes = 128;
   std::string json = ",\"response\":[";
+  json.reserve(json.size() + s.rows.size() * kRowBytes + 1);
   for (std::size_t i = 0; i < s.rows.size(); ++i) {
     json += i == 0 ? "{" : ",{";
     for (std::size_t k = 0; k < std::size(kColumns); ++k) {
       const Column& c = kColumns[k];
-      json += std::string(k == 0 ? "" : ",") + "\"" + c.key + "\":" + fixedText(s.rows[i].*c.value, c.decimals);
+      if (k != 0) json += ',';
+      json += '"';
+      json += c.key;
+      json += "\":";
+      json += fixedText(s.rows[i].*c.value, c.decimals);
     }
-    json += "}";
+    json += '}';
   }
-  return json + "]";
+  json += ']';
+  return json;
 }
 
 ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {
