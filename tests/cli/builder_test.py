@@ -401,7 +401,25 @@ if jsonschema:
     runs = [base + ["--d", "5"], base + ["--d", "1"], base + ["--slot", "10x2", "--temperature", "20"],
             base + ["--d", "1:8:1", "--end-correction", "mixed"], ["--vb", "2", "--f1", "30", "--d", "3", "--imperial"],
             ["--vb", "-0.5", "--f1", "40", "--d", "5"], ["--vb", "1.5E20", "--f1", "40", "--d", "5"]]
+    # With a driver: the summary, and with --response the rows; a summary with
+    # nulls (no Xmax, the grid starting above F3), a sweep and a batch with driver columns.
+    driver = ["--fs", "38", "--qts", "0.38", "--qes", "0.45", "--vas", "95L", "--re", "5.6", "--sd", "214"]
+    runs += [base + ["--d", "5"] + driver + ["--xmax", "6"], base + ["--d", "5"] + driver + ["--response"],
+             base + ["--d", "5"] + driver + ["--response", "--freq", "60:70", "--voltage", "30"],
+             ["--vb", "2", "--f1", "30", "--d", "3", "--imperial", "--response", "--per-octave", "3"] + driver,
+             base + ["--d", "3:6:1"] + driver + ["--power", "50", "--xmax", "0.3in"]]
     count = 0
+    with tempfile.TemporaryDirectory() as folder:
+        rows = os.path.join(folder, "drivers.csv")
+        with open(rows, "w") as f:
+            f.write("name,units,VB,F1,D,fs,qts,qes,vas,re,sd,xmax\nA,metric,60,40,5,38,0.38,0.45,95,5.6,214,6\n"
+                    "B,imperial,2,30,3,,,,,,,\nC,metric,60,40,5,30,0.4,0.5,3.35ft3,8,51in2,\n")
+        for args in (["--batch", rows], ["--batch", rows, "--response", "--per-octave", "2"] + driver):
+            _, out, _ = run(args + ["--format", "json"])
+            for obj in json_lines(out):
+                errors = [e.message for e in validator.iter_errors(obj)]
+                check("schema " + " ".join(args), errors == [], errors)
+                count += 1
     for args in runs:
         _, out, _ = run(args + ["--format", "json"])
         for obj in json_lines(out):
@@ -413,6 +431,17 @@ if jsonschema:
     for broken in [dict(good, LVD="6.39"), {k: v for k, v in good.items() if k != "warnings"},
                    dict(good, units="furlongs"), dict(good, extra=1), dict(good, W=10)]:
         check("schema refuses", not validator.is_valid(broken), broken)
+    simulated = json_lines(run(base + ["--d", "5", "--response", "--per-octave", "1"] + driver +
+                               ["--format", "json"])[1])[0]
+    summary, row = simulated["summary"], simulated["response"][0]
+    for broken in [{k: v for k, v in simulated.items() if k != "summary"},
+                   dict(simulated, summary=dict(summary, L0=None)),
+                   dict(simulated, summary={k: v for k, v in summary.items() if k != "DMIN_VP"}),
+                   dict(simulated, summary=dict(summary, VPPEAK_PORT=4)),
+                   dict(simulated, response=[dict(row, SPL="94.4")]),
+                   dict(simulated, response=[{k: v for k, v in row.items() if k != "ZPHASE"}]),
+                   dict(simulated, response=[dict(row, GD2=1)]), dict(simulated, response=row)]:
+        check("schema refuses a simulation", not validator.is_valid(broken), broken)
     check("schema objects", count >= 14, count)
 
 if failures:
