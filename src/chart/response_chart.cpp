@@ -222,7 +222,7 @@ std::string responseSvgChart(const ResponsePlot& plot) {
       .attribute("xmlns", "http://www.w3.org/2000/svg")
       .attribute("width", kWidth)
       .attribute("height", kHeight)
-      .attribute("viewBox", "0 0 " + fixedText(kWidth, 1) + " " + fixedText(kHeight, 1))
+      .attribute("viewBox", "0 0 " + svgNumber(kWidth, 1) + " " + svgNumber(kHeight, 1))
       .attribute("font-family", kFonts)
       .attribute("font-size", "12");
   svg.open("title").text(plot.title).close();
@@ -328,7 +328,7 @@ std::string responseSvgChart(const ResponsePlot& plot) {
     svg.open("text")
         .attribute("class", "y-name")
         .attribute("transform",
-                   "translate(24 " + fixedText((top + bottom) / 2, 1) + ") rotate(-90)")
+                   "translate(24 " + svgNumber((top + bottom) / 2, 1) + ") rotate(-90)")
         .attribute("text-anchor", "middle")
         .text(panel.axisName)
         .close();

@@ -252,7 +252,7 @@ std::string svgChart(const PlotSweep& sweep) {
       .attribute("xmlns", "http://www.w3.org/2000/svg")
       .attribute("width", kWidth)
       .attribute("height", kHeight)
-      .attribute("viewBox", "0 0 " + fixedText(kWidth, 1) + " " + fixedText(kHeight, 1))
+      .attribute("viewBox", "0 0 " + svgNumber(kWidth, 1) + " " + svgNumber(kHeight, 1))
       .attribute("font-family", kFonts)
       .attribute("font-size", "13");
   svg.open("title").text(title).close();
@@ -332,7 +332,7 @@ std::string svgChart(const PlotSweep& sweep) {
   // Turned about its own anchor: a text, no stroke, is all a transform moves.
   svg.open("text")
       .attribute("class", "y-name")
-      .attribute("transform", "translate(22 " + fixedText((kTop + kBottom) / 2, 1) + ") rotate(-90)")
+      .attribute("transform", "translate(22 " + svgNumber((kTop + kBottom) / 2, 1) + ") rotate(-90)")
       .attribute("text-anchor", "middle")
       .text(lvdName)
       .close();

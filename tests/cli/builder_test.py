@@ -388,6 +388,17 @@ with tempfile.TemporaryDirectory() as work:
     same("batch temperature imperial", rows[1], model.design("imperial", "2", "30", D="3", T="20"),
          QUANTITIES)
 
+# --- Driver designs: numbers of any size ------------------------------------
+DRIVER = ["--fs", "38", "--qes", "0.4", "--qms", "4", "--vas", "95L", "--re", "6", "--le", "0.9mH",
+          "--sd", "340", "--xmax", "6"]
+# Far above every resonance the coil's inductance is the load: |Z| = 2 pi f Le,
+# written with all its digits however large.
+for f in ("1e10", "1e12"):
+    status, out, err = run(base + ["--d", "5"] + DRIVER + ["--response", "--freq", f + ":" + f, "--format", "csv"])
+    rows = csv_rows(out)
+    check("response at %s Hz" % f, status == 0 and len(rows) == 1 and Fraction(rows[0]["F"]) == Fraction(f) and
+          abs(float(rows[0]["Z"]) / (2 * 3.141592653589793 * float(f) * 0.9e-3) - 1) < 1e-6, (status, out, err))
+
 # --- The JSON Schema, checked against real output ----------------------------
 try:
     import jsonschema
