@@ -111,6 +111,20 @@ constexpr Column kColumns[] = {
     {"ZPHASE", "deg", 1, &Row::ZPHASE},
 };
 
+// Whether every number of the response and its summary is finite: parameters
+// far out of any real range (Fs 1e-300, Sd 1e300) overflow the circuit.
+bool finite(const Simulation& s) {
+  const acoustics::Summary& m = s.summary;
+  for (const double x : {m.L0, m.XPEAK, m.VPPEAK, m.DMIN_VP})
+    if (!std::isfinite(x)) return false;
+  for (const auto& x : {m.F3, m.F6, m.VMAX_X, m.VMAX_VP})
+    if (x && !std::isfinite(*x)) return false;
+  for (const Row& row : s.rows)
+    for (const Column& c : kColumns)
+      if (!std::isfinite(row.*c.value)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool SimulationSettings::hasDriver() const {
@@ -228,6 +242,10 @@ std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics
   const acoustics::Circuit circuit = acoustics::circuitOf(driver, box, s.air);
   s.rows = acoustics::response(circuit, settings.frequencies, s.V);
   s.summary = acoustics::summarize(circuit, s.rows, s.V);
+  if (!finite(s)) {
+    problem = "no simulation: the driver's parameters give this box a response that is no finite number";
+    return std::nullopt;
+  }
   return s;
 }
 

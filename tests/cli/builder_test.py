@@ -399,6 +399,16 @@ for f in ("1e10", "1e12"):
     check("response at %s Hz" % f, status == 0 and len(rows) == 1 and Fraction(rows[0]["F"]) == Fraction(f) and
           abs(float(rows[0]["Z"]) / (2 * 3.141592653589793 * float(f) * 0.9e-3) - 1) < 1e-6, (status, out, err))
 
+# Parameters far out of any real range overflow the circuit: the design says
+# so (status 1) instead of writing NaN as 0.00 or a summary of nothing.
+for extra in (["--fs", "1e-300"], ["--fs", "1e300"], ["--sd", "1e300"], ["--sd", "1e-300"],
+              ["--qes", "1e-300"], ["--le", "1e300"], ["--voltage", "1e-300"]):
+    for form in ("csv", "json", "text"):
+        status, out, err = run(base + ["--d", "5"] + DRIVER + extra + ["--format", form])
+        check("no finite response %s %s" % (" ".join(extra), form), status == 1 and b"L0" not in out[out.find(b"\n") + 1:]
+              and b"0.00" not in out and err.endswith("no simulation: the driver's parameters give this box a "
+                                                      "response that is no finite number\n"), (status, out, err))
+
 # --- The JSON Schema, checked against real output ----------------------------
 try:
     import jsonschema
