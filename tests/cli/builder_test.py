@@ -21,7 +21,7 @@ from fractions import Fraction
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x87_model as model  # noqa: E402
 
-PROGRAM = sys.argv[1]
+PROGRAM = os.path.abspath(sys.argv[1])
 SOURCE = sys.argv[2]
 failures = []
 TRY = "Try 'dualreflex --help'.\n"
@@ -301,10 +301,13 @@ with tempfile.TemporaryDirectory() as work:
         with open(path, "w") as f:
             f.write("old\n")
     for args in (["-o", target, "--report", target], ["-o", target, "--d", "1:6:1", "--plot=" + target],
-                 ["--report", report, "--d", "1:6:1", "--plot=" + os.path.join(work, ".", "report.prn")]):
-        status, out, err = run(base + (["--d", "5"] if "--plot=" not in " ".join(args) else []) + args)
-        check("same file twice %s" % args[0], status == 2 and out == b"" and "name the same file" in err and
-              open(target).read() == "old\n" and open(report).read() == "old\n", (status, err))
+                 ["--report", report, "--d", "1:6:1", "--plot=" + os.path.join(work, ".", "report.prn")],
+                 ["-o", os.path.join(work, "new.txt"), "--report", os.path.join(work, ".", "new.txt")],
+                 ["--d", "1:6:1", "--plot=new.svg", "-o", "./new.svg"]):
+        status, out, err = run(base + (["--d", "5"] if "--plot=" not in " ".join(args) else []) + args, cwd=work)
+        check("same file twice %s" % " ".join(args), status == 2 and out == b"" and "name the same file" in err and
+              open(target).read() == "old\n" and open(report).read() == "old\n" and
+              leftovers(work, ["results.json", "report.prn"]) == [], (status, err))
     # The chart's file fails before any design is computed, and its write
     # errors are said as they are.
     status, out, err = run(base + ["--d", "1:6:1", "--plot=" + os.path.join(work, "none", "x.svg")])
