@@ -83,6 +83,22 @@ std::size_t readNumber(std::string_view text, double& value) {
   return i;
 }
 
+// The longest line of a driver file.
+constexpr std::size_t kLongestLine = 4096;
+
+// Reads a line without its line end, at most one byte past `longest` (so
+// that a longer line is told without reading it all: /dev/zero has no line
+// end); false at the end of the file.
+bool boundedLine(std::istream& in, std::string& line, std::size_t longest) {
+  line.clear();
+  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+    if (c == '\n') return true;
+    line += static_cast<char>(c);
+    if (line.size() > longest) return true;
+  }
+  return !line.empty();
+}
+
 }  // namespace
 
 std::optional<DriverParameter> driverParameterNamed(std::string_view name) {
@@ -130,12 +146,14 @@ std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& 
   }
   DriverTexts texts;
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
+  for (int number = 1; boundedLine(file, line, kLongestLine); ++number) {
     const std::string where = visibleText(path) + ":" + std::to_string(number) + ": ";
-    if (line.size() > 4096) {
-      problem = where + "the line is longer than 4096 bytes";
+    if (line.size() > kLongestLine) {
+      problem = where + "the line is longer than " + std::to_string(kLongestLine) + " bytes";
       return std::nullopt;
     }
+    // A byte-order mark, as editors on Windows write one.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string_view content = trimmed(line);

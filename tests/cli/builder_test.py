@@ -412,6 +412,36 @@ for extra in (["--fs", "1e-300"], ["--fs", "1e300"], ["--sd", "1e300"], ["--sd",
               and b"0.00" not in out and err.endswith("no simulation: the driver's parameters give this box a "
                                                       "response that is no finite number\n"), (status, out, err))
 
+# Driver files as editors and devices give them.
+with tempfile.TemporaryDirectory() as work:
+    plain = run(base + ["--d", "5"] + DRIVER + ["--format", "csv"])
+    names = ["fs", "qes", "qms", "vas", "re", "le", "sd", "xmax"]
+    lines = ["%s = %s" % (n, DRIVER[DRIVER.index("--" + n) + 1]) for n in names]
+    for label, content in [("plain", "\n".join(lines) + "\n"),
+                           ("byte-order mark and CR LF", "\ufeff" + "\r\n".join(lines) + "\r\n")]:
+        path = os.path.join(work, "driver.txt")
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(content)
+        got = run(base + ["--d", "5", "--driver", path, "--format", "csv"])
+        check("driver file " + label, plain[0] == 0 and got == plain, (got, plain))
+    # A line without end is told as soon as it is too long, not read to its
+    # end (a pipe that stays open, /dev/zero).
+    fifo = os.path.join(work, "driver.fifo")
+    os.mkfifo(fifo)
+    process = subprocess.Popen([PROGRAM] + base + ["--d", "5", "--driver", fifo], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    with open(fifo, "wb") as writer:
+        writer.write(b"fs = " + b"1" * 5000)
+        writer.flush()
+        try:
+            out, err = process.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out, err = process.communicate()
+    check("driver file without a line end", process.returncode == 2 and
+          err.decode().startswith("dualreflex: --driver: %s:1: the line is longer than 4096 bytes\n" % fifo),
+          (process.returncode, err))
+
 # --- The JSON Schema, checked against real output ----------------------------
 try:
     import jsonschema
