@@ -454,7 +454,8 @@ if jsonschema:
     validator = jsonschema.Draft202012Validator(schema)
     runs = [base + ["--d", "5"], base + ["--d", "1"], base + ["--slot", "10x2", "--temperature", "20"],
             base + ["--d", "1:8:1", "--end-correction", "mixed"], ["--vb", "2", "--f1", "30", "--d", "3", "--imperial"],
-            ["--vb", "-0.5", "--f1", "40", "--d", "5"], ["--vb", "1.5E20", "--f1", "40", "--d", "5"]]
+            ["--vb", "-0.5", "--f1", "40", "--d", "5"], ["--vb", "1.5E20", "--f1", "40", "--d", "5"],
+            base + ["--d", "3:5:1"] + DRIVER, base + ["--d", "5", "--response", "--freq", "20:40"] + DRIVER[:-2]]
     count = 0
     for args in runs:
         _, out, _ = run(args + ["--format", "json"])
@@ -465,7 +466,8 @@ if jsonschema:
     # The schema is no rubber stamp: objects it must refuse.
     good = json_lines(run(base + ["--d", "5", "--format", "json"])[1])[0]
     for broken in [dict(good, LVD="6.39"), {k: v for k, v in good.items() if k != "warnings"},
-                   dict(good, units="furlongs"), dict(good, extra=1), dict(good, W=10)]:
+                   dict(good, units="furlongs"), dict(good, extra=1), dict(good, W=10),
+                   dict(good, response=[])]:
         check("schema refuses", not validator.is_valid(broken), broken)
     check("schema objects", count >= 14, count)
 
