@@ -1,6 +1,8 @@
 #include "cli/driver_input.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 #include "base/ascii_case.h"
@@ -139,9 +141,15 @@ std::optional<double> readDriverValue(DriverParameter parameter, std::string_vie
 }
 
 std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& problem) {
+  errno = 0;
   std::ifstream file(path, std::ios::binary);
+  // Why, as the system says it (no such file, a folder, no permission).
+  const auto cannotRead = [&] {
+    return "cannot read the driver file '" + visibleText(path) + "'" +
+           (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+  };
   if (!file) {
-    problem = "cannot read the driver file '" + visibleText(path) + "'";
+    problem = cannotRead();
     return std::nullopt;
   }
   DriverTexts texts;
@@ -173,7 +181,7 @@ std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& 
     texts[static_cast<int>(*parameter)] = std::string(trimmed(content.substr(equals + 1)));
   }
   if (file.bad()) {
-    problem = "cannot read the driver file '" + visibleText(path) + "'";
+    problem = cannotRead();
     return std::nullopt;
   }
   return texts;

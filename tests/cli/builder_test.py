@@ -424,6 +424,11 @@ with tempfile.TemporaryDirectory() as work:
             f.write(content)
         got = run(base + ["--d", "5", "--driver", path, "--format", "csv"])
         check("driver file " + label, plain[0] == 0 and got == plain, (got, plain))
+    # A file that cannot be read says why.
+    for path, why in [(work, "Is a directory"), (os.path.join(work, "none.txt"), "No such file or directory")]:
+        status, out, err = run(base + ["--d", "5", "--driver", path])
+        check("driver file " + why, status == 2 and out == b"" and err == "dualreflex: --driver: cannot read "
+              "the driver file '%s': %s\n" % (path, why) + TRY, (status, err))
     # A line without end is told as soon as it is too long, not read to its
     # end (a pipe that stays open, /dev/zero).
     fifo = os.path.join(work, "driver.fifo")
