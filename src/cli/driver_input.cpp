@@ -1,6 +1,8 @@
 #include "cli/driver_input.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 #include "base/ascii_case.h"
@@ -83,6 +85,22 @@ std::size_t readNumber(std::string_view text, double& value) {
   return i;
 }
 
+// The longest line of a driver file.
+constexpr std::size_t kLongestLine = 4096;
+
+// Reads a line without its line end, at most one byte past `longest` (so
+// that a longer line is told without reading it all: /dev/zero has no line
+// end); false at the end of the file.
+bool boundedLine(std::istream& in, std::string& line, std::size_t longest) {
+  line.clear();
+  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+    if (c == '\n') return true;
+    line += static_cast<char>(c);
+    if (line.size() > longest) return true;
+  }
+  return !line.empty();
+}
+
 }  // namespace
 
 std::optional<DriverParameter> driverParameterNamed(std::string_view name) {
@@ -123,19 +141,27 @@ std::optional<double> readDriverValue(DriverParameter parameter, std::string_vie
 }
 
 std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& problem) {
+  errno = 0;
   std::ifstream file(path, std::ios::binary);
+  // Why, as the system says it (no such file, a folder, no permission).
+  const auto cannotRead = [&] {
+    return "cannot read the driver file '" + visibleText(path) + "'" +
+           (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+  };
   if (!file) {
-    problem = "cannot read the driver file '" + visibleText(path) + "'";
+    problem = cannotRead();
     return std::nullopt;
   }
   DriverTexts texts;
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
+  for (int number = 1; boundedLine(file, line, kLongestLine); ++number) {
     const std::string where = visibleText(path) + ":" + std::to_string(number) + ": ";
-    if (line.size() > 4096) {
-      problem = where + "the line is longer than 4096 bytes";
+    if (line.size() > kLongestLine) {
+      problem = where + "the line is longer than " + std::to_string(kLongestLine) + " bytes";
       return std::nullopt;
     }
+    // A byte-order mark, as editors on Windows write one.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string_view content = trimmed(line);
@@ -155,7 +181,7 @@ std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& 
     texts[static_cast<int>(*parameter)] = std::string(trimmed(content.substr(equals + 1)));
   }
   if (file.bad()) {
-    problem = "cannot read the driver file '" + visibleText(path) + "'";
+    problem = cannotRead();
     return std::nullopt;
   }
   return texts;
