@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# CPU time of a batch of 100,000 designs in each output format, and the peak
-# memory of a million rows streamed.
+# CPU time of a batch of 100,000 designs in each output format, of 10,000
+# designs with a driver and --response at the default grid (target: under 2 s
+# of CPU), and the peak memory of a million rows streamed.
 # Run by hand: bench/batch_bench.sh PROGRAM [rows]
 set -euo pipefail
 program=$1
@@ -29,6 +30,39 @@ for format in text csv json; do
   done
   read -r cpu user sys <<<"$best"
   printf '%-8s %10s %10s %12.0f\n' "$format" "$user" "$sys" "$(awk -v r="$rows" -v c="$cpu" 'BEGIN { print r / c }')"
+done
+
+# 10,000 designs with a driver each (the batch's driver columns) and their
+# response at the default grid, 136 rows a design, in each format.
+drivers=10000
+python3 - "$drivers" > "$work/drivers.csv" <<'PY'
+import random, sys
+random.seed(2)
+print("name,units,VB,F1,D,fs,qts,qes,vas,re,le,sd,xmax")
+for i in range(int(sys.argv[1])):
+    while True:  # a box whose ports can be cut: LVD = 29290 A / (FV^2 V1) - D > 0
+        VB, F1, D = random.uniform(20, 200), random.uniform(25, 60), random.uniform(4, 12)
+        if 29290 * 3.1416 * D * D / 4 / ((F1 / 1.126) ** 2 * VB / 1.5) - D > 1:
+            break
+    qes = random.uniform(0.3, 0.8)
+    print("BOX %d,metric,%.2f,%.2f,%.2f,%.1f,%.3f,%.3f,%.1f,%.1f,%.2f,%.0f,%.1f"
+          % (i, VB, F1, D, random.uniform(20, 60), qes * 0.9, qes, random.uniform(20, 200),
+             random.uniform(3, 8), random.uniform(0, 2), random.uniform(100, 500), random.uniform(3, 12)))
+PY
+printf '%-22s %10s %10s %10s\n' "with --response" "user s" "sys s" "CPU s"
+for format in text csv json; do
+  best=
+  for _ in 1 2 3; do
+    # The warnings (a cone past Xmax, a port too fast) are not timed output.
+    t=$( { time "$program" --batch "$work/drivers.csv" --response --format "$format" > /dev/null 2>&3; } 3>/dev/null 2>&1 )
+    cpu=$(awk '{ print $1 + $2 }' <<<"$t")
+    if [[ -z $best ]] || awk -v a="$cpu" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+      best="$cpu $t"
+    fi
+  done
+  read -r cpu user sys <<<"$best"
+  printf '%-22s %10s %10s %10s%s\n' "$drivers designs, $format" "$user" "$sys" "$cpu" \
+    "$(awk -v c="$cpu" 'BEGIN { if (c >= 2) print "  OVER TARGET (2 s)" }')"
 done
 
 # Peak resident memory of a batch of a million rows streamed through a pipe:

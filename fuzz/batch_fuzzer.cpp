@@ -1,8 +1,12 @@
 // The batch reader and the runner's handling of its rows, through the
 // program's own entry: a whole CSV on standard input (--batch -), results in
-// every format. The first byte picks the options, the rest is the file.
+// every format. The first byte picks the options, the rest is the file; one
+// choice simulates each design with a driver (the run's, or the row's driver
+// columns over it) and writes its response as JSON.
+#include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.designMode = true;
   options.batch = "-";
   static constexpr OutputFormat kFormats[] = {OutputFormat::text, OutputFormat::csv,
-                                              OutputFormat::json, OutputFormat::csv};
+                                              OutputFormat::json, OutputFormat::json};
   options.format = kFormats[choice & 3];
+  const bool simulated = (choice & 3) == 3;
+  if (simulated) {
+    using P = DriverParameter;
+    const std::pair<P, const char*> kWoofer[] = {{P::Fs, "38"}, {P::Qts, "0.38"}, {P::Qes, "0.45"},
+                                                 {P::Vas, "95L"}, {P::Re, "5.6"}, {P::Sd, "214"},
+                                                 {P::Xmax, "6"}};
+    for (const auto& [parameter, value] : kWoofer) options.driver[static_cast<int>(parameter)] = value;
+    options.response = true;
+    options.freq = "20:200";  // a short grid: 11 frequencies
+    options.perOctave = "3";
+  }
   if (choice & 4) options.report = "-";
   options.print = (choice & 8) != 0;
   static const char* const kEndCorrections[] = {nullptr, "free", "1.5", "mixed"};
@@ -104,6 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a JSON line is one object", line);
       for (const char c : line)
         check(static_cast<unsigned char>(c) >= 0x20, "no control byte in a JSON line", line);
+      // After the summary's key there are only keys and numbers (or null).
+      const auto summary = line.find("\"summary\":{");
+      check(!simulated || summary != std::string_view::npos, "with the run's driver every design is simulated", line);
+      if (summary != std::string_view::npos) {
+        std::string rest(line.substr(summary));
+        for (char& c : rest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        check(rest.find("inf") == std::string::npos && rest.find("nan") == std::string::npos,
+              "a simulated design's numbers are finite", line);
+        check(!simulated || rest.find(",\"response\":[{") != std::string::npos,
+              "a simulated design has its response", line);
+      }
       ++designs;
       start = end + 1;
     }

@@ -81,17 +81,10 @@ std::string responseTextChart(const ResponsePlot& plot, bool utf8) {
   const LogAxis fAxis = axisOf(plot);
   const Span spl = spanOf(plot, [](const ResponseRow& r) { return r.SPL; });
   const LinearAxis y = niceAxis(spl.lo, spl.hi, 6);
-  const int intervals = intervalsOf(y);
-  const int rowsPerTick = std::max(1, (kMaxRows - 1) / intervals);
-  const int rows = intervals * rowsPerTick + 1;
-  std::vector<std::string> labels(rows);
-  std::size_t labelWidth = 0;
-  for (int i = 0; i <= intervals; ++i) {
-    labels[i * rowsPerTick] = tickText(y.hi - i * y.step, y.decimals);
-    labelWidth = std::max(labelWidth, labels[i * rowsPerTick].size());
-  }
-  const int margin = static_cast<int>(labelWidth) + 2;  // the numbers, a blank, the axis
-  const int width = kColumns - margin - 2;              // room for the last number's end
+  const TextRows layout = textRowsOf(y, kMaxRows, kColumns);
+  const int rows = layout.rows, margin = layout.margin, width = layout.width;
+  const std::vector<std::string>& labels = layout.labels;
+  const std::size_t labelWidth = layout.labelWidth;
   auto columnOf = [&](double hertz) {
     return static_cast<int>(std::lround(placeLog(fAxis, hertz, width)));
   };
@@ -222,7 +215,7 @@ std::string responseSvgChart(const ResponsePlot& plot) {
       .attribute("xmlns", "http://www.w3.org/2000/svg")
       .attribute("width", kWidth)
       .attribute("height", kHeight)
-      .attribute("viewBox", "0 0 " + fixedText(kWidth, 1) + " " + fixedText(kHeight, 1))
+      .attribute("viewBox", "0 0 " + svgFixed(kWidth, 1) + " " + svgFixed(kHeight, 1))
       .attribute("font-family", kFonts)
       .attribute("font-size", "12");
   svg.open("title").text(plot.title).close();
@@ -328,7 +321,7 @@ std::string responseSvgChart(const ResponsePlot& plot) {
     svg.open("text")
         .attribute("class", "y-name")
         .attribute("transform",
-                   "translate(24 " + fixedText((top + bottom) / 2, 1) + ") rotate(-90)")
+                   "translate(24 " + svgFixed((top + bottom) / 2, 1) + ") rotate(-90)")
         .attribute("text-anchor", "middle")
         .text(panel.axisName)
         .close();

@@ -7,7 +7,7 @@
 
 namespace dualreflex {
 
-std::string fixedText(double value, int decimals) {
+std::string svgFixed(double value, int decimals) {
   constexpr double kBound = 1e9;
   if (!std::isfinite(value)) value = 0;
   value = std::fmax(-kBound, std::fmin(kBound, value));
@@ -70,14 +70,14 @@ SvgWriter& SvgWriter::attribute(std::string_view name, std::string_view value) {
 }
 
 SvgWriter& SvgWriter::attribute(std::string_view name, double value) {
-  return attribute(name, fixedText(value, 1));
+  return attribute(name, svgFixed(value, 1));
 }
 
 SvgWriter& SvgWriter::attribute(std::string_view name, const std::vector<Point>& points) {
   std::string list;
   for (const Point& p : points) {
     if (!list.empty()) list += ' ';
-    list += fixedText(p.x, 1) + "," + fixedText(p.y, 1);
+    list += svgFixed(p.x, 1) + "," + svgFixed(p.y, 1);
   }
   return attribute(name, list);
 }

@@ -14,7 +14,7 @@ struct Point {
 /// zero from the value times 10^decimals: the same digits on every machine.
 /// No minus sign on a zero; a value that is not finite is written as 0 and
 /// one beyond +-1e9 as that bound.
-std::string fixedText(double value, int decimals);
+std::string svgFixed(double value, int decimals);
 
 /// The value as an attribute in pixels writes it: to a tenth. A rectangle
 /// whose edges are given takes its size from these, so that its far edge is

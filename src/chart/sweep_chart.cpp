@@ -139,18 +139,11 @@ std::string textChart(const PlotSweep& sweep, bool utf8) {
 
   // Rows: the LVD ticks fall on whole rows.
   const LinearAxis y = valueAxis(d.loLVD, d.hiLVD, 6);
-  const int intervals = intervalsOf(y);
-  const int rowsPerTick = std::max(1, (kMaxRows - 1) / intervals);
-  const int rows = intervals * rowsPerTick + 1;
-  std::vector<std::string> labels(rows);
-  std::size_t labelWidth = 0;
-  for (int i = 0; i <= intervals; ++i) {
-    labels[i * rowsPerTick] = tickText(y.hi - i * y.step, y.decimals);
-    labelWidth = std::max(labelWidth, labels[i * rowsPerTick].size());
-  }
+  const TextRows layout = textRowsOf(y, kMaxRows, kColumns);
+  const int rowsPerTick = layout.rowsPerTick, rows = layout.rows, margin = layout.margin, width = layout.width;
+  const std::vector<std::string>& labels = layout.labels;
+  const std::size_t labelWidth = layout.labelWidth;
   const int zeroRow = static_cast<int>(std::lround(y.hi / y.step)) * rowsPerTick;
-  const int margin = static_cast<int>(labelWidth) + 2;  // the numbers, a blank, the axis
-  const int width = kColumns - margin - 2;              // room for the last number's end
 
   // The x ticks: as many as have room for their numbers.
   auto columnOf = [&](double t) { return static_cast<int>(std::lround(place(d.x, t, width))); };
@@ -252,7 +245,7 @@ std::string svgChart(const PlotSweep& sweep) {
       .attribute("xmlns", "http://www.w3.org/2000/svg")
       .attribute("width", kWidth)
       .attribute("height", kHeight)
-      .attribute("viewBox", "0 0 " + fixedText(kWidth, 1) + " " + fixedText(kHeight, 1))
+      .attribute("viewBox", "0 0 " + svgFixed(kWidth, 1) + " " + svgFixed(kHeight, 1))
       .attribute("font-family", kFonts)
       .attribute("font-size", "13");
   svg.open("title").text(title).close();
@@ -332,7 +325,7 @@ std::string svgChart(const PlotSweep& sweep) {
   // Turned about its own anchor: a text, no stroke, is all a transform moves.
   svg.open("text")
       .attribute("class", "y-name")
-      .attribute("transform", "translate(22 " + fixedText((kTop + kBottom) / 2, 1) + ") rotate(-90)")
+      .attribute("transform", "translate(22 " + svgFixed((kTop + kBottom) / 2, 1) + ") rotate(-90)")
       .attribute("text-anchor", "middle")
       .text(lvdName)
       .close();

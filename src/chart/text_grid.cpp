@@ -60,4 +60,20 @@ void DotGrid::append(std::string& line, int row, int column, const Glyphs& glyph
 
 void trimRight(std::string& line) { line.erase(line.find_last_not_of(' ') + 1); }
 
+TextRows textRowsOf(const LinearAxis& y, int mostRows, int columns) {
+  TextRows t;
+  const int intervals = intervalsOf(y);
+  t.rowsPerTick = std::max(1, (mostRows - 1) / intervals);
+  t.rows = intervals * t.rowsPerTick + 1;
+  t.labels.resize(t.rows);
+  for (int i = 0; i <= intervals; ++i) {
+    std::string& label = t.labels[i * t.rowsPerTick];
+    label = tickText(y.hi - i * y.step, y.decimals);
+    t.labelWidth = std::max(t.labelWidth, label.size());
+  }
+  t.margin = static_cast<int>(t.labelWidth) + 2;
+  t.width = columns - t.margin - 2;
+  return t;
+}
+
 }  // namespace dualreflex

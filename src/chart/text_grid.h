@@ -1,4 +1,5 @@
 #pragma once
+#include "chart/axis.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,5 +57,17 @@ class DotGrid {
 
 /// Removes the trailing blanks.
 void trimRight(std::string& line);
+
+/// The rows of a text chart's value axis: each tick of `y` on a whole row,
+/// labelled at the left, and the columns that the labels leave for the plot.
+struct TextRows {
+  int rowsPerTick = 1;
+  int rows = 1;
+  std::vector<std::string> labels;  // by row; empty between the ticks
+  std::size_t labelWidth = 0;
+  int margin = 0;  // the labels, a blank, the axis
+  int width = 0;   // the plot's columns, with room for the last number's end
+};
+TextRows textRowsOf(const LinearAxis& y, int mostRows, int columns);
 
 }  // namespace dualreflex

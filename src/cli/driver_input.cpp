@@ -1,7 +1,9 @@
 #include "cli/driver_input.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "base/ascii_case.h"
@@ -84,6 +86,22 @@ std::size_t readNumber(std::string_view text, double& value) {
   return i;
 }
 
+// The longest line of a driver file.
+constexpr std::size_t kLongestLine = 4096;
+
+// Reads a line without its line end, at most one byte past `longest` (so
+// that a longer line is told without reading it all: /dev/zero has no line
+// end); false at the end of the file.
+bool boundedLine(std::FILE* in, std::string& line, std::size_t longest) {
+  line.clear();
+  for (int c; (c = std::getc(in)) != EOF;) {
+    if (c == '\n') return true;
+    line += static_cast<char>(c);
+    if (line.size() > longest) return true;
+  }
+  return !line.empty() && !std::ferror(in);
+}
+
 }  // namespace
 
 std::optional<DriverParameter> driverParameterNamed(std::string_view name) {
@@ -123,38 +141,30 @@ std::optional<double> readDriverValue(DriverParameter parameter, std::string_vie
   return std::nullopt;
 }
 
-namespace {
-
-// Reads the next line, without its '\n', as std::getline does: false at the
-// end of the file or on a read error, when nothing was read.
-bool nextLine(std::FILE* from, std::string& line) {
-  line.clear();
-  int c;
-  while ((c = std::getc(from)) != EOF) {
-    if (c == '\n') return true;
-    line += static_cast<char>(c);
-  }
-  return !line.empty() && !std::ferror(from);
-}
-
-}  // namespace
-
 // (Plain C streams, not iostreams: the web page's module carries no locales.)
 std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& problem) {
+  errno = 0;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened(std::fopen(path.c_str(), "rb"), &std::fclose);
   std::FILE* const file = opened.get();
+  // Why, as the system says it (no such file, a folder, no permission).
+  const auto cannotRead = [&] {
+    return "cannot read the driver file '" + visibleText(path) + "'" +
+           (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+  };
   if (!file) {
-    problem = "cannot read the driver file '" + visibleText(path) + "'";
+    problem = cannotRead();
     return std::nullopt;
   }
   DriverTexts texts;
   std::string line;
-  for (int number = 1; nextLine(file, line); ++number) {
+  for (int number = 1; boundedLine(file, line, kLongestLine); ++number) {
     const std::string where = visibleText(path) + ":" + std::to_string(number) + ": ";
-    if (line.size() > 4096) {
-      problem = where + "the line is longer than 4096 bytes";
+    if (line.size() > kLongestLine) {
+      problem = where + "the line is longer than " + std::to_string(kLongestLine) + " bytes";
       return std::nullopt;
     }
+    // A byte-order mark, as editors on Windows write one.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string_view content = trimmed(line);
@@ -174,7 +184,7 @@ std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& 
     texts[static_cast<int>(*parameter)] = std::string(trimmed(content.substr(equals + 1)));
   }
   if (std::ferror(file)) {
-    problem = "cannot read the driver file '" + visibleText(path) + "'";
+    problem = cannotRead();
     return std::nullopt;
   }
   return texts;

@@ -8,12 +8,20 @@
 
 namespace dualreflex {
 
+inline constexpr double kFixedScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+/// Whether fixedText can write x with its digits: finite, and under 10^15
+/// units of its last digit.
+inline bool fitsFixed(double x, int decimals) {
+  const double scaled = std::nearbyint(x * kFixedScale[decimals]);
+  return std::isfinite(scaled) && std::fabs(scaled) < 1e15;
+}
+
 /// x with `decimals` (0 to 6) digits after the point: "-1.25", "0.00"
 /// (never "-0.00"); "null" for a value that is not finite or too large.
 inline std::string fixedText(double x, int decimals) {
-  constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  const double scaled = std::nearbyint(x * kScale[decimals]);
-  if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15) return "null";
+  if (!fitsFixed(x, decimals)) return "null";
+  const double scaled = std::nearbyint(x * kFixedScale[decimals]);
   const auto n = static_cast<std::int64_t>(scaled);
   std::string digits = std::to_string(n < 0 ? -n : n);
   if (decimals > 0) {

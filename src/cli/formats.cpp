@@ -277,7 +277,9 @@ std::string formatted(OutputFormat format, const ComputedDesign& design, const C
       std::string object = jsonObject(design);
       if (!extra.response || !design.simulation) return object;
       object.resize(object.size() - 2);  // the closing brace and the line end
-      return object + responseJson(*design.simulation) + "}\n";
+      object += responseJson(*design.simulation);
+      object += "}\n";
+      return object;
     }
     case OutputFormat::table:
       return builderTable(design) + (design.simulation ? summaryTable(*design.simulation) : "");

@@ -185,13 +185,16 @@ void Runner::print(const DesignRecord& record, const std::string& where) {
 // and nothing of it is kept; a warning is said and kept with the design.
 std::optional<Runner::Produced> Runner::produce(const DesignRequest& request, Naming naming,
                                            const std::string& where) {
-  for (const Given given : {Given::VB, Given::F1, Given::D, Given::W, Given::H}) {
-    const Value* value = given == Given::VB   ? &request.VB
-                         : given == Given::F1 ? &request.F1
-                         : given == Given::D  ? (request.W ? nullptr : &request.D)
-                         : given == Given::W  ? (request.W ? &*request.W : nullptr)
-                                              : (request.H ? &*request.H : nullptr);
-    if (value != nullptr) messages_.warnBeyondLimits(where, *value, nameOf(given, naming));
+  const auto beyondLimits = [&](Given given, const Value& value) {
+    messages_.warnBeyondLimits(where, value, nameOf(given, naming));
+  };
+  beyondLimits(Given::VB, request.VB);
+  beyondLimits(Given::F1, request.F1);
+  if (request.W) {
+    beyondLimits(Given::W, *request.W);
+    beyondLimits(Given::H, *request.H);
+  } else {
+    beyondLimits(Given::D, request.D);
   }
   try {
     ComputedDesign design = computeRequest(request, settings_, naming);

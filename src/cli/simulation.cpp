@@ -111,6 +111,23 @@ constexpr Column kColumns[] = {
     {"ZPHASE", "deg", 1, &Row::ZPHASE},
 };
 
+// Whether every number of the drive, the response and its summary can be
+// written with its digits: a driver or a box far outside any loudspeaker's
+// (Fs = 1E300, Le = 1E300 H) or a drive of 1E20 V takes the circuit beyond
+// double's range or the numbers beyond what the digits hold.
+bool printable(const Simulation& s);
+
+bool printable(const Simulation& s) {
+  if (!fitsFixed(s.V, 2)) return false;
+  if (s.driver.Xmax && !fitsFixed(*s.driver.Xmax * 1000, 3)) return false;
+  for (const Row& row : s.rows)
+    for (const Column& c : kColumns)
+      if (!fitsFixed(row.*c.value, c.decimals)) return false;
+  for (const SummaryValue& v : summaryValues(s))
+    if (v.digits == "null") return false;
+  return s.summary.VPPEAK_PORT != 0;  // some port's air moves
+}
+
 }  // namespace
 
 bool SimulationSettings::hasDriver() const {
@@ -228,6 +245,11 @@ std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics
   const acoustics::Circuit circuit = acoustics::circuitOf(driver, box, s.air);
   s.rows = acoustics::response(circuit, settings.frequencies, s.V);
   s.summary = acoustics::summarize(circuit, s.rows, s.V);
+  if (!printable(s)) {
+    problem = "no simulation: the driver in this box at this drive gives numbers too large to write or no "
+              "numbers at all (a parameter far outside any loudspeaker's)";
+    return std::nullopt;
+  }
   return s;
 }
 
@@ -282,14 +304,16 @@ std::string responseText(const Simulation& s) {
 
 std::string summaryCsvHeader() {
   std::string header;
-  Simulation none;
-  for (const SummaryValue& v : summaryValues(none)) header += std::string(",") + v.key;
+  for (const SummaryValue& v : summaryValues(Simulation{})) header += std::string(",") + v.key;
   return header;
 }
 
 std::string summaryCsv(const Simulation* s) {
   std::string row;
-  if (s == nullptr) return std::string(summaryValues(Simulation{}).size(), ',');
+  if (s == nullptr) {  // a design without a driver in a run with one: empty columns
+    static const std::size_t kColumnCount = summaryValues(Simulation{}).size();
+    return std::string(kColumnCount, ',');
+  }
   for (const SummaryValue& v : summaryValues(*s)) row += "," + v.digits.value_or("");
   return row;
 }
@@ -305,8 +329,11 @@ std::string responseCsv(int design, const Simulation& s) {
   const std::string number = std::to_string(design);
   for (const Row& row : s.rows) {
     text += number;
-    for (const Column& c : kColumns) text += "," + fixedText(row.*c.value, c.decimals);
-    text += "\n";
+    for (const Column& c : kColumns) {
+      text += ',';
+      text += fixedText(row.*c.value, c.decimals);
+    }
+    text += '\n';
   }
   return text;
 }
@@ -322,16 +349,24 @@ std::string summaryJson(const Simulation& s) {
 }
 
 std::string responseJson(const Simulation& s) {
+  // Appended piece by piece: no temporary strings for the 10 x rows values.
+  constexpr std::size_t kRowBytes = 128;
   std::string json = ",\"response\":[";
+  json.reserve(json.size() + s.rows.size() * kRowBytes + 1);
   for (std::size_t i = 0; i < s.rows.size(); ++i) {
     json += i == 0 ? "{" : ",{";
     for (std::size_t k = 0; k < std::size(kColumns); ++k) {
       const Column& c = kColumns[k];
-      json += std::string(k == 0 ? "" : ",") + "\"" + c.key + "\":" + fixedText(s.rows[i].*c.value, c.decimals);
+      if (k != 0) json += ',';
+      json += '"';
+      json += c.key;
+      json += "\":";
+      json += fixedText(s.rows[i].*c.value, c.decimals);
     }
-    json += "}";
+    json += '}';
   }
-  return json + "]";
+  json += ']';
+  return json;
 }
 
 ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {

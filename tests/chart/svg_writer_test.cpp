@@ -77,12 +77,12 @@ TEST(FixedText, RoundsHalfAwayFromZeroToTheDecimalsAsked) {
       {1e12, 1, "1000000000.0"}, {-1e12, 1, "-1000000000.0"},
       {kNaN, 1, "0.0"},       {HUGE_VAL, 2, "0.00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(fixedText(c.value, c.decimals), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(svgFixed(c.value, c.decimals), c.text) << c.value;
 }
 
 TEST(FixedText, ARectangleFromRoundedEdgesEndsOnItsFarEdge) {
   // 356.25 to 400: each edge to a tenth, the height from the two.
-  EXPECT_EQ(fixedText(toTenth(400) - toTenth(356.25), 1), "43.7");
+  EXPECT_EQ(svgFixed(toTenth(400) - toTenth(356.25), 1), "43.7");
   EXPECT_EQ(toTenth(356.25) + (toTenth(400) - toTenth(356.25)), 400);
 }
 

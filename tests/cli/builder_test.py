@@ -21,7 +21,7 @@ from fractions import Fraction
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x87_model as model  # noqa: E402
 
-PROGRAM = sys.argv[1]
+PROGRAM = os.path.abspath(sys.argv[1])
 SOURCE = sys.argv[2]
 failures = []
 TRY = "Try 'dualreflex --help'.\n"
@@ -301,10 +301,13 @@ with tempfile.TemporaryDirectory() as work:
         with open(path, "w") as f:
             f.write("old\n")
     for args in (["-o", target, "--report", target], ["-o", target, "--d", "1:6:1", "--plot=" + target],
-                 ["--report", report, "--d", "1:6:1", "--plot=" + os.path.join(work, ".", "report.prn")]):
-        status, out, err = run(base + (["--d", "5"] if "--plot=" not in " ".join(args) else []) + args)
-        check("same file twice %s" % args[0], status == 2 and out == b"" and "name the same file" in err and
-              open(target).read() == "old\n" and open(report).read() == "old\n", (status, err))
+                 ["--report", report, "--d", "1:6:1", "--plot=" + os.path.join(work, ".", "report.prn")],
+                 ["-o", os.path.join(work, "new.txt"), "--report", os.path.join(work, ".", "new.txt")],
+                 ["--d", "1:6:1", "--plot=new.svg", "-o", "./new.svg"]):
+        status, out, err = run(base + (["--d", "5"] if "--plot=" not in " ".join(args) else []) + args, cwd=work)
+        check("same file twice %s" % " ".join(args), status == 2 and out == b"" and "name the same file" in err and
+              open(target).read() == "old\n" and open(report).read() == "old\n" and
+              leftovers(work, ["results.json", "report.prn"]) == [], (status, err))
     # The chart's file fails before any design is computed, and its write
     # errors are said as they are.
     status, out, err = run(base + ["--d", "1:6:1", "--plot=" + os.path.join(work, "none", "x.svg")])
@@ -388,6 +391,63 @@ with tempfile.TemporaryDirectory() as work:
     same("batch temperature imperial", rows[1], model.design("imperial", "2", "30", D="3", T="20"),
          QUANTITIES)
 
+# --- Driver designs: numbers of any size ------------------------------------
+DRIVER = ["--fs", "38", "--qes", "0.4", "--qms", "4", "--vas", "95L", "--re", "6", "--le", "0.9mH",
+          "--sd", "340", "--xmax", "6"]
+# Far above every resonance the coil's inductance is the load: |Z| = 2 pi f Le,
+# written with all its digits however large.
+for f in ("1e10", "1e12"):
+    status, out, err = run(base + ["--d", "5"] + DRIVER + ["--response", "--freq", f + ":" + f, "--format", "csv"])
+    rows = csv_rows(out)
+    check("response at %s Hz" % f, status == 0 and len(rows) == 1 and Fraction(rows[0]["F"]) == Fraction(f) and
+          abs(float(rows[0]["Z"]) / (2 * 3.141592653589793 * float(f) * 0.9e-3) - 1) < 1e-6, (status, out, err))
+
+# Parameters far out of any real range overflow the circuit: the design says
+# so (status 1) instead of writing NaN as 0.00 or a summary of nothing.
+for extra in (["--fs", "1e-300"], ["--fs", "1e300"], ["--sd", "1e300"], ["--sd", "1e-300"],
+              ["--qes", "1e-300"], ["--le", "1e300"], ["--voltage", "1e-300"]):
+    for form in ("csv", "json", "text"):
+        status, out, err = run(base + ["--d", "5"] + DRIVER + extra + ["--format", form])
+        check("no finite response %s %s" % (" ".join(extra), form), status == 1 and b"L0" not in out[out.find(b"\n") + 1:]
+              and b"0.00" not in out and err.endswith("no simulation: the driver in this box at this drive gives numbers too "
+                                                      "large to write or no numbers at all (a parameter far "
+                                                      "outside any loudspeaker's)\n"), (status, out, err))
+
+# Driver files as editors and devices give them.
+with tempfile.TemporaryDirectory() as work:
+    plain = run(base + ["--d", "5"] + DRIVER + ["--format", "csv"])
+    names = ["fs", "qes", "qms", "vas", "re", "le", "sd", "xmax"]
+    lines = ["%s = %s" % (n, DRIVER[DRIVER.index("--" + n) + 1]) for n in names]
+    for label, content in [("plain", "\n".join(lines) + "\n"),
+                           ("byte-order mark and CR LF", "\ufeff" + "\r\n".join(lines) + "\r\n")]:
+        path = os.path.join(work, "driver.txt")
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(content)
+        got = run(base + ["--d", "5", "--driver", path, "--format", "csv"])
+        check("driver file " + label, plain[0] == 0 and got == plain, (got, plain))
+    # A file that cannot be read says why.
+    for path, why in [(work, "Is a directory"), (os.path.join(work, "none.txt"), "No such file or directory")]:
+        status, out, err = run(base + ["--d", "5", "--driver", path])
+        check("driver file " + why, status == 2 and out == b"" and err == "dualreflex: --driver: cannot read "
+              "the driver file '%s': %s\n" % (path, why) + TRY, (status, err))
+    # A line without end is told as soon as it is too long, not read to its
+    # end (a pipe that stays open, /dev/zero).
+    fifo = os.path.join(work, "driver.fifo")
+    os.mkfifo(fifo)
+    process = subprocess.Popen([PROGRAM] + base + ["--d", "5", "--driver", fifo], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    with open(fifo, "wb") as writer:
+        writer.write(b"fs = " + b"1" * 5000)
+        writer.flush()
+        try:
+            out, err = process.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out, err = process.communicate()
+    check("driver file without a line end", process.returncode == 2 and
+          err.decode().startswith("dualreflex: --driver: %s:1: the line is longer than 4096 bytes\n" % fifo),
+          (process.returncode, err))
+
 # --- The JSON Schema, checked against real output ----------------------------
 try:
     import jsonschema
@@ -401,7 +461,25 @@ if jsonschema:
     runs = [base + ["--d", "5"], base + ["--d", "1"], base + ["--slot", "10x2", "--temperature", "20"],
             base + ["--d", "1:8:1", "--end-correction", "mixed"], ["--vb", "2", "--f1", "30", "--d", "3", "--imperial"],
             ["--vb", "-0.5", "--f1", "40", "--d", "5"], ["--vb", "1.5E20", "--f1", "40", "--d", "5"]]
+    # With a driver: the summary, and with --response the rows; a summary with
+    # nulls (no Xmax, the grid starting above F3), a sweep and a batch with driver columns.
+    driver = ["--fs", "38", "--qts", "0.38", "--qes", "0.45", "--vas", "95L", "--re", "5.6", "--sd", "214"]
+    runs += [base + ["--d", "5"] + driver + ["--xmax", "6"], base + ["--d", "5"] + driver + ["--response"],
+             base + ["--d", "5"] + driver + ["--response", "--freq", "60:70", "--voltage", "30"],
+             ["--vb", "2", "--f1", "30", "--d", "3", "--imperial", "--response", "--per-octave", "3"] + driver,
+             base + ["--d", "3:6:1"] + driver + ["--power", "50", "--xmax", "0.3in"]]
     count = 0
+    with tempfile.TemporaryDirectory() as folder:
+        rows = os.path.join(folder, "drivers.csv")
+        with open(rows, "w") as f:
+            f.write("name,units,VB,F1,D,fs,qts,qes,vas,re,sd,xmax\nA,metric,60,40,5,38,0.38,0.45,95,5.6,214,6\n"
+                    "B,imperial,2,30,3,,,,,,,\nC,metric,60,40,5,30,0.4,0.5,3.35ft3,8,51in2,\n")
+        for args in (["--batch", rows], ["--batch", rows, "--response", "--per-octave", "2"] + driver):
+            _, out, _ = run(args + ["--format", "json"])
+            for obj in json_lines(out):
+                errors = [e.message for e in validator.iter_errors(obj)]
+                check("schema " + " ".join(args), errors == [], errors)
+                count += 1
     for args in runs:
         _, out, _ = run(args + ["--format", "json"])
         for obj in json_lines(out):
@@ -411,8 +489,20 @@ if jsonschema:
     # The schema is no rubber stamp: objects it must refuse.
     good = json_lines(run(base + ["--d", "5", "--format", "json"])[1])[0]
     for broken in [dict(good, LVD="6.39"), {k: v for k, v in good.items() if k != "warnings"},
-                   dict(good, units="furlongs"), dict(good, extra=1), dict(good, W=10)]:
+                   dict(good, units="furlongs"), dict(good, extra=1), dict(good, W=10),
+                   dict(good, response=[])]:
         check("schema refuses", not validator.is_valid(broken), broken)
+    simulated = json_lines(run(base + ["--d", "5", "--response", "--per-octave", "1"] + driver +
+                               ["--format", "json"])[1])[0]
+    summary, row = simulated["summary"], simulated["response"][0]
+    for broken in [{k: v for k, v in simulated.items() if k != "summary"},
+                   dict(simulated, summary=dict(summary, L0=None)),
+                   dict(simulated, summary={k: v for k, v in summary.items() if k != "DMIN_VP"}),
+                   dict(simulated, summary=dict(summary, VPPEAK_PORT=4)),
+                   dict(simulated, response=[dict(row, SPL="94.4")]),
+                   dict(simulated, response=[{k: v for k, v in row.items() if k != "ZPHASE"}]),
+                   dict(simulated, response=[dict(row, GD2=1)]), dict(simulated, response=row)]:
+        check("schema refuses a simulation", not validator.is_valid(broken), broken)
     check("schema objects", count >= 14, count)
 
 if failures:

@@ -494,7 +494,7 @@ if len(sys.argv) > 2:
     licence = open(os.path.join(source, "LICENSE")).read().splitlines()
     check("licence in --version", licence[0] == "MIT License" and
           version.decode().splitlines()[1] == licence[2].replace("(c)", "(C)"), licence[:3])
-    check("examples found", len(readme_block.splitlines()) >= 4 and len(manual_blocks) == 4)
+    check("examples found", len(readme_block.splitlines()) >= 4 and len(manual_blocks) == 5)
 
 if failures:
     print("\n".join("FAIL: " + f for f in failures))

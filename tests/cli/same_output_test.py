@@ -2,7 +2,10 @@
 """Two builds of the program (one with the x87 hardware type, one with the
 software type, on another machine under an emulator) give byte for byte the
 same results, messages and exit status for a batch of random designs in every
-output format. Usage: same_output_test.py REFERENCE OTHER [designs]"""
+output format, and so do designs with a driver (batch columns) with their
+summary and their response at every frequency of the grid.
+Usage: same_output_test.py REFERENCE OTHER [designs]"""
+import math
 import random
 import subprocess
 import sys
@@ -33,6 +36,38 @@ def number():
     return sign + repr(rng.uniform(0.001, 1000) * 10.0 ** rng.randrange(-12, 13))
 
 
+def plausible(low, high, unit=""):
+    """A driver's or a box's value as a datasheet gives it, some with many digits."""
+    value = rng.uniform(low, high)
+    return ("%.*f" % (rng.choice([0, 1, 2, 3, 7, 12]), value)) + unit
+
+
+def driver_row(i):
+    """A design with a driver: mostly sizes a builder meets, now and then any number."""
+    units = rng.choice(["metric", "imperial"])
+    if rng.randrange(8) == 0:
+        VB, F1, D = number(), number(), number()
+    else:  # a port wide enough for a positive length: D > 4 FV^2 V1 / (C pi), a few times over
+        VB, F1 = (plausible(10, 300), plausible(20, 80)) if units == "metric" else \
+                 (plausible(0.3, 10), plausible(20, 80))
+        C = 29290 if units == "metric" else 2628
+        lowest = 4 * (float(F1) / 1.126) ** 2 * float(VB) / 1.5 / (C * math.pi)
+        D = "%.3f" % (lowest * rng.uniform(1.1, 4))
+    qes = rng.uniform(0.2, 1.2)
+    qms = rng.uniform(1.5, 15)
+    qs = ["%.*f" % (rng.choice([2, 3, 9]), qes), "%.*f" % (rng.choice([1, 2, 9]), qms), ""]  # qes, qms, qts
+    if rng.randrange(3) == 0:  # Qts with one of the others
+        qs[2] = "%.4f" % (1 / (1 / qes + 1 / qms))
+        qs[rng.randrange(2)] = ""
+    vas = rng.choice([plausible(5, 400), plausible(5, 400, "L"), plausible(0.2, 14, "ft3")])
+    sd = rng.choice([plausible(30, 1200), plausible(5, 180, "in2")])
+    xmax = rng.choice(["", plausible(1, 25), plausible(0.04, 1, "in")])
+    le = rng.choice(["", plausible(0.05, 3), plausible(50, 3000, "uH")])
+    fs = plausible(15, 90) if rng.randrange(40) else rng.choice(["0", "-30", "x", number()])
+    return ",".join(["DRIVER %d" % i, units, VB, F1, D, fs] + qs +
+                    [vas, plausible(2, 16), le, sd, xmax])
+
+
 with tempfile.TemporaryDirectory() as work:
     designs = work + "/designs.csv"
     with open(designs, "w") as f:
@@ -40,9 +75,21 @@ with tempfile.TemporaryDirectory() as work:
         for i in range(count):
             f.write("BOX %d,%s,%s,%s,%s\n" % (i, rng.choice(["metric", "imperial"]),
                                              number(), number(), number()))
+    drivers = work + "/drivers.csv"
+    with open(drivers, "w") as f:
+        f.write("name,units,VB,F1,D,fs,qes,qms,qts,vas,re,le,sd,xmax\n")
+        for i in range(max(count // 5, 1)):
+            f.write(driver_row(i) + "\n")
     failures = []
-    for args in (["--format", "text"], ["--format", "csv"], ["--format", "json"], ["--report", "-"]):
-        results = [subprocess.run([program, "--batch", designs] + args, capture_output=True,
+    runs = [[designs, "--format", "text"], [designs, "--format", "csv"], [designs, "--format", "json"],
+            [designs, "--report", "-"],
+            # the summary in every form; the response at the default grid and a finer one
+            [drivers, "--format", "text"], [drivers, "--format", "csv", "--voltage", "7.75"],
+            [drivers, "--format", "json", "--response"],
+            [drivers, "--format", "csv", "--response", "--freq", "12.5:700", "--per-octave", "37",
+             "--power", "40", "--ql", "inf", "--qp", "30"]]
+    for args in runs:
+        results = [subprocess.run([program, "--batch"] + args, capture_output=True,
                                   timeout=600) for program in (reference, other)]
         ours, theirs = results
         if (ours.returncode, ours.stdout, ours.stderr) != (theirs.returncode, theirs.stdout, theirs.stderr):
@@ -56,4 +103,5 @@ with tempfile.TemporaryDirectory() as work:
 if failures:
     print("\n".join("FAIL: " + f for f in failures))
     sys.exit(1)
-print("%d designs give the same bytes from both programs in 4 outputs" % count)
+print("%d designs (%d with a driver) give the same bytes from both programs in %d outputs"
+      % (count, max(count // 5, 1), len(runs)))

@@ -90,7 +90,8 @@ wait_for 'SELECTION (1 - 2) >?'
 # SIGTERM gives the terminal back.
 tm send-keys -t t -l 'ZZ'
 sleep 0.2
-pkill -TERM -f "^$program\$" || fail "no program to stop"
+# Only the program of this session's pane: a child of the pane's shell.
+pkill -TERM -P "$(tm display-message -p -t t '#{pane_pid}')" -f "^$program\$" || fail "no program to stop"
 wait_for 'EXIT=143' && {
   screen | grep -q 'BEFORE' || fail "the normal screen is not back after SIGTERM"
 }

@@ -1,0 +1,391 @@
+#!/usr/bin/env python3
+"""The driver's side of the command line against the built program: worked
+designs with a driver against the independent circuit model of
+tests/acoustics/reference_model.py (fed with the design's stored V1, V2, A,
+LVD and D as the program's own JSON prints them), every output form, the
+summary's values checked by what they promise (re-run at VMAX_X, VMAX_VP and
+DMIN_VP), the warnings, the usage errors, the driver file, batch columns,
+values with units and the charts of --plot.
+Usage: response_test.py PROGRAM SOURCE_DIR"""
+import csv
+import io
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+SOURCE = sys.argv[2]
+sys.path.insert(0, os.path.join(SOURCE, "tests", "acoustics"))
+import reference_model as ref  # noqa: E402
+
+PROGRAM = sys.argv[1]
+failures = []
+
+# A 10-inch woofer as its datasheet gives it.
+DRIVER = ["--fs", "38", "--qts", "0.38", "--qes", "0.45", "--vas", "95L", "--re", "5.6",
+          "--sd", "214", "--xmax", "6", "--le", "0.9mH"]
+DESIGN = ["--vb", "60", "--f1", "40", "--d", "5"]
+DECIMALS = {"F": 2, "SPL": 2, "PHASE": 1, "GD": 2, "X": 3, "VP1": 2, "VP2": 2, "VP3": 2,
+            "Z": 3, "ZPHASE": 1}
+SUMMARY_DECIMALS = {"L0": 2, "F3": 2, "F6": 2, "XPEAK": 3, "XPEAK_F": 2, "VPPEAK": 2,
+                    "VPPEAK_PORT": 0, "VPPEAK_F": 2, "VMAX_X": 2, "VMAX_VP": 2, "DMIN_VP": 2}
+COMPARED = ["SPL", "PHASE", "X", "VP1", "VP2", "VP3", "Z", "ZPHASE"]
+UNITS = {"F": "Hz", "SPL": "dB", "PHASE": "deg", "GD": "ms", "X": "mm", "VP1": "m/s",
+         "VP2": "m/s", "VP3": "m/s", "Z": "ohm", "ZPHASE": "deg"}
+
+
+def run(args, stdin=b""):
+    result = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, timeout=120)
+    return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+
+def check(name, condition, detail=""):
+    if not condition:
+        failures.append("%s %s" % (name, detail))
+
+
+def within_last_digit(got, want, decimals, wrap=False):
+    """Whether the printed number is the value rounded, give or take one in its last digit."""
+    difference = float(got) - want
+    if wrap:
+        difference = (difference + 180) % 360 - 180
+    return abs(difference) <= 1.0001 * 10.0 ** -decimals
+
+
+def json_of(args):
+    status, out, err = run(args + ["--format", "json"])
+    check("json status " + " ".join(args), status == 0, "%d %s" % (status, err))
+    return json.loads(out) if status == 0 else None
+
+
+# --- Worked designs against the independent model ---------------------------------
+VENT_SPEED = {  # the speed of sound that each unit system's vent constant stands for
+    "metric": math.sqrt(29290 * 4 * math.pi ** 2 * 1000) / 100,
+    "imperial": math.sqrt(2628 * 4 * math.pi ** 2 * 1728) * 0.0254,
+}
+SI = {  # the design's volume, area and length units in SI
+    "metric": (1e-3, 1e-4, 1e-2),
+    "imperial": (0.028316846592, 0.0254 ** 2, 0.0254),
+}
+
+
+def reference_of(design, datasheet, extra):
+    """The reference model's inputs for a design as the program stored it."""
+    volume, area, length = SI[design["units"]]
+    p = dict(datasheet)
+    p.update(v1=design["V1"] * volume, v2=design["V2"] * volume, a=design["A"] * area,
+             lvd=design["LVD"] * length, d=design["D"] * length, f1=design["F1"],
+             k=design.get("K", 1.0))
+    if "T" in design:
+        p["T"] = design["T"]
+    else:
+        p["c"] = VENT_SPEED[design["units"]]
+    p.update(extra)
+    return p
+
+
+# Each case: name, the program's arguments, the datasheet in SI, the model's other inputs.
+SHEET = dict(fs=38, qts=0.38, qes=0.45, vas=0.095, re=5.6, sd=0.0214, xmax=0.006, le=0.0009)
+worked = [
+    ("metric", DESIGN + DRIVER, SHEET, {}),
+    ("imperial", ["--vb", "2", "--f1", "30", "--d", "3", "--imperial"] + DRIVER, SHEET, {}),
+    ("warm, flanged, 10 V", DESIGN + DRIVER + ["--temperature", "30", "--end-correction", "flanged",
+                                               "--voltage", "10"], SHEET, dict(V=10.0)),
+    ("slot, 20 W, lossless", ["--vb", "90", "--f1", "32", "--slot", "12x3"] + DRIVER +
+     ["--power", "20", "--ql", "inf", "--qp", "inf"], SHEET,
+     dict(V=math.sqrt(20 * 5.6), ql=math.inf, qp=math.inf)),
+    ("Qms, leaky, fine grid", ["--vb", "40", "--f1", "45", "--d", "6", "--fs", "45", "--qes", "0.5",
+                               "--qms", "4", "--vas", "40", "--re", "3.2", "--sd", "132",
+                               "--ql", "5", "--qp", "30", "--freq", "20:200", "--per-octave", "48"],
+     dict(fs=45, qes=0.5, qms=4, vas=0.040, re=3.2, sd=0.0132), dict(ql=5.0, qp=30.0, low=20.0,
+                                                                      high=200.0, n=48)),
+]
+for name, args, sheet, extra in worked:
+    got = json_of(args + ["--response"])
+    if got is None:
+        continue
+    p = reference_of(got, sheet, extra)
+    e = ref.circuit(p)
+    V = p.get("V", 2.83)
+    frequencies = ref.grid(p.get("low", 10.0), p.get("high", 500.0), int(p.get("n", 24)))
+    rows = ref.response(e, frequencies, V)
+    check(name + " grid", len(got["response"]) == len(rows), "%d rows, want %d" % (len(got["response"]), len(rows)))
+    bad = []
+    for mine, theirs in zip(got["response"], rows):
+        if not within_last_digit(mine["F"], theirs["F"], 2):
+            bad.append(("F", mine["F"], theirs["F"]))
+        for key in COMPARED:
+            if not within_last_digit(mine[key], theirs[key], DECIMALS[key], wrap=key.endswith("PHASE")):
+                bad.append((mine["F"], key, mine[key], round(theirs[key], DECIMALS[key] + 2)))
+    check(name + " response", not bad, bad[:6])
+    want = ref.summary(e, rows, V)
+    for key, decimals in SUMMARY_DECIMALS.items():
+        value = got["summary"][key]
+        if key == "DMIN_VP":  # in the design's length unit
+            value = value * SI[got["units"]][2] if value is not None else None
+            decimals_si = 10.0 ** -decimals * SI[got["units"]][2]
+            check(name + " DMIN_VP", abs(value - want[key]) <= 1.0001 * decimals_si, (value, want[key]))
+            continue
+        if want[key] is None or value is None:
+            check(name + " summary " + key, want[key] is None and value is None, (value, want[key]))
+        else:
+            check(name + " summary " + key, within_last_digit(value, want[key], decimals), (value, want[key]))
+    # L0 by its formula, rho Bl Sd V / (2 pi Re Mms) re 20 uPa, from the datasheet alone.
+    c, rho = ref.air(T=p["T"]) if "T" in p else ref.air(c=p["c"])
+    qes = sheet.get("qes") or 1 / (1 / sheet["qts"] - 1 / sheet["qms"])
+    ws = 2 * math.pi * sheet["fs"]
+    Mms = sheet["sd"] ** 2 * rho * c ** 2 / (ws ** 2 * sheet["vas"])
+    Bl = math.sqrt(ws * Mms * sheet["re"] / qes)
+    L0 = 20 * math.log10(rho * Bl * sheet["sd"] * V / (2 * math.pi * sheet["re"] * Mms) / 20e-6)
+    check(name + " L0 formula", within_last_digit(got["summary"]["L0"], L0, 2), (got["summary"]["L0"], L0))
+    # F3 and F6 lie between the grid points where the level first reaches L0 - 3 and L0 - 6 dB.
+    for key, drop in (("F3", 3), ("F6", 6)):
+        value = got["summary"][key]
+        k = next((k for k, r in enumerate(got["response"]) if r["SPL"] >= got["summary"]["L0"] - drop), None)
+        if value is None:
+            check(name + " " + key + " none", k in (None, 0), k)
+        else:
+            check(name + " " + key + " between the grid points",
+                  k and got["response"][k - 1]["F"] - 0.01 <= value <= got["response"][k]["F"] + 0.01,
+                  (value, k))
+
+# --- What the summary promises -----------------------------------------------------
+base = json_of(DESIGN + DRIVER)
+s = base["summary"]
+c = VENT_SPEED["metric"]
+# At VMAX_X the cone reaches Xmax, at VMAX_VP a port 5 % of c (the response is linear in the drive).
+at_x = json_of(DESIGN + DRIVER + ["--voltage", "%.2f" % s["VMAX_X"]])["summary"]
+check("VMAX_X reaches Xmax", abs(at_x["XPEAK"] - 6) <= 6 * 0.005 / s["VMAX_X"] + 0.001, at_x["XPEAK"])
+at_vp = json_of(DESIGN + DRIVER + ["--voltage", "%.2f" % s["VMAX_VP"]])["summary"]
+check("VMAX_VP reaches 5 % of c", abs(at_vp["VPPEAK"] - 0.05 * c) <= 0.05 * c * 0.005 / s["VMAX_VP"] + 0.01,
+      at_vp["VPPEAK"])
+# DMIN_VP: the ports of that diameter (the same tuning) carry their air at 5 % of c.
+at_d = json_of(["--vb", "60", "--f1", "40", "--d", "%.2f" % s["DMIN_VP"]] + DRIVER)["summary"]
+check("DMIN_VP gives 5 % of c", abs(at_d["VPPEAK"] - 0.05 * c) <= 0.05 * c * 2 * 0.005 / s["DMIN_VP"] + 0.01,
+      (at_d["VPPEAK"], 0.05 * c))
+check("a smaller D is louder", s["DMIN_VP"] < 5 and s["VPPEAK"] < 0.05 * c, s)
+
+# --- Every form ------------------------------------------------------------------
+status, text, err = run(DESIGN + DRIVER + ["--response"])
+check("text status", status == 0 and err == "", (status, err))
+lines = text.splitlines()
+after = lines[lines.index("ALL 3 PORTS") + 1:] if "ALL 3 PORTS" in lines else []
+summary_lines = after[:len(SUMMARY_DECIMALS)]
+for line, key in zip(summary_lines, SUMMARY_DECIMALS):
+    value = base["summary"][key]
+    m = re.fullmatch(r"(\w+) = (\S+)( [A-Z/]+)?", line)
+    check("text summary " + key, m and m.group(1) == key and float(m.group(2)) == value, line)
+check("text summary units", [l.split()[-1] for l in summary_lines] ==
+      ["DB", "HZ", "HZ", "MM", "HZ", "M/S", "2", "HZ", "V", "V", "CM"], summary_lines)
+table = after[len(SUMMARY_DECIMALS):]
+check("text table blank line first", table[:1] == [""], table[:2])
+check("text table header", table[1:3] == ["".join("%9s" % k for k in DECIMALS),
+                                          "".join("%9s" % UNITS[k] for k in DECIMALS)], table[1:3])
+full = json_of(DESIGN + DRIVER + ["--response"])
+text_rows = [dict(zip(DECIMALS, l.split())) for l in table[3:]]
+check("text table rows", [{k: float(v) for k, v in r.items()} for r in text_rows] == full["response"],
+      text_rows[:1])
+check("text table digits", all(len(r[k].rpartition(".")[2]) == d for r in text_rows for k, d in DECIMALS.items()),
+      text_rows[:1])
+
+status, out, err = run(DESIGN + DRIVER + ["--response", "--format", "csv"])
+rows = list(csv.reader(io.StringIO(out)))
+check("csv response header", rows[0] == ["DESIGN"] + list(DECIMALS), rows[0])
+check("csv response rows", [{k: float(v) for k, v in zip(DECIMALS, r[1:])} for r in rows[1:]] == full["response"]
+      and all(r[0] == "1" for r in rows[1:]), rows[1:2])
+status, out, err = run(DESIGN + DRIVER + ["--format", "csv"])
+rows = list(csv.DictReader(io.StringIO(out)))
+check("csv summary columns", list(rows[0])[-len(SUMMARY_DECIMALS):] == list(SUMMARY_DECIMALS), list(rows[0]))
+check("csv summary values", all(float(rows[0][k]) == base["summary"][k] for k in SUMMARY_DECIMALS), rows[0])
+check("json summary keys", list(base["summary"]) == list(SUMMARY_DECIMALS), list(base["summary"]))
+check("json no response without --response", "response" not in base, list(base))
+check("json response keys", all(list(r) == list(DECIMALS) for r in full["response"]), full["response"][:1])
+
+status, out, err = run(DESIGN + DRIVER + ["--format", "table"])
+check("table status", status == 0 and err == "", (status, err))
+want_lines = [
+    "with the driver, at 2.83 V:",
+    "  level %.1f dB at 1 m (mass-controlled, half space)" % s["L0"],
+    "  -3 dB at %.1f Hz, -6 dB at %.1f Hz" % (s["F3"], s["F6"]),
+]
+check("table summary", all(l in out.splitlines() for l in want_lines), out)
+check("table port", "  port %d: %.1f m/s at %.1f Hz" % (s["VPPEAK_PORT"], s["VPPEAK"], s["VPPEAK_F"]) in out, out)
+check("table rounded for the saw", re.search(r"^D +50\.0 mm", out, re.M) and re.search(r"^LVD +\d+\.\d mm", out, re.M),
+      out)
+
+# The table's digits are rounded as every output's fixed digits are: to the
+# nearest, a tie to the even digit (40.125 Hz, 51.25 mm).
+status, out, err = run(["--vb", "60", "--f1", "40.125", "--d", "5.125", "--format", "table"])
+check("table ties to even", re.search(r"^F1 +40\.12 Hz", out, re.M) and re.search(r"^D +51\.2 mm", out, re.M), out)
+
+# A driver or a drive far outside any loudspeaker's gives numbers that cannot
+# be written: no simulation, status 1, never digits that are not the model's.
+for args in (["--fs", "1e300"], ["--vas", "1e-300"], ["--sd", "1e300"], ["--re", "1e-300"],
+             ["--le", "1e300"], ["--voltage", "1e300"], ["--voltage", "1e20"], ["--power", "1e30"],
+             ["--xmax", "1e20"]):
+    for form in ("text", "json", "csv", "table"):
+        status, out, err = run(DESIGN + DRIVER + args + ["--response", "--format", form])
+        check("out of range %s %s" % (args, form), status == 1 and "no simulation" in err and "null" not in out
+              and not re.search(r"\b(1000000000\.00|nan|inf)\b", out + err), (status, out[-300:], err))
+status, out, err = run(DESIGN + DRIVER + ["--voltage", "1e9", "--format", "json"])
+check("a large drive as it is", status == 0 and "at 1000000000.00 V" in err, err)
+
+# --- Warnings ---------------------------------------------------------------------
+status, out, err = run(DESIGN + DRIVER)
+check("no warning at 2.83 V", status == 0 and err == "", err)
+for args, words in ((["--voltage", "3.5"], ["passes Xmax (6.000 mm)", "at most %.2f V" % s["VMAX_X"]]),
+                    (["--voltage", "20"], ["passes Xmax", "5 % of the speed of sound", "port 2",
+                                           "at most %.2f V" % s["VMAX_VP"]]),
+                    (["--power", "20", "--xmax", "30"], ["5 % of the speed of sound"])):
+    status, out, err = run(DESIGN + DRIVER + args)
+    warned = [l for l in err.splitlines() if l.startswith("dualreflex: warning: ")]
+    check("warnings %s" % args, status == 0 and all(any(w in l for l in warned) for w in words), err)
+    if "--xmax" in args:
+        check("no Xmax warning " + " ".join(args), "Xmax" not in err, err)
+    got = json_of(DESIGN + DRIVER + args)
+    check("json warnings %s" % args, ["dualreflex: warning: " + w for w in got["warnings"]] == warned,
+          (got["warnings"], warned))
+
+# --- Usage errors: status 2, naming the parameter ----------------------------------
+no_fs = ["--qts", "0.38", "--qes", "0.45", "--vas", "95", "--re", "5.6", "--sd", "214"]
+usage = [
+    ("missing Fs", DESIGN + no_fs, "--fs"),
+    ("zero Re", DESIGN + DRIVER + ["--re", "0"], "--re"),
+    ("negative Sd", DESIGN + DRIVER + ["--sd", "-214"], "--sd"),
+    ("Q disagree", DESIGN + DRIVER + ["--qms", "5"], "Qts"),
+    ("bad unit", DESIGN + DRIVER + ["--vas", "95X"], "--vas"),
+    ("unit of another", DESIGN + DRIVER + ["--vas", "95mm"], "--vas"),
+    ("response without driver", DESIGN + ["--response"], "--response"),
+    ("voltage and power", DESIGN + DRIVER + ["--voltage", "3", "--power", "1"], "--power"),
+    ("bad voltage", DESIGN + DRIVER + ["--voltage", "-3"], "--voltage"),
+    ("freq backwards", DESIGN + DRIVER + ["--freq", "500:10"], "--freq"),
+    ("freq no colon", DESIGN + DRIVER + ["--freq", "500"], "--freq"),
+    ("freq word", DESIGN + DRIVER + ["--freq", "a:b"], "--freq"),
+    ("per-octave fraction", DESIGN + DRIVER + ["--per-octave", "2.5"], "--per-octave"),
+    ("per-octave zero", DESIGN + DRIVER + ["--per-octave", "0"], "--per-octave"),
+    ("ql negative", DESIGN + DRIVER + ["--ql", "-1"], "--ql"),
+    ("qp word", DESIGN + DRIVER + ["--qp", "lots"], "--qp"),
+]
+for name, args, named in usage:
+    status, out, err = run(args)
+    check("usage " + name, status == 2 and out == "" and named in err.splitlines()[0] if err else False,
+          "%d %r" % (status, err))
+for args in (["--ql", "inf"], ["--qp", "INF"], ["--ql", "Inf", "--qp", "inf"]):
+    status, out, err = run(DESIGN + DRIVER + args)
+    check("inf accepted %s" % args, status == 0 and err == "", (status, err))
+check("inf means lossless", json_of(DESIGN + DRIVER + ["--ql", "inf", "--qp", "inf"])["summary"] !=
+      base["summary"])
+
+# --- Values with units equal the same in datasheet units ---------------------------
+for with_unit, bare in ((["--vas", "95L"], ["--vas", "95"]),
+                        (["--vas", "3.35ft3"], ["--vas", repr(3.35 * 28.316846592)]),
+                        (["--sd", "51in2"], ["--sd", repr(51 * 6.4516)]),
+                        (["--xmax", "0.3in"], ["--xmax", "7.62"]),
+                        (["--le", "0.9mH"], ["--le", "0.9"]),
+                        (["--le", "900uH"], ["--le", "0.9"]),
+                        (["--fs", "38Hz"], ["--fs", "38"]),
+                        (["--re", "5.6 ohm"], ["--re", "5.6"])):
+    one = run(DESIGN + DRIVER + with_unit + ["--response", "--format", "json"])
+    other = run(DESIGN + DRIVER + bare + ["--response", "--format", "json"])
+    check("unit %s" % with_unit, one == other and one[0] == 0, (one[0], one[2], other[2]))
+
+# --- The driver file -------------------------------------------------------------
+work = tempfile.mkdtemp()
+driver_file = os.path.join(work, "woofer.txt")
+with open(driver_file, "w") as f:
+    f.write("# a 10-inch woofer\n\nFs = 38   # Hz\nqts=0.38\n  qes = 0.45\nvas = 3.35ft3\n"
+            "re = 5.6\nsd = 51in2\n\nxmax = 0.3in\nle = 0.9mH\n")
+from_file = run(DESIGN + ["--driver", driver_file, "--response", "--format", "json"])
+from_options = run(DESIGN + ["--fs", "38", "--qts", "0.38", "--qes", "0.45", "--vas", "3.35ft3", "--re", "5.6",
+                             "--sd", "51in2", "--xmax", "0.3in", "--le", "0.9mH", "--response", "--format", "json"])
+check("driver file", from_file == from_options and from_file[0] == 0, from_file[2])
+over = run(DESIGN + ["--driver", driver_file, "--re", "8", "--format", "json"])
+check("options over the driver file", over[0] == 0 and json.loads(over[1])["summary"] !=
+      json.loads(from_file[1])["summary"], over)
+with open(driver_file, "a") as f:
+    f.write("bl = 9.5\n")
+status, out, err = run(DESIGN + ["--driver", driver_file])
+check("driver file unknown name", status == 2 and driver_file + ":12" in err and "bl" in err, (status, err))
+with open(driver_file, "w") as f:
+    f.write("fs 38\n")
+status, out, err = run(DESIGN + ["--driver", driver_file])
+check("driver file no pair", status == 2 and driver_file + ":1" in err, (status, err))
+status, out, err = run(DESIGN + ["--driver", os.path.join(work, "none.txt")])
+check("driver file missing", status == 2 and "none.txt" in err, (status, err))
+
+# --- Batch columns ------------------------------------------------------------------
+batch = os.path.join(work, "designs.csv")
+with open(batch, "w") as f:
+    f.write("name,units,vb,f1,d,fs,qts,qes,vas,re,sd,xmax\n"
+            "own,metric,60,40,5,38,0.38,0.45,95L,5.6,214,6\n"
+            "run's,metric,60,40,5,,,,,,,\n"
+            "re 8,metric,60,40,5,,,,,8,,\n"
+            "bad,metric,60,40,5,,,,95X,,,\n"
+            "huge,metric,60,40,5,1e300,,,,,,\n"
+            "after,metric,60,40,5,38,0.38,0.45,95,5.6,214,6\n")
+status, out, err = run(["--batch", batch, "--format", "json"] + DRIVER + ["--vas", "50"])
+got = {d["name"]: d for d in map(json.loads, out.splitlines())}
+check("batch status", status == 1, status)
+check("batch rows go on", list(got) == ["own", "run's", "re 8", "after"], list(got))
+check("batch out of range", re.search(re.escape(batch) + r":6: no simulation", err), err)
+check("batch own driver", got.get("own", {}).get("summary") == json_of(DESIGN + DRIVER)["summary"],
+      got.get("own"))
+check("batch the run's driver", got.get("run's", {}).get("summary") ==
+      json_of(DESIGN + DRIVER + ["--vas", "50"])["summary"], got.get("run's"))
+check("batch one parameter over", got.get("re 8", {}).get("summary") ==
+      json_of(DESIGN + DRIVER + ["--vas", "50", "--re", "8"])["summary"], got.get("re 8"))
+check("batch bad parameter", re.search(re.escape(batch) + r":5: .*'95X'.*vas", err), err)
+status, out, err = run(["--batch", batch, "--format", "csv", "--response"] + DRIVER)
+designs = [r[0] for r in csv.reader(io.StringIO(out))][1:]
+check("batch csv response numbers the designs", sorted(set(designs)) == ["1", "2", "3", "6"], sorted(set(designs)))
+
+# A design whose ports have no length has nothing to simulate; the others go on.
+with open(batch, "w") as f:
+    f.write("name,units,vb,f1,d\nnone,metric,1000,200,10\nfine,metric,60,40,5\n")
+status, out, err = run(["--batch", batch, "--format", "json"] + DRIVER)
+check("LVD not positive", status == 1 and re.search(re.escape(batch) + r":2: no simulation: LVD is not positive", err)
+      and [d["name"] for d in map(json.loads, out.splitlines())] == ["fine"], (status, out, err))
+status, out, err = run(["--vb", "1000", "--f1", "200", "--d", "10"] + DRIVER)
+check("LVD not positive alone", status == 1 and "LVD is not positive" in err, (status, err))
+
+# --- Charts ----------------------------------------------------------------------
+status, out, err = run(DESIGN + DRIVER + ["--response", "--plot"])
+chart = out.splitlines()
+check("text chart", status == 0 and 5 < len(chart) <= 24 and all(len(l) <= 80 for l in chart)
+      and "SPL (dB)" in out and "F1 = 40 Hz" in out, out)
+svg = os.path.join(work, "response.svg")
+status, out, err = run(DESIGN + DRIVER + ["--response", "--plot=" + svg])
+check("svg status", status == 0, (status, err))
+try:
+    root = ET.parse(svg).getroot()
+    ns = "{http://www.w3.org/2000/svg}"
+    classes = {}
+    for element in root.iter():
+        for name in element.get("class", "").split():
+            classes.setdefault(name, []).append(element)
+    for name in ("spl", "excursion", "vp1", "vp2", "vp3", "impedance", "limit", "marker"):
+        check("svg " + name, name in classes, sorted(classes))
+    for name in ("spl", "excursion", "vp1", "vp2", "vp3", "impedance"):
+        lines_ = [e for e in classes.get(name, []) if e.tag == ns + "polyline"]
+        points = lines_[0].get("points", "").split() if lines_ else []
+        check("svg polyline " + name, len(points) == len(full["response"]), len(points))
+    check("svg two limit lines", len(classes.get("limit", [])) == 2, len(classes.get("limit", [])))
+except ET.ParseError as error:
+    check("svg parses", False, error)
+if shutil.which("rsvg-convert"):
+    png = os.path.join(work, "response.png")
+    rendered = subprocess.run(["rsvg-convert", "-o", png, svg], capture_output=True, timeout=60)
+    check("svg renders", rendered.returncode == 0 and os.path.getsize(png) > 1000, rendered.stderr)
+else:
+    check("rsvg-convert installed", os.environ.get("CI") != "true", "rsvg-convert is missing")
+shutil.rmtree(work)
+
+if failures:
+    print("\n".join("FAIL: " + f for f in failures))
+    sys.exit(1)
+print("driver designs agree with the reference model in every form")
