@@ -8,8 +8,10 @@ set(DUALREFLEX_FONT_LICENSE /usr/share/doc/fonts-dejavu-core/copyright CACHE FIL
   "The font's licence")
 
 # C++ exceptions carry the run-time errors; Emscripten leaves them off unless asked.
-target_compile_options(dualreflex_flags INTERFACE -fexceptions)
-target_link_options(dualreflex_flags INTERFACE -fexceptions)
+# Optimized for size across all the libraries at link time, as the whole page
+# is a download.
+target_compile_options(dualreflex_flags INTERFACE -fexceptions -flto -Oz)
+target_link_options(dualreflex_flags INTERFACE -fexceptions -flto -Oz)
 
 dualreflex_layer(dualreflex_web
   src/web/page.cpp
@@ -20,21 +22,20 @@ dualreflex_layer(dualreflex_web
 target_link_libraries(dualreflex_web PUBLIC dualreflex_web_rules dualreflex_printer)
 
 # The screen's program (web_main.cpp) and, for the builder's panel, the
-# command line's own code run on an argument vector (web_command.cpp).
-add_executable(dualreflex_page src/web_main.cpp src/web_command.cpp)
+# command line's own code run on an argument vector (web_command.cpp), in one
+# module.
+add_library(dualreflex_page_screen OBJECT src/web_main.cpp)
+target_link_libraries(dualreflex_page_screen PUBLIC dualreflex_calculator dualreflex_web)
+add_library(dualreflex_page_command OBJECT src/web_command.cpp)
+target_link_libraries(dualreflex_page_command PUBLIC dualreflex_cli)
+add_executable(dualreflex_page $<TARGET_OBJECTS:dualreflex_page_screen> $<TARGET_OBJECTS:dualreflex_page_command>)
 target_link_libraries(dualreflex_page PRIVATE dualreflex_calculator dualreflex_cli dualreflex_web)
 set_target_properties(dualreflex_page PROPERTIES OUTPUT_NAME dualreflex SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${DUALREFLEX_WEB_SITE})
-# Asyncify lets the program wait for keys and tones in plain blocking calls
-# while the browser runs on. No threads: the page works from any static host.
-target_link_options(dualreflex_page PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web
-  -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
-  -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
 
 # The Python with Debian's fonttools (python3-fonttools, python3-brotli), which
-# cuts the font down; Debian's own first, before any other python3 on PATH.
+# cuts the font down and lists the functions below; Debian's own first, before
+# any other python3 on PATH.
 find_program(DUALREFLEX_SITE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(DUALREFLEX_SITE_PYTHON python3)
 execute_process(COMMAND ${DUALREFLEX_SITE_PYTHON} -c "import fontTools.subset, brotli"
@@ -43,8 +44,35 @@ if(fonttools_missing)
   message(FATAL_ERROR "${DUALREFLEX_SITE_PYTHON} has no fontTools with WOFF2: "
     "run scripts/install-deps.sh web (python3-fonttools, python3-brotli)")
 endif()
-
 set(site_source ${PROJECT_SOURCE_DIR}/src/web/site)
+
+# Asyncify lets the program wait for keys and tones in plain blocking calls
+# while the browser runs on. No threads: the page works from any static host.
+# The command line's code never waits, so Asyncify leaves its functions as
+# they are (the list that asyncify_remove.py makes of the libraries); that
+# keeps the module about a quarter smaller.
+set(asyncify_remove ${CMAKE_CURRENT_BINARY_DIR}/asyncify_remove.txt)
+add_custom_command(OUTPUT ${asyncify_remove}
+  COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/asyncify_remove.py ${CMAKE_NM} ${asyncify_remove}
+    $<TARGET_OBJECTS:dualreflex_page_command> $<TARGET_FILE:dualreflex_cli> $<TARGET_FILE:dualreflex_chart>
+    $<TARGET_FILE:dualreflex_acoustics>
+    --others $<TARGET_OBJECTS:dualreflex_page_screen> $<TARGET_FILE:dualreflex_calculator>
+    $<TARGET_FILE:dualreflex_web> $<TARGET_FILE:dualreflex_printer> $<TARGET_FILE:dualreflex_web_rules>
+    $<TARGET_FILE:dualreflex_console> $<TARGET_FILE:dualreflex_base>
+  DEPENDS ${site_source}/asyncify_remove.py dualreflex_page_command dualreflex_page_screen dualreflex_cli
+    dualreflex_chart dualreflex_acoustics dualreflex_calculator dualreflex_web dualreflex_printer
+    dualreflex_web_rules dualreflex_console dualreflex_base
+  COMMAND_EXPAND_LISTS VERBATIM)
+add_custom_target(dualreflex_asyncify_remove DEPENDS ${asyncify_remove})
+add_dependencies(dualreflex_page dualreflex_asyncify_remove)
+set_property(TARGET dualreflex_page APPEND PROPERTY LINK_DEPENDS ${asyncify_remove})
+target_link_options(dualreflex_page PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_REMOVE=@${asyncify_remove}
+  -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
+  -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
+
 set(page_files index.html style.css page.js panel.js manifest.webmanifest)
 set(site_files)
 foreach(file ${page_files})
