@@ -152,7 +152,8 @@ serve: web
 	cd $(WEB_BUILD) && python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1
 
 # The page in headless Chromium, checked against the terminal build: the
-# program's sessions, then the page around it (layout, phone, offline, reports).
+# program's sessions, the page around it (layout, phone, offline, reports),
+# then the builder's panel against the terminal build's own output.
 test-web: build web
 	for session in web_session web_app web_panel; do \
 	  node tests/web/$$session.mjs $(WEB_BUILD) $(BUILD)/dualreflex; status=$$?; \
