@@ -52,9 +52,11 @@ using DriverTexts = std::array<std::optional<std::string>, kDriverParameterCount
 /// The parameter a name stands for ("fs", "Fs", "VAS"); empty for none.
 std::optional<DriverParameter> driverParameterNamed(std::string_view name);
 
-/// A decimal number as typed (blanks around it taken), exactly rounded to
-/// double the same way on every machine; empty when it is no decimal number
-/// as a whole. Only digits, a point, a sign and an exponent E are taken.
+/// A decimal number as typed (blanks around it taken), as a double made the
+/// same way on every machine: correctly rounded where its digits and power
+/// of ten are exact (every datasheet value: up to 15 digits, 10^-22 to
+/// 10^22); empty when it is no decimal number as a whole. Only digits, a
+/// point, a sign and an exponent E are taken.
 std::optional<double> readDecimalDouble(std::string_view text);
 
 /// The value of a parameter in SI units, a bare number in the datasheet

@@ -10,6 +10,7 @@
 
 #include "calculator/design.h"
 #include "cli/batch_reader.h"
+#include "cli/fixed_text.h"
 
 namespace dualreflex {
 namespace {
@@ -54,6 +55,34 @@ struct TextCase {
   const char* text;
   const char* encoded;
 };
+
+TEST(OutputDigits, RoundToTheirLastDigitAndAreAllWrittenForALargeValue) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {1.25, 1, "1.2"},  // ties to even
+           {1.35, 1, "1.4"},
+           {-0.001, 2, "0.00"},  // never "-0.00"
+           {-2.5, 0, "-2"},
+           {0.0005, 3, "0.000"},
+           {7, 3, "7.000"},
+           {123456.789, 2, "123456.79"},
+           {5683971366908.76, 2, "5683971366908.76"},  // 10^15 units of the last digit and more
+           {1e17, 2, "100000000000000000.00"},
+           {-1e17, 2, "-100000000000000000.00"},
+           {1e20, 0, "100000000000000000000"},
+           {0x1p70, 0, "1180591620717411303424"},
+           {0x1p70, 2, "1180591620717411303424.00"},
+           {inf, 2, "null"},
+           {-inf, 0, "null"},
+           {std::nan(""), 1, "null"},
+       })
+    EXPECT_EQ(fixedText(c.value, c.decimals), c.text) << c.value;
+}
 
 TEST(JsonString, EscapesQuoteBackslashAndControlCodes) {
   // clang-format off

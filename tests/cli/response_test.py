@@ -223,15 +223,24 @@ check("table rounded for the saw", re.search(r"^D +50\.0 mm", out, re.M) and re.
 status, out, err = run(["--vb", "60", "--f1", "40.125", "--d", "5.125", "--format", "table"])
 check("table ties to even", re.search(r"^F1 +40\.12 Hz", out, re.M) and re.search(r"^D +51\.2 mm", out, re.M), out)
 
-# A driver or a drive far outside any loudspeaker's gives numbers that cannot
-# be written: no simulation, status 1, never digits that are not the model's.
+# A driver far outside any loudspeaker's takes the circuit beyond double's
+# range: no simulation, status 1, never digits that are not the model's.
 for args in (["--fs", "1e300"], ["--vas", "1e-300"], ["--sd", "1e300"], ["--re", "1e-300"],
-             ["--le", "1e300"], ["--voltage", "1e300"], ["--voltage", "1e20"], ["--power", "1e30"],
-             ["--xmax", "1e20"]):
+             ["--le", "1e300"], ["--voltage", "1e300"]):
     for form in ("text", "json", "csv", "table"):
         status, out, err = run(DESIGN + DRIVER + args + ["--response", "--format", form])
         check("out of range %s %s" % (args, form), status == 1 and "no simulation" in err and "null" not in out
               and not re.search(r"\b(1000000000\.00|nan|inf)\b", out + err), (status, out[-300:], err))
+# A drive or an Xmax far beyond any real one is the same linear circuit: its
+# numbers, however large, are written with every digit, never clamped (the
+# plain drive's digits, rounded to 0.001 mm and 0.01 V, bound the ratios).
+plain = json_of(DESIGN + DRIVER + ["--xmax", "6", "--response"])
+for args, scale in ((["--voltage", "1e20"], 1e20 / 2.83), (["--power", "1e30"], math.sqrt(1e30 * 5.6) / 2.83)):
+    big = json_of(DESIGN + DRIVER + ["--xmax", "6", "--response"] + args)
+    check("large drive %s" % args, all(abs(b["X"] / (p["X"] * scale) - 1) < 1e-3 and b["SPL"] > 200
+                                       for b, p in zip(big["response"], plain["response"]) if p["X"] > 1), big["summary"])
+big = json_of(DESIGN + DRIVER + ["--xmax", "1e20"])
+check("large xmax", abs(big["summary"]["VMAX_X"] / (plain["summary"]["VMAX_X"] * 1e20 / 6) - 1) < 2e-3, big["summary"])
 status, out, err = run(DESIGN + DRIVER + ["--voltage", "1e9", "--format", "json"])
 check("a large drive as it is", status == 0 and "at 1000000000.00 V" in err, err)
 
