@@ -7,11 +7,13 @@ The screen's program waits for keys and tones through Asyncify, which would
 make every function that might be on the way to such a wait able to stop and
 resume, and that doubles the code. The command line's code (the libraries
 and objects before --others) never waits, and the screen's program never
-calls it: the functions that only those files define are listed in OUTPUT (one a line),
-for -sASYNCIFY_REMOVE=@OUTPUT. A function that any other file defines too
-(a template or an inline function the screen's code may use) stays out of
-the list, and so does one that another file calls. NM is llvm-nm; the names
-are demangled, as Asyncify reads them, and cut to wildcards (pattern()).
+calls it: the functions that only those files define are listed in OUTPUT
+(one a line), for -sASYNCIFY_REMOVE=@OUTPUT. A function that any other file
+defines too (a template or an inline function the screen's code may use)
+stays out of the list, and so does one that another file calls. NM is
+llvm-nm (the files may be LLVM bitcode); the names are demangled, as
+Asyncify reads them, and cut to wildcards (pattern()), a class or namespace
+that only the command line has as one (scopes()).
 """
 import re
 import subprocess
@@ -59,24 +61,43 @@ def matches(wildcards, name):
     return re.fullmatch('.*'.join(re.escape(part) for part in wildcards.split('*')), name, re.S) is not None
 
 
+def scopes(wildcards):
+    """The scopes around the function of `wildcards`, outermost first past
+    the project's own, each as the wildcards of all that it holds:
+    'a::B::f(*)*' gives 'a::B::*'."""
+    parts, depth, start = [], 0, 0
+    head = wildcards[:-len('(*)*')]
+    for at, c in enumerate(head):
+        depth += c in '(<[' or -(c in ')>]')
+        if depth == 0 and head.startswith('::', at) and at > start:
+            parts.append(head[start:at])
+            start = at + 2
+    return ['::'.join(parts[:n]) + '::*' for n in range(2, len(parts) + 1)]
+
+
 def main(nm, output, *files):
     if '--others' not in files:
         sys.exit(__doc__)
     split = files.index('--others')
     others = functions(nm, files[split + 1:], used=True)
     # The project's own functions: the templates of the standard library that
-    # only the command line uses are left as they are (the list would be too
-    # long for the command line of the optimizer).
+    # only the command line uses are left as they are.
     removed = {name for name in functions(nm, files[:split]) - others
                if name.startswith(('dualreflex::', 'dualreflex_'))}
+
+    def alone(wildcards):
+        literal = wildcards.split('*', 1)[0]
+        return not any(matches(wildcards, other) for other in others if other.startswith(literal))
+
     patterns = set()
     for name in removed:
         wildcards = pattern(name)
-        if wildcards is None:
+        if wildcards is None or not alone(wildcards):
             continue
-        literal = wildcards.split('*', 1)[0]
-        if not any(matches(wildcards, other) for other in others if other.startswith(literal)):
-            patterns.add(wildcards)
+        # A whole class or namespace that only the command line has is one
+        # pattern: fewer names to match, and fewer that the optimizer finds
+        # inlined away and warns of.
+        patterns.add(next((scope for scope in scopes(wildcards) if balanced(scope) and alone(scope)), wildcards))
     with open(output, 'w', encoding='utf-8') as f:
         f.write(''.join(f'{p}\n' for p in sorted(patterns)))
 
