@@ -70,6 +70,8 @@ target_link_options(dualreflex_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_REMOVE=@${asyncify_remove}
   -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
+  # The small allocator (the page allocates little), and no setjmp anywhere.
+  -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0
   -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
 
