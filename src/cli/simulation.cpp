@@ -131,6 +131,7 @@ bool printable(const Simulation& s) {
 }  // namespace
 
 bool SimulationSettings::hasDriver() const {
+  if (driverFile) return true;
   for (const auto& p : driver)
     if (p) return true;
   return false;
@@ -149,6 +150,7 @@ std::optional<std::string> readSimulationSettings(const Options& options, Simula
     const auto file = readDriverFile(*options.driverFile, problem);
     if (!file) return "--driver: " + problem;
     settings.driver = *file;
+    settings.driverFile = true;
   }
   settings.driver = overlaid(settings.driver, options.driver);
   if (options.voltage) {

@@ -21,11 +21,12 @@ struct ComputedDesign;
 /// The run's choices for the simulation, the same for every design.
 struct SimulationSettings {
   DriverTexts driver;  // --driver FILE, then the options over it
+  bool driverFile = false;  // --driver given: a driver even when the file names no parameter
   std::optional<double> voltage, power;
   double Ql = 10, Qp = 100;
   std::vector<double> frequencies;
   bool response = false;
-  /// Whether any driver parameter is given for the run.
+  /// Whether the run is given a driver: a driver file, or any parameter.
   bool hasDriver() const;
 };
 

@@ -284,6 +284,10 @@ for name, args, named in usage:
     status, out, err = run(args)
     check("usage " + name, status == 2 and out == "" and named in err.splitlines()[0] if err else False,
           "%d %r" % (status, err))
+# A value past double's range is too large, not "not positive".
+for args in (["--fs", "1e400"], ["--vas", "1E999L"]):
+    status, out, err = run(DESIGN + DRIVER + args)
+    check("too large %s" % args, status == 2 and "too large" in err and "positive" not in err, (status, err))
 for args in (["--ql", "inf"], ["--qp", "INF"], ["--ql", "Inf", "--qp", "inf"]):
     status, out, err = run(DESIGN + DRIVER + args)
     check("inf accepted %s" % args, status == 0 and err == "", (status, err))
@@ -324,6 +328,13 @@ with open(driver_file, "w") as f:
     f.write("fs 38\n")
 status, out, err = run(DESIGN + ["--driver", driver_file])
 check("driver file no pair", status == 2 and driver_file + ":1" in err, (status, err))
+# A driver file that names no parameter is a driver with every one missing,
+# never a run without a driver.
+with open(driver_file, "w") as f:
+    f.write("# nothing yet\n\n")
+for args in ([], ["--response", "--format", "csv"]):
+    status, out, err = run(DESIGN + ["--driver", driver_file] + args)
+    check("driver file empty %s" % args, status == 2 and out == "" and "--fs" in err, (status, out, err))
 status, out, err = run(DESIGN + ["--driver", os.path.join(work, "none.txt")])
 check("driver file missing", status == 2 and "none.txt" in err, (status, err))
 
