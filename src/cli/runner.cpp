@@ -138,7 +138,8 @@ std::optional<std::string> Runner::readSettings() {
 // when it cannot be one.
 std::optional<std::string> Runner::readRunDriver(bool rowsMayComplete) {
   columns_.summary = simulation_.hasDriver() || rowsMayComplete;
-  if (!simulation_.hasDriver() || rowsMayComplete) return std::nullopt;
+  if (!simulation_.hasDriver()) return std::nullopt;
+  if (rowsMayComplete) return driverValuesProblem(simulation_.driver);
   std::string problem;
   driver_ = readDriver(simulation_.driver, false, problem);
   if (!driver_) return problem;

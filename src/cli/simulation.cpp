@@ -189,29 +189,53 @@ std::optional<std::string> readSimulationSettings(const Options& options, Simula
   return std::nullopt;
 }
 
-std::optional<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, std::string& problem) {
-  const auto nameOf = [asColumns](const DriverParameterRow& row) {
-    return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
-  };
+namespace {
+
+std::string nameOf(const DriverParameterRow& row, bool asColumns) {
+  return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
+}
+
+// The datasheet of the parameters as typed; empty, with the words, when one
+// is not a value.
+std::optional<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColumns, std::string& problem) {
   std::optional<double> values[kDriverParameterCount];
   for (int p = 0; p < kDriverParameterCount; ++p) {
     if (!texts[p]) continue;
     const DriverParameterRow& row = kDriverParameters[p];
-    values[p] = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row), problem);
+    values[p] = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row, asColumns), problem);
     if (!values[p]) return std::nullopt;
   }
   using P = DriverParameter;
   const auto at = [&](P p) { return values[static_cast<int>(p)]; };
-  const acoustics::Datasheet sheet{at(P::Fs), at(P::Qes), at(P::Qms), at(P::Qts), at(P::Vas),
-                                   at(P::Re),  at(P::Le),  at(P::Sd),  at(P::Xmax)};
-  const auto driver = acoustics::completeDatasheet(sheet);
+  return acoustics::Datasheet{at(P::Fs), at(P::Qes), at(P::Qms), at(P::Qts), at(P::Vas),
+                              at(P::Re),  at(P::Le),  at(P::Sd),  at(P::Xmax)};
+}
+
+std::string wordsOf(const acoustics::DatasheetError& error, bool asColumns) {
+  const auto parameter = driverParameterNamed(error.parameter);
+  return "the driver's " + error.parameter +
+         (parameter ? " (" + nameOf(rowOf(*parameter), asColumns) + ")" : std::string()) + " " + error.problem;
+}
+
+}  // namespace
+
+std::optional<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, std::string& problem) {
+  const auto sheet = readDatasheet(texts, asColumns, problem);
+  if (!sheet) return std::nullopt;
+  const auto driver = acoustics::completeDatasheet(*sheet);
   if (const auto* error = std::get_if<acoustics::DatasheetError>(&driver)) {
-    const auto parameter = driverParameterNamed(error->parameter);
-    problem = "the driver's " + error->parameter +
-              (parameter ? " (" + nameOf(rowOf(*parameter)) + ")" : std::string()) + " " + error->problem;
+    problem = wordsOf(*error, asColumns);
     return std::nullopt;
   }
   return std::get<acoustics::Driver>(driver);
+}
+
+std::optional<std::string> driverValuesProblem(const DriverTexts& texts) {
+  std::string problem;
+  const auto sheet = readDatasheet(texts, false, problem);
+  if (!sheet) return problem;
+  if (const auto error = acoustics::valueProblem(*sheet)) return wordsOf(*error, false);
+  return std::nullopt;
 }
 
 std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics::Driver& driver,

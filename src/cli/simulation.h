@@ -42,6 +42,11 @@ DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over);
 /// not positive, not a value or disagrees with the others.
 std::optional<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, std::string& problem);
 
+/// The words for the first parameter typed that is not a value or not
+/// positive, as options name them ("--fs"), whatever is missing: the run's
+/// parameters that a batch's rows complete.
+std::optional<std::string> driverValuesProblem(const DriverTexts& texts);
+
 /// One design with its driver: the response on the run's grid and its summary.
 struct Simulation {
   acoustics::Driver driver;

@@ -360,6 +360,12 @@ check("batch the run's driver", got.get("run's", {}).get("summary") ==
 check("batch one parameter over", got.get("re 8", {}).get("summary") ==
       json_of(DESIGN + DRIVER + ["--vas", "50", "--re", "8"])["summary"], got.get("re 8"))
 check("batch bad parameter", re.search(re.escape(batch) + r":5: .*'95X'.*vas", err), err)
+# The run's own values are read whole before the rows complete them: one
+# that cannot be is a usage error, never a failure of every row.
+for args in (["--le", "abc"], ["--xmax", "-1"], ["--re", "1e400"]):
+    status, out, err = run(["--batch", batch, "--format", "csv"] + args)
+    check("batch run's bad value %s" % args, status == 2 and out == "" and args[0] in err
+          and "column" not in err, (status, err))
 status, out, err = run(["--batch", batch, "--format", "csv", "--response"] + DRIVER)
 designs = [r[0] for r in csv.reader(io.StringIO(out))][1:]
 check("batch csv response numbers the designs", sorted(set(designs)) == ["1", "2", "3", "6"], sorted(set(designs)))
