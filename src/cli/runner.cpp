@@ -68,6 +68,7 @@ class Runner {
   std::optional<Produced> produce(const DesignRequest& request, Naming naming, const std::string& where);
   void print(const DesignRecord& record, const std::string& where);
   bool deliver(const Produced& produced);
+  bool chartHere() const;
   bool startResults();
   int finish(int status);
   void warn(const std::string& where, const std::vector<std::string>& warnings);
@@ -253,9 +254,15 @@ void Runner::sayHeldWarnings() {
   held_.clear();
 }
 
-// The CSV header, once, before the first row.
+// Whether a --plot chart on standard output takes the place of the results there.
+bool Runner::chartHere() const {
+  return options_.plot && options_.plot->empty() && outputs_.resultsOnStandardOutput();
+}
+
+// The CSV header, once, before the first row (none where the chart stands
+// in for the results).
 bool Runner::startResults() {
-  if (options_.format != OutputFormat::csv || outputs_.report() == outputs_.results()) return true;
+  if (options_.format != OutputFormat::csv || outputs_.report() == outputs_.results() || chartHere()) return true;
   return outputs_.write(outputs_.results(), csvHeader(columns_));
 }
 
@@ -265,8 +272,7 @@ bool Runner::startResults() {
 bool Runner::deliver(const Produced& produced) {
   if (outputs_.failed()) return false;
   if (outputs_.report() != nullptr && !outputs_.write(outputs_.report(), produced.report)) return false;
-  const bool chartHere = options_.plot && options_.plot->empty() && outputs_.resultsOnStandardOutput();
-  if (outputs_.report() != outputs_.results() && !chartHere) {
+  if (outputs_.report() != outputs_.results() && !chartHere()) {
     const bool blocks = options_.format == OutputFormat::text || options_.format == OutputFormat::table;
     if (blocks && !first_ && !outputs_.write(outputs_.results(), "\n"))
       return false;
