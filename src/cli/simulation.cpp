@@ -64,8 +64,9 @@ double lengthOfMetres(double metres, UnitSystem units) {
 }
 const char* lengthUnit(UnitSystem units) { return units == UnitSystem::metric ? "cm" : "in"; }
 
-std::string optionalFixed(const std::optional<double>& value, int decimals, const char* none) {
-  return value ? fixedText(*value, decimals) : std::string(none);
+// Where the level reaches `drop` ("-3 dB at 45.0 Hz"), or that the grid starts above it.
+std::string levelPoint(const char* drop, const std::optional<double>& hertz) {
+  return std::string(drop) + (hertz ? " at " + fixedText(*hertz, 1) + " Hz" : " below the range");
 }
 
 // The summary's values, in the order of its CSV columns and JSON keys: the
@@ -411,8 +412,7 @@ std::string summaryTable(const Simulation& s) {
   const char* unit = lengthUnit(s.units);
   std::string table = "with the driver, at " + fixedText(s.V, 2) + " V:\n";
   table += "  level " + fixedText(m.L0, 1) + " dB at 1 m (mass-controlled, half space)\n";
-  table += "  -3 dB at " + optionalFixed(m.F3, 1, "(below the range)") + " Hz, -6 dB at " +
-           optionalFixed(m.F6, 1, "(below the range)") + " Hz\n";
+  table += "  " + levelPoint("-3 dB", m.F3) + ", " + levelPoint("-6 dB", m.F6) + "\n";
   table += "  cone: " + fixedText(m.XPEAK, 2) + " mm at " + fixedText(m.XPEAK_F, 1) + " Hz" +
            (m.VMAX_X ? ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V" : std::string()) + "\n";
   table += "  port " + std::to_string(m.VPPEAK_PORT) + ": " + fixedText(m.VPPEAK, 1) + " m/s at " +

@@ -215,6 +215,9 @@ want_lines = [
 ]
 check("table summary", all(l in out.splitlines() for l in want_lines), out)
 check("table port", "  port %d: %.1f m/s at %.1f Hz" % (s["VPPEAK_PORT"], s["VPPEAK"], s["VPPEAK_F"]) in out, out)
+status, out, err = run(DESIGN + DRIVER + ["--format", "table", "--freq", "40:500"])
+check("table level points above the range", status == 0 and
+      re.search(r"^  -3 dB at \d+\.\d Hz, -6 dB below the range$", out, re.M), out)
 check("table rounded for the saw", re.search(r"^D +50\.0 mm", out, re.M) and re.search(r"^LVD +\d+\.\d mm", out, re.M),
       out)
 
