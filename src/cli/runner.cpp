@@ -87,7 +87,7 @@ class Runner {
   SimulationSettings simulation_;
   std::optional<acoustics::Driver> driver_;  // the run's, when given on the command line or by a file
   std::optional<Simulation> charted_;       // --plot with --response: the design's response
-  int designs_ = 0;                          // designs begun so far
+  int designs_ = 0;                          // designs and rows begun so far
   CsvColumns columns_;
   bool first_ = true;
   // Printing stops for the rest of the run at the first printer fault.
@@ -190,6 +190,7 @@ std::optional<Runner::Produced> Runner::produce(const DesignRequest& request, Na
   const auto beyondLimits = [&](Given given, const Value& value) {
     messages_.warnBeyondLimits(where, value, nameOf(given, naming));
   };
+  const int number = ++designs_;  // its place, whether it fails or not
   beyondLimits(Given::VB, request.VB);
   beyondLimits(Given::F1, request.F1);
   if (request.W) {
@@ -200,7 +201,7 @@ std::optional<Runner::Produced> Runner::produce(const DesignRequest& request, Na
   }
   try {
     ComputedDesign design = computeRequest(request, settings_, naming);
-    design.number = ++designs_;
+    design.number = number;
     if (!simulateDesign(design, request, where)) return std::nullopt;
     warn(where, design.warnings);
     for (std::string& warning : design.warnings) warning.insert(0, where);
@@ -404,7 +405,10 @@ int Runner::runBatch() {
     const std::string where = source + ":" + std::to_string(record->line) + ": ";
     std::string problem;
     const auto request = columns.requestOf(*record, problem);
-    if (!request) messages_.say(where, problem);
+    if (!request) {
+      messages_.say(where, problem);
+      ++designs_;  // the row keeps its place
+    }
     const auto produced = request ? produce(*request, Naming::column, where) : std::nullopt;
     if (outputs_.failed() || (produced && !deliver(*produced))) return finish(1);
     failed = failed || !produced;

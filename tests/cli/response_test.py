@@ -373,6 +373,16 @@ status, out, err = run(["--batch", batch, "--format", "csv", "--response"] + DRI
 designs = [r[0] for r in csv.reader(io.StringIO(out))][1:]
 check("batch csv response numbers the designs", sorted(set(designs)) == ["1", "2", "3", "6"], sorted(set(designs)))
 
+# A row or a sweep's value that fails before its design is computed (bad
+# units, too few fields, a design that stops) keeps its place in the numbers.
+with open(batch, "w") as f:
+    f.write("name,units,vb,f1,d\na,metric,60,40,5\nb,furlongs,60,40,5\nc,metric,60,40\n"
+            "z,metric,0,40,5\ne,metric,60,40,5\n")
+for args, want in ((["--batch", batch], ["1", "5"]), (["--vb", "0:120:60", "--f1", "40", "--d", "5"], ["2", "3"])):
+    status, out, err = run(args + DRIVER + ["--response", "--format", "csv", "--freq", "40:40"])
+    numbers = [r[0] for r in csv.reader(io.StringIO(out))][1:]
+    check("design numbers keep their places %s" % args[:2], status == 1 and numbers == want, (numbers, err))
+
 # A design whose ports have no length has nothing to simulate; the others go on.
 with open(batch, "w") as f:
     f.write("name,units,vb,f1,d\nnone,metric,1000,200,10\nfine,metric,60,40,5\n")
