@@ -38,7 +38,11 @@ Air airAtSpeed(double c) {
   return {T, c, airAtTemperature(T).rho};
 }
 
-std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
+namespace {
+
+// The datasheet's first problem: a required value missing (when `complete`),
+// or a value given that is not finite and positive (Le: not negative).
+std::optional<DatasheetError> firstProblem(const Datasheet& sheet, bool complete) {
   struct Entry {
     const char* name;
     const std::optional<double>& value;
@@ -54,13 +58,22 @@ std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
   };
   for (const Entry& entry : entries) {
     if (!entry.value) {
-      if (entry.required) return DatasheetError{entry.name, "missing"};
+      if (entry.required && complete) return DatasheetError{entry.name, "missing"};
       continue;
     }
     const double x = *entry.value;
     if (entry.zeroAllowed ? !(x >= 0 && std::isfinite(x)) : !positive(x))
       return DatasheetError{entry.name, entry.zeroAllowed ? "must not be negative" : "must be positive"};
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DatasheetError> valueProblem(const Datasheet& sheet) { return firstProblem(sheet, false); }
+
+std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
+  if (auto problem = firstProblem(sheet, true)) return *problem;
 
   Driver driver{*sheet.Fs, 0, 0, *sheet.Vas, *sheet.Re, sheet.Le.value_or(0), *sheet.Sd, sheet.Xmax};
   const std::optional<double>& Qes = sheet.Qes;

@@ -76,6 +76,10 @@ struct DatasheetError {
 /// Every value given must be finite and positive (Le: not negative).
 std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet);
 
+/// The first value given that completeDatasheet would refuse on its own (not
+/// finite and positive; Le: negative), whatever is missing.
+std::optional<DatasheetError> valueProblem(const Datasheet& sheet);
+
 /// The box of a design, SI: chambers V1 and V2 (m^3); each port's area A
 /// (m^2), length LVD (m) and diameter D (m; the equivalent diameter of a
 /// slot); K the end correction in diameters; F1 the lower tuning (Hz, sets

@@ -52,7 +52,7 @@ std::vector<double> gridFrequencies(const Grid& grid) {
   const double last = grid.high * (1 + kGridTolerance);
   for (int k = 0;; ++k) {
     const double f = grid.low * portableExp2(static_cast<double>(k) / grid.perOctave);
-    if (!(f <= last)) break;
+    if (!(f <= last) || !std::isfinite(f)) break;  // a HIGH near double's top: no endless infinities
     frequencies.push_back(f);
   }
   return frequencies;

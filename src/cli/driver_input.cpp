@@ -1,6 +1,7 @@
 #include "cli/driver_input.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -125,6 +126,11 @@ std::optional<double> readDriverValue(DriverParameter parameter, std::string_vie
   double number = 0;
   const std::size_t length = readNumber(value, number);
   const std::string_view unit = trimmed(value.substr(length));
+  // A number past double's range (1E400) is too large, not "not positive".
+  if (length > 0 && !std::isfinite(number)) {
+    problem = "invalid value '" + excerpt(text) + "' for " + name + ": too large a number";
+    return std::nullopt;
+  }
   if (length > 0 && unit.empty()) return number * row.SI;
   if (length > 0) {
     for (const UnitSuffix& suffix : row.suffixes) {

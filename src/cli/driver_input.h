@@ -61,7 +61,8 @@ std::optional<double> readDecimalDouble(std::string_view text);
 
 /// The value of a parameter in SI units, a bare number in the datasheet
 /// unit; empty, with the reason in `problem` (the value named `name`), when
-/// it is no number with one of the parameter's units.
+/// it is no number with one of the parameter's units, or one past double's
+/// range.
 std::optional<double> readDriverValue(DriverParameter parameter, std::string_view text,
                                       const std::string& name, std::string& problem);
 

@@ -336,7 +336,9 @@ standard error says so, with the port size that would give a positive length.
 With a driver (its parameters in datasheet units, a value perhaps with its
 unit: 95L, 3.35ft3, 51in2, 0.3in, 0.9mH), each design gets a summary of how
 the driver sounds in the box, and --response its response on a logarithmic
-grid of frequencies; batch files may give the parameters as columns.
+grid of frequencies; batch files may give the parameters as columns. The
+driver's values and those of --voltage, --power, --ql, --qp, --freq and
+--per-octave are decimal numbers (38, 1.2E-4), not the dialogue's.
 
 Exit status: 0 on success, 1 when a design or the printer failed, 2 on a
 usage error.

@@ -68,6 +68,7 @@ class Runner {
   std::optional<Produced> produce(const DesignRequest& request, Naming naming, const std::string& where);
   void print(const DesignRecord& record, const std::string& where);
   bool deliver(const Produced& produced);
+  bool chartHere() const;
   bool startResults();
   int finish(int status);
   void warn(const std::string& where, const std::vector<std::string>& warnings);
@@ -86,7 +87,7 @@ class Runner {
   SimulationSettings simulation_;
   std::optional<acoustics::Driver> driver_;  // the run's, when given on the command line or by a file
   std::optional<Simulation> charted_;       // --plot with --response: the design's response
-  int designs_ = 0;                          // designs begun so far
+  int designs_ = 0;                          // designs and rows begun so far
   CsvColumns columns_;
   bool first_ = true;
   // Printing stops for the rest of the run at the first printer fault.
@@ -138,7 +139,8 @@ std::optional<std::string> Runner::readSettings() {
 // when it cannot be one.
 std::optional<std::string> Runner::readRunDriver(bool rowsMayComplete) {
   columns_.summary = simulation_.hasDriver() || rowsMayComplete;
-  if (!simulation_.hasDriver() || rowsMayComplete) return std::nullopt;
+  if (!simulation_.hasDriver()) return std::nullopt;
+  if (rowsMayComplete) return driverValuesProblem(simulation_.driver);
   std::string problem;
   driver_ = readDriver(simulation_.driver, false, problem);
   if (!driver_) return problem;
@@ -188,6 +190,7 @@ std::optional<Runner::Produced> Runner::produce(const DesignRequest& request, Na
   const auto beyondLimits = [&](Given given, const Value& value) {
     messages_.warnBeyondLimits(where, value, nameOf(given, naming));
   };
+  const int number = ++designs_;  // its place, whether it fails or not
   beyondLimits(Given::VB, request.VB);
   beyondLimits(Given::F1, request.F1);
   if (request.W) {
@@ -198,7 +201,7 @@ std::optional<Runner::Produced> Runner::produce(const DesignRequest& request, Na
   }
   try {
     ComputedDesign design = computeRequest(request, settings_, naming);
-    design.number = ++designs_;
+    design.number = number;
     if (!simulateDesign(design, request, where)) return std::nullopt;
     warn(where, design.warnings);
     for (std::string& warning : design.warnings) warning.insert(0, where);
@@ -252,9 +255,15 @@ void Runner::sayHeldWarnings() {
   held_.clear();
 }
 
-// The CSV header, once, before the first row.
+// Whether a --plot chart on standard output takes the place of the results there.
+bool Runner::chartHere() const {
+  return options_.plot && options_.plot->empty() && outputs_.resultsOnStandardOutput();
+}
+
+// The CSV header, once, before the first row (none where the chart stands
+// in for the results).
 bool Runner::startResults() {
-  if (options_.format != OutputFormat::csv || outputs_.report() == outputs_.results()) return true;
+  if (options_.format != OutputFormat::csv || outputs_.report() == outputs_.results() || chartHere()) return true;
   return outputs_.write(outputs_.results(), csvHeader(columns_));
 }
 
@@ -264,8 +273,7 @@ bool Runner::startResults() {
 bool Runner::deliver(const Produced& produced) {
   if (outputs_.failed()) return false;
   if (outputs_.report() != nullptr && !outputs_.write(outputs_.report(), produced.report)) return false;
-  const bool chartHere = options_.plot && options_.plot->empty() && outputs_.resultsOnStandardOutput();
-  if (outputs_.report() != outputs_.results() && !chartHere) {
+  if (outputs_.report() != outputs_.results() && !chartHere()) {
     const bool blocks = options_.format == OutputFormat::text || options_.format == OutputFormat::table;
     if (blocks && !first_ && !outputs_.write(outputs_.results(), "\n"))
       return false;
@@ -397,7 +405,10 @@ int Runner::runBatch() {
     const std::string where = source + ":" + std::to_string(record->line) + ": ";
     std::string problem;
     const auto request = columns.requestOf(*record, problem);
-    if (!request) messages_.say(where, problem);
+    if (!request) {
+      messages_.say(where, problem);
+      ++designs_;  // the row keeps its place
+    }
     const auto produced = request ? produce(*request, Naming::column, where) : std::nullopt;
     if (outputs_.failed() || (produced && !deliver(*produced))) return finish(1);
     failed = failed || !produced;

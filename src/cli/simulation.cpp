@@ -64,8 +64,9 @@ double lengthOfMetres(double metres, UnitSystem units) {
 }
 const char* lengthUnit(UnitSystem units) { return units == UnitSystem::metric ? "cm" : "in"; }
 
-std::string optionalFixed(const std::optional<double>& value, int decimals, const char* none) {
-  return value ? fixedText(*value, decimals) : std::string(none);
+// Where the level reaches `drop` ("-3 dB at 45.0 Hz"), or that the grid starts above it.
+std::string levelPoint(const char* drop, const std::optional<double>& hertz) {
+  return std::string(drop) + (hertz ? " at " + fixedText(*hertz, 1) + " Hz" : " below the range");
 }
 
 // The summary's values, in the order of its CSV columns and JSON keys: the
@@ -131,6 +132,7 @@ bool printable(const Simulation& s) {
 }  // namespace
 
 bool SimulationSettings::hasDriver() const {
+  if (driverFile) return true;
   for (const auto& p : driver)
     if (p) return true;
   return false;
@@ -149,6 +151,7 @@ std::optional<std::string> readSimulationSettings(const Options& options, Simula
     const auto file = readDriverFile(*options.driverFile, problem);
     if (!file) return "--driver: " + problem;
     settings.driver = *file;
+    settings.driverFile = true;
   }
   settings.driver = overlaid(settings.driver, options.driver);
   if (options.voltage) {
@@ -187,29 +190,53 @@ std::optional<std::string> readSimulationSettings(const Options& options, Simula
   return std::nullopt;
 }
 
-std::optional<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, std::string& problem) {
-  const auto nameOf = [asColumns](const DriverParameterRow& row) {
-    return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
-  };
+namespace {
+
+std::string nameOf(const DriverParameterRow& row, bool asColumns) {
+  return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
+}
+
+// The datasheet of the parameters as typed; empty, with the words, when one
+// is not a value.
+std::optional<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColumns, std::string& problem) {
   std::optional<double> values[kDriverParameterCount];
   for (int p = 0; p < kDriverParameterCount; ++p) {
     if (!texts[p]) continue;
     const DriverParameterRow& row = kDriverParameters[p];
-    values[p] = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row), problem);
+    values[p] = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row, asColumns), problem);
     if (!values[p]) return std::nullopt;
   }
   using P = DriverParameter;
   const auto at = [&](P p) { return values[static_cast<int>(p)]; };
-  const acoustics::Datasheet sheet{at(P::Fs), at(P::Qes), at(P::Qms), at(P::Qts), at(P::Vas),
-                                   at(P::Re),  at(P::Le),  at(P::Sd),  at(P::Xmax)};
-  const auto driver = acoustics::completeDatasheet(sheet);
+  return acoustics::Datasheet{at(P::Fs), at(P::Qes), at(P::Qms), at(P::Qts), at(P::Vas),
+                              at(P::Re),  at(P::Le),  at(P::Sd),  at(P::Xmax)};
+}
+
+std::string wordsOf(const acoustics::DatasheetError& error, bool asColumns) {
+  const auto parameter = driverParameterNamed(error.parameter);
+  return "the driver's " + error.parameter +
+         (parameter ? " (" + nameOf(rowOf(*parameter), asColumns) + ")" : std::string()) + " " + error.problem;
+}
+
+}  // namespace
+
+std::optional<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, std::string& problem) {
+  const auto sheet = readDatasheet(texts, asColumns, problem);
+  if (!sheet) return std::nullopt;
+  const auto driver = acoustics::completeDatasheet(*sheet);
   if (const auto* error = std::get_if<acoustics::DatasheetError>(&driver)) {
-    const auto parameter = driverParameterNamed(error->parameter);
-    problem = "the driver's " + error->parameter +
-              (parameter ? " (" + nameOf(rowOf(*parameter)) + ")" : std::string()) + " " + error->problem;
+    problem = wordsOf(*error, asColumns);
     return std::nullopt;
   }
   return std::get<acoustics::Driver>(driver);
+}
+
+std::optional<std::string> driverValuesProblem(const DriverTexts& texts) {
+  std::string problem;
+  const auto sheet = readDatasheet(texts, false, problem);
+  if (!sheet) return problem;
+  if (const auto error = acoustics::valueProblem(*sheet)) return wordsOf(*error, false);
+  return std::nullopt;
 }
 
 std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics::Driver& driver,
@@ -385,8 +412,7 @@ std::string summaryTable(const Simulation& s) {
   const char* unit = lengthUnit(s.units);
   std::string table = "with the driver, at " + fixedText(s.V, 2) + " V:\n";
   table += "  level " + fixedText(m.L0, 1) + " dB at 1 m (mass-controlled, half space)\n";
-  table += "  -3 dB at " + optionalFixed(m.F3, 1, "(below the range)") + " Hz, -6 dB at " +
-           optionalFixed(m.F6, 1, "(below the range)") + " Hz\n";
+  table += "  " + levelPoint("-3 dB", m.F3) + ", " + levelPoint("-6 dB", m.F6) + "\n";
   table += "  cone: " + fixedText(m.XPEAK, 2) + " mm at " + fixedText(m.XPEAK_F, 1) + " Hz" +
            (m.VMAX_X ? ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V" : std::string()) + "\n";
   table += "  port " + std::to_string(m.VPPEAK_PORT) + ": " + fixedText(m.VPPEAK, 1) + " m/s at " +

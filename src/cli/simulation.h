@@ -21,11 +21,12 @@ struct ComputedDesign;
 /// The run's choices for the simulation, the same for every design.
 struct SimulationSettings {
   DriverTexts driver;  // --driver FILE, then the options over it
+  bool driverFile = false;  // --driver given: a driver even when the file names no parameter
   std::optional<double> voltage, power;
   double Ql = 10, Qp = 100;
   std::vector<double> frequencies;
   bool response = false;
-  /// Whether any driver parameter is given for the run.
+  /// Whether the run is given a driver: a driver file, or any parameter.
   bool hasDriver() const;
 };
 
@@ -40,6 +41,11 @@ DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over);
 /// parameter (as an option "--fs", or as a column "fs"), when one is missing,
 /// not positive, not a value or disagrees with the others.
 std::optional<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, std::string& problem);
+
+/// The words for the first parameter typed that is not a value or not
+/// positive, as options name them ("--fs"), whatever is missing: the run's
+/// parameters that a batch's rows complete.
+std::optional<std::string> driverValuesProblem(const DriverTexts& texts);
 
 /// One design with its driver: the response on the run's grid and its summary.
 struct Simulation {

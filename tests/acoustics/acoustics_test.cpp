@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -191,6 +192,8 @@ TEST(Grid, OctavesAreExactAndTheTopIsIncludedWhenOnTheGrid) {
       {{100, 10, 24}, 0, 0},
       {{10, 500, 0}, 0, 0},
       {{0, 500, 24}, 0, 0},
+      // The top of double's range: the grid ends where the next point overflows.
+      {{1e308, std::numeric_limits<double>::max(), 24}, 21, 1e308 * std::exp2(20.0 / 24)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.grid.low) + ":" + std::to_string(c.grid.high) + "/" +

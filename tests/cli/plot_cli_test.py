@@ -59,6 +59,12 @@ for args, quantity, unit, lvd_unit in SWEEPS:
             failures.append(f"{args} --plot in {locale}: status {status}, {err!r}\n"
                             f"{out.decode(errors='replace')}\nexpected\n{expected.decode()}")
 
+# The chart stands in for the results on standard output in every format:
+# no CSV header above it.
+for extra in (["--format", "csv"], ["--format", "csv", "-o", "-"]):
+    if run(SWEEPS[0][0] + ["--plot"] + extra)[:2] != run(SWEEPS[0][0] + ["--plot"])[:2]:
+        failures.append(f"--plot {extra}: not the chart alone")
+
 rows = designs(SWEEPS[0][0])
 if [row["LVD"] for row in rows][:3] != ["-0.5442705750465393", "-0.1770823895931244",
                                         "1.101564884185791"]:

@@ -215,6 +215,9 @@ want_lines = [
 ]
 check("table summary", all(l in out.splitlines() for l in want_lines), out)
 check("table port", "  port %d: %.1f m/s at %.1f Hz" % (s["VPPEAK_PORT"], s["VPPEAK"], s["VPPEAK_F"]) in out, out)
+status, out, err = run(DESIGN + DRIVER + ["--format", "table", "--freq", "40:500"])
+check("table level points above the range", status == 0 and
+      re.search(r"^  -3 dB at \d+\.\d Hz, -6 dB below the range$", out, re.M), out)
 check("table rounded for the saw", re.search(r"^D +50\.0 mm", out, re.M) and re.search(r"^LVD +\d+\.\d mm", out, re.M),
       out)
 
@@ -284,6 +287,10 @@ for name, args, named in usage:
     status, out, err = run(args)
     check("usage " + name, status == 2 and out == "" and named in err.splitlines()[0] if err else False,
           "%d %r" % (status, err))
+# A value past double's range is too large, not "not positive".
+for args in (["--fs", "1e400"], ["--vas", "1E999L"]):
+    status, out, err = run(DESIGN + DRIVER + args)
+    check("too large %s" % args, status == 2 and "too large" in err and "positive" not in err, (status, err))
 for args in (["--ql", "inf"], ["--qp", "INF"], ["--ql", "Inf", "--qp", "inf"]):
     status, out, err = run(DESIGN + DRIVER + args)
     check("inf accepted %s" % args, status == 0 and err == "", (status, err))
@@ -324,6 +331,13 @@ with open(driver_file, "w") as f:
     f.write("fs 38\n")
 status, out, err = run(DESIGN + ["--driver", driver_file])
 check("driver file no pair", status == 2 and driver_file + ":1" in err, (status, err))
+# A driver file that names no parameter is a driver with every one missing,
+# never a run without a driver.
+with open(driver_file, "w") as f:
+    f.write("# nothing yet\n\n")
+for args in ([], ["--response", "--format", "csv"]):
+    status, out, err = run(DESIGN + ["--driver", driver_file] + args)
+    check("driver file empty %s" % args, status == 2 and out == "" and "--fs" in err, (status, out, err))
 status, out, err = run(DESIGN + ["--driver", os.path.join(work, "none.txt")])
 check("driver file missing", status == 2 and "none.txt" in err, (status, err))
 
@@ -349,9 +363,25 @@ check("batch the run's driver", got.get("run's", {}).get("summary") ==
 check("batch one parameter over", got.get("re 8", {}).get("summary") ==
       json_of(DESIGN + DRIVER + ["--vas", "50", "--re", "8"])["summary"], got.get("re 8"))
 check("batch bad parameter", re.search(re.escape(batch) + r":5: .*'95X'.*vas", err), err)
+# The run's own values are read whole before the rows complete them: one
+# that cannot be is a usage error, never a failure of every row.
+for args in (["--le", "abc"], ["--xmax", "-1"], ["--re", "1e400"]):
+    status, out, err = run(["--batch", batch, "--format", "csv"] + args)
+    check("batch run's bad value %s" % args, status == 2 and out == "" and args[0] in err
+          and "column" not in err, (status, err))
 status, out, err = run(["--batch", batch, "--format", "csv", "--response"] + DRIVER)
 designs = [r[0] for r in csv.reader(io.StringIO(out))][1:]
 check("batch csv response numbers the designs", sorted(set(designs)) == ["1", "2", "3", "6"], sorted(set(designs)))
+
+# A row or a sweep's value that fails before its design is computed (bad
+# units, too few fields, a design that stops) keeps its place in the numbers.
+with open(batch, "w") as f:
+    f.write("name,units,vb,f1,d\na,metric,60,40,5\nb,furlongs,60,40,5\nc,metric,60,40\n"
+            "z,metric,0,40,5\ne,metric,60,40,5\n")
+for args, want in ((["--batch", batch], ["1", "5"]), (["--vb", "0:120:60", "--f1", "40", "--d", "5"], ["2", "3"])):
+    status, out, err = run(args + DRIVER + ["--response", "--format", "csv", "--freq", "40:40"])
+    numbers = [r[0] for r in csv.reader(io.StringIO(out))][1:]
+    check("design numbers keep their places %s" % args[:2], status == 1 and numbers == want, (numbers, err))
 
 # A design whose ports have no length has nothing to simulate; the others go on.
 with open(batch, "w") as f:
@@ -367,6 +397,7 @@ status, out, err = run(DESIGN + DRIVER + ["--response", "--plot"])
 chart = out.splitlines()
 check("text chart", status == 0 and 5 < len(chart) <= 24 and all(len(l) <= 80 for l in chart)
       and "SPL (dB)" in out and "F1 = 40 Hz" in out, out)
+check("text chart alone in csv", run(DESIGN + DRIVER + ["--response", "--plot", "--format", "csv"])[:2] == (status, out))
 svg = os.path.join(work, "response.svg")
 status, out, err = run(DESIGN + DRIVER + ["--response", "--plot=" + svg])
 check("svg status", status == 0, (status, err))
