@@ -282,7 +282,10 @@ std::string formatted(OutputFormat format, const ComputedDesign& design, const C
       return object;
     }
     case OutputFormat::table:
-      return builderTable(design) + (design.simulation ? summaryTable(*design.simulation) : "");
+      if (!design.simulation) return builderTable(design);
+      // The response's rows as the text has them: they are already rounded.
+      return builderTable(design) + summaryTable(*design.simulation) +
+             (extra.response ? "\n" + responseText(*design.simulation) : "");
   }
   return {};
 }

@@ -308,10 +308,11 @@ std::string excerpt(std::string_view text) {
 std::string usageText() {
   return R"(Usage: dualreflex [-P DEST]
   or:  dualreflex --vb VB --f1 F1 (--d D | --slot WxH) [--imperial] [--name TEXT]
-                  [--end-correction K] [--temperature T] [--format text|csv|json]
-                  [-o FILE] [--report FILE|-] [--print] [-P DEST] [--plot[=FILE]]
+                  [--end-correction K] [--temperature T]
+                  [--format text|csv|json|table] [-o FILE] [--report FILE|-]
+                  [--print] [-P DEST] [--plot[=FILE]]
   or:  dualreflex --batch FILE|- [--end-correction K] [--temperature T]
-                  [--format text|csv|json] [-o FILE] [--report FILE|-]
+                  [--format text|csv|json|table] [-o FILE] [--report FILE|-]
                   [--print] [-P DEST]
   or:  dualreflex --vb VB --f1 F1 --d D (--driver FILE | --fs FS --qts QTS ...)
                   [--response] [--freq LOW:HIGH] [--voltage V | --power W]

@@ -221,6 +221,14 @@ check("table level points above the range", status == 0 and
 check("table rounded for the saw", re.search(r"^D +50\.0 mm", out, re.M) and re.search(r"^LVD +\d+\.\d mm", out, re.M),
       out)
 
+# With --response the builder's table ends with the text's response table.
+_, text_out, _ = run(DESIGN + DRIVER + ["--response", "--freq", "20:80", "--per-octave", "3"])
+status, table_out, err = run(DESIGN + DRIVER + ["--response", "--freq", "20:80", "--per-octave", "3",
+                                                "--format", "table"])
+response_part = text_out[text_out.index("\n\n", text_out.index("DMIN_VP")):]
+check("table with the response", status == 0 and err == "" and table_out.endswith(response_part) and
+      len([line for line in response_part.splitlines() if line]) == 2 + 7, (status, table_out, err))
+
 # The table's digits are rounded as every output's fixed digits are: to the
 # nearest, a tie to the even digit (40.125 Hz, 51.25 mm).
 status, out, err = run(["--vb", "60", "--f1", "40.125", "--d", "5.125", "--format", "table"])
