@@ -393,6 +393,6 @@
     program = module;
     start();
     // The builder's panel (panel.js) runs the command line in the same module.
-    if (window.dualreflexPanel) window.dualreflexPanel.attach(module);
+    if (window.dualreflexPanel) window.dualreflexPanel.attach(module, withText);
   }, failed);
 })();

@@ -6,7 +6,8 @@
 // exit status and its SVG chart are shown as they come. The form's state is
 // the page's address, so a design is shared by its link and the back button
 // steps through the designs computed. page.js hands the module over with
-// dualreflexPanel.attach once it has loaded.
+// dualreflexPanel.attach once it has loaded, with its way of handing a text
+// to the module.
 window.dualreflexPanel = (() => {
   const $ = id => document.getElementById(id);
   const panel = $('panel');
@@ -19,6 +20,7 @@ window.dualreflexPanel = (() => {
   const chartLink = chart.querySelector('a');
   const commandLine = $('command');
   let program = null;
+  let withText = null;  // page.js's: a text in the module's memory for one call
   let chartAddress = null;
   const chartFile = '/tmp/chart.svg';
 
@@ -85,16 +87,6 @@ window.dualreflexPanel = (() => {
   const decoder = new TextDecoder();
   const kept = which => program.HEAPU8.slice(program._dualreflex_kept(which),
     program._dualreflex_kept(which) + program._dualreflex_kept_size(which));
-  function withText(text, call) {
-    const size = program.lengthBytesUTF8(text) + 1;
-    const at = program._malloc(size);
-    program.stringToUTF8(text, at, size);
-    try {
-      return call(at);
-    } finally {
-      program._free(at);
-    }
-  }
   // Runs the command line; its exit status, standard output and error as
   // bytes, and the file that it wrote at `file`, if any.
   function run(args, file) {
@@ -179,8 +171,9 @@ window.dualreflexPanel = (() => {
   showState(initial);
   if (hasDesign(initial) || wide.matches) panel.open = true;
   return {
-    attach(module) {
+    attach(module, withTextOfPage) {
       program = module;
+      withText = withTextOfPage;
       fromAddress();
     },
   };
