@@ -17,23 +17,12 @@ import { pathToFileURL } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
-import { findChromium, serveSite } from './static_site.mjs';
+import { check, chromiumOrSkip, fail, finish } from './checks.mjs';
+import { serveSite } from './static_site.mjs';
 
 const [site, program] = process.argv.slice(2);
-const browserPath = findChromium();
-if (!browserPath) {
-  console.log('SKIP: no chromium on PATH');
-  process.exit(process.env.CI === 'true' ? 1 : 77);
-}
+const browserPath = chromiumOrSkip();
 
-let failures = 0;
-function fail(what, detail = '') {
-  failures += 1;
-  console.log(`FAIL: ${what}${detail ? `\n${detail}` : ''}`);
-}
-function check(condition, what, detail) {
-  if (!condition) fail(what, detail);
-}
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dualreflex-web-app-'));
 function terminalReport(...options) {
@@ -505,5 +494,4 @@ async function reportsKept(page) {
 await browser.close();
 server.close();
 fs.rmSync(work, { recursive: true, force: true });
-if (failures === 0) console.log('all web app checks passed');
-process.exit(failures > 0 ? 1 : 0);
+finish('all web app checks passed');

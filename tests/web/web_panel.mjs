@@ -16,23 +16,12 @@ import path from 'node:path';
 
 import { chromium } from 'playwright-core';
 
-import { findChromium, serveSite } from './static_site.mjs';
+import { check, chromiumOrSkip, fail, finish } from './checks.mjs';
+import { serveSite } from './static_site.mjs';
 
 const [site, program] = process.argv.slice(2);
-const browserPath = findChromium();
-if (!browserPath) {
-  console.log('SKIP: no chromium on PATH');
-  process.exit(process.env.CI === 'true' ? 1 : 77);
-}
+const browserPath = chromiumOrSkip();
 
-let failures = 0;
-function fail(what, detail = '') {
-  failures += 1;
-  console.log(`FAIL: ${what}${detail ? `\n${detail}` : ''}`);
-}
-function check(condition, what, detail) {
-  if (!condition) fail(what, detail);
-}
 const same = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
 const differ = (a, b) => `got:\n${Buffer.from(a).toString()}\nexpected:\n${Buffer.from(b).toString()}`;
 
@@ -304,5 +293,4 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
 await browser.close();
 server.close();
 fs.rmSync(work, { recursive: true, force: true });
-if (failures === 0) console.log('all panel checks passed');
-process.exit(failures > 0 ? 1 : 0);
+finish('all panel checks passed');

@@ -17,27 +17,16 @@ import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
-import { findChromium, serveSite } from './static_site.mjs';
+import { check, chromiumOrSkip, fail, finish } from './checks.mjs';
+import { serveSite } from './static_site.mjs';
 
 const [site, program] = process.argv.slice(2);
 const screens = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'screens');
 
-const browserPath = findChromium();
-if (!browserPath) {
-  console.log('SKIP: no chromium on PATH');
-  process.exit(process.env.CI === 'true' ? 1 : 77);
-}
+const browserPath = chromiumOrSkip();
 const server = await serveSite(site);
 const { url } = server;
 
-let failures = 0;
-function fail(what, detail = '') {
-  failures += 1;
-  console.log(`FAIL: ${what}${detail ? `\n${detail}` : ''}`);
-}
-function check(condition, what, detail) {
-  if (!condition) fail(what, detail);
-}
 
 // The report bytes that the terminal build sends to the printer.
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dualreflex-web-'));
@@ -273,5 +262,4 @@ await phone.close();
 await browser.close();
 server.close();
 fs.rmSync(work, { recursive: true, force: true });
-if (failures === 0) console.log('all web sessions passed');
-process.exit(failures > 0 ? 1 : 0);
+finish('all web sessions passed');
