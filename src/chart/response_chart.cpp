@@ -90,23 +90,13 @@ std::string responseTextChart(const ResponsePlot& plot, bool utf8) {
   };
 
   DotGrid dots(rows, width, utf8);
-  bool joined = false;
-  double lastColumn = 0, lastRow = 0;
   for (const auto& row : plot.rows) {
     if (!(isFinite(row.F) && row.F > 0 && isFinite(row.SPL))) {
-      joined = false;
+      dots.lift();
       continue;
     }
-    const double column = placeLog(fAxis, row.F, width * dots.dotsAcross());
-    const double line = placeLinear(y.hi, y.lo, row.SPL, rows * dots.dotsDown());
-    if (!joined) {
-      lastColumn = column;
-      lastRow = line;
-    }
-    dots.run(lastColumn, lastRow, column, line);
-    joined = true;
-    lastColumn = column;
-    lastRow = line;
+    dots.lineTo(placeLog(fAxis, row.F, width * dots.dotsAcross()),
+                placeLinear(y.hi, y.lo, row.SPL, rows * dots.dotsDown()));
   }
   std::vector<int> markers;
   for (const double f : {plot.F1, plot.F2}) {

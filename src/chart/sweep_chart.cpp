@@ -166,23 +166,12 @@ std::string textChart(const PlotSweep& sweep, bool utf8) {
   // The curve, a straight run of dots from design to design.
   DotGrid dots(rows, width, utf8);
   const LinearAxis down{y.hi, y.lo, 0, 0};  // rows count down from the top
-  bool joined = false;  // to the design before
-  double lastColumn = 0, lastRow = 0;
   for (const auto& p : d.points) {
     if (!finite(p)) {
-      joined = false;
+      dots.lift();
       continue;
     }
-    const double column = place(d.x, p.x, width * dots.dotsAcross());
-    const double row = place(down, p.LVD, rows * dots.dotsDown());
-    if (!joined) {
-      lastColumn = column;
-      lastRow = row;
-    }
-    dots.run(lastColumn, lastRow, column, row);
-    joined = true;
-    lastColumn = column;
-    lastRow = row;
+    dots.lineTo(place(d.x, p.x, width * dots.dotsAcross()), place(down, p.LVD, rows * dots.dotsDown()));
   }
 
   std::string chart = "LVD";

@@ -50,6 +50,17 @@ void DotGrid::run(double fromColumn, double fromRow, double toColumn, double toR
   }
 }
 
+void DotGrid::lineTo(double column, double row) {
+  if (!joined_) {
+    lastColumn_ = column;
+    lastRow_ = row;
+  }
+  run(lastColumn_, lastRow_, column, row);
+  joined_ = true;
+  lastColumn_ = column;
+  lastRow_ = row;
+}
+
 void DotGrid::append(std::string& line, int row, int column, const Glyphs& glyphs) const {
   if (across_ == 2) {
     appendUtf8(line, 0x2800 + cells_[row][column]);

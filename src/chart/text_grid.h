@@ -45,6 +45,11 @@ class DotGrid {
   void plot(long column, long row);
   /// A straight run of dots between two places in dots, none skipped.
   void run(double fromColumn, double fromRow, double toColumn, double toRow);
+  /// The curve on from its last place to this one; the first place of a
+  /// curve, or the first after lift(), is a dot of its own.
+  void lineTo(double column, double row);
+  /// Breaks the curve (a point that cannot be drawn): the next lineTo starts afresh.
+  void lift() { joined_ = false; }
   /// Whether the cell holds a dot.
   bool any(int row, int column) const { return cells_[row][column] != 0; }
   /// Appends the cell's glyph (a braille character or the ASCII point).
@@ -53,6 +58,8 @@ class DotGrid {
  private:
   int across_, down_;
   std::vector<std::vector<std::uint8_t>> cells_;
+  bool joined_ = false;
+  double lastColumn_ = 0, lastRow_ = 0;
 };
 
 /// Removes the trailing blanks.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "chart_text.h"
+
 namespace dualreflex {
 namespace {
 
@@ -210,18 +212,6 @@ TEST(ResponseSvg, TheLegendNamesThePortsInTheirCurvesColours) {
   }
   EXPECT_EQ(svg.find("scale("), std::string::npos);
   EXPECT_EQ(svg.find("vector-effect"), std::string::npos);
-}
-
-std::vector<std::string> linesOf(const std::string& chart) {
-  std::vector<std::string> lines;
-  std::istringstream in(chart);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::size_t columnsOf(const std::string& line) {
-  return std::count_if(line.begin(), line.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
 TEST(ResponseText, AStraightRiseOnTheLogAxisWithTheMarkers) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "chart_text.h"
+
 namespace dualreflex {
 namespace {
 
@@ -21,19 +23,6 @@ PlotSweep portSweep() {
            {7, 15.33074188232422}, {8, 21.16668128967285}}};
 }
 // clang-format on
-
-std::vector<std::string> linesOf(const std::string& chart) {
-  std::vector<std::string> lines;
-  std::istringstream in(chart);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Columns on a terminal: one a character (every glyph of the chart is narrow).
-std::size_t columnsOf(const std::string& line) {
-  return std::count_if(line.begin(), line.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
 
 TEST(TextChart, DrawsAKnownSweepInBrailleWithTheZeroLine) {
   EXPECT_EQ(textChart(portSweep(), true), R"(LVD (cm)
