@@ -2,9 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "cli/atomic_file.h"
 
@@ -12,16 +13,21 @@ namespace dualreflex {
 
 namespace {
 
-// The files committed, by name.
-std::map<std::string, std::string>& committed() {
-  static std::map<std::string, std::string> files;
+// The files committed, by name (a command writes three at most).
+std::vector<std::pair<std::string, std::string>>& committed() {
+  static std::vector<std::pair<std::string, std::string>> files;
   return files;
 }
 
 // The bytes written so far to each file not yet done, by its stream.
-std::map<std::FILE*, std::unique_ptr<std::string>>& pending() {
-  static std::map<std::FILE*, std::unique_ptr<std::string>> bytes;
+std::vector<std::pair<std::FILE*, std::unique_ptr<std::string>>>& pending() {
+  static std::vector<std::pair<std::FILE*, std::unique_ptr<std::string>>> bytes;
   return bytes;
+}
+
+template <typename Pairs, typename Key>
+auto find(Pairs& pairs, const Key& key) {
+  return std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == key; });
 }
 
 ssize_t append(void* bytes, const char* data, std::size_t size) {
@@ -32,7 +38,7 @@ ssize_t append(void* bytes, const char* data, std::size_t size) {
 }  // namespace
 
 std::optional<std::string> takeMemoryFile(const std::string& path) {
-  const auto found = committed().find(path);
+  const auto found = find(committed(), path);
   if (found == committed().end()) return std::nullopt;
   std::string bytes = std::move(found->second);
   committed().erase(found);
@@ -50,7 +56,7 @@ std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& path, std::strin
     return nullptr;
   }
   file->target_ = path;
-  pending()[file->stream_] = std::move(bytes);
+  pending().emplace_back(file->stream_, std::move(bytes));
   return file;
 }
 
@@ -59,7 +65,9 @@ AtomicFile::~AtomicFile() { discard(); }
 void AtomicFile::discard() {
   if (!stream_) return;
   // The bytes stay until the stream has closed: closing flushes into them.
-  const auto bytes = pending().extract(stream_);
+  const auto found = find(pending(), stream_);
+  const std::unique_ptr<std::string> bytes = std::move(found->second);
+  pending().erase(found);
   std::fclose(stream_);
   stream_ = nullptr;
 }
@@ -70,8 +78,10 @@ bool AtomicFile::commit(std::string& error) {
     discard();
     return false;
   }
-  committed()[target_] = std::move(*pending()[stream_]);
+  std::string bytes = std::move(*find(pending(), stream_)->second);
   discard();
+  if (const auto found = find(committed(), target_); found != committed().end()) committed().erase(found);
+  committed().emplace_back(target_, std::move(bytes));
   return true;
 }
 
