@@ -2,21 +2,21 @@
 // it an argument vector as a shell would, and gets back the bytes that the
 // terminal build would write to standard output and standard error, and its
 // exit status. The same option parser and the same designs run here; only the
-// streams are memory and the printer is none. A chart of --plot=FILE goes to
-// a file of the module's memory file system, which the page reads back.
+// streams are memory and the printer is none. A chart of --plot=FILE is kept
+// in memory under its name (memory_files.h), where the page takes it.
 #include <emscripten.h>
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/run_error.h"
 #include "cli/options.h"
 #include "cli/runner.h"
+#include "cli/memory_files.h"
 
 namespace {
 
@@ -54,6 +54,9 @@ class Collected {
   std::FILE* stream_;
 };
 
+// Standard input: always at its end, as /dev/null.
+ssize_t nothing(void*, char*, std::size_t) { return 0; }
+
 // The last command's standard output and error, and the last file read back.
 std::string kept[3];
 
@@ -72,22 +75,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  // A shell's usual mask: the module starts with 0777, which would leave
-  // every file it writes unreadable.
-  ::umask(022);
+  forgetMemoryFiles();  // the files of the command before
   int status = 0;
   Collected out, err;
   try {
     if (!out.stream() || !err.stream()) throw std::bad_alloc();
     ParsedCommandLine parsed = parseCommandLine(static_cast<int>(arguments.size()), argv.data());
     if (parsed.options && parsed.options->designMode) {
-      std::FILE* in = std::fopen("/dev/null", "r");
+      std::FILE* in = fopencookie(nullptr, "r", cookie_io_functions_t{nothing, nullptr, nullptr, nullptr});
+      if (!in) throw std::bad_alloc();
       NoPrinter printer;
       const auto printerWords = [](std::uint16_t number) {
         return number == error::kDeviceTimeout ? std::string("the web page has no printer") : std::string();
       };
       status = runDesigns(*parsed.options, Outlets{in, out.stream(), err.stream(), printer, printerWords});
-      if (in) std::fclose(in);
+      std::fclose(in);
     } else if (parsed.options) {
       // No design asked for: the dialogue is the screen's, beside the panel.
       std::fputs(usageErrorText("no design: give --vb, --f1 and --d (or --slot)").c_str(), err.stream());
@@ -98,7 +100,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
       status = parsed.exitStatus;
     }
   } catch (const std::bad_alloc&) {
-    std::fputs("dualreflex: out of memory\n", err.stream());
+    if (err.stream()) std::fputs("dualreflex: out of memory\n", err.stream());
     status = 1;
   }
   kept[0] = out.bytes();
@@ -106,17 +108,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
   return status;
 }
 
-/// Reads the file at `path` of the memory file system into dualreflex_kept(2)
-/// and removes it; its size, or -1 when there is none.
+/// Takes the file that the last command wrote to `path` into
+/// dualreflex_kept(2); its size, or -1 when there is none.
 extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_take_file(const char* path) {
-  kept[2].clear();
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return -1;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) kept[2].append(buffer, got);
-  std::fclose(file);
-  std::remove(path);
-  return static_cast<int>(kept[2].size());
+  std::optional<std::string> file = takeMemoryFile(path);
+  kept[2] = file ? std::move(*file) : std::string();
+  return file ? static_cast<int>(kept[2].size()) : -1;
 }
 
 /// The bytes kept: 0 standard output, 1 standard error, 2 the file read back.

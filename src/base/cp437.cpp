@@ -1,8 +1,9 @@
 #include "base/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 #include "base/utf8.h"
 
@@ -30,13 +31,15 @@ constexpr std::string_view kAsciiRows[16] = {
 
 struct Tables {
   std::array<char32_t, 256> glyph{};
-  std::unordered_map<char32_t, std::uint8_t> code;
+  // Typed characters back to their codes, in the order of the characters;
+  // the blank is 32, not 0.
+  std::array<std::pair<char32_t, std::uint8_t>, 255> code{};
   Tables() {
     std::size_t next = 0;
     for (const std::string_view row : kGlyphRows)
       forEachCharacter(row, [&](char32_t c) { glyph[next++] = c; });
-    // Typed characters map back to their codes; the blank is 32, not 0.
-    for (int c = 255; c >= 1; --c) code[glyph[c]] = static_cast<std::uint8_t>(c);
+    for (int c = 1; c <= 255; ++c) code[c - 1] = {glyph[c], static_cast<std::uint8_t>(c)};
+    std::sort(code.begin(), code.end());
   }
 };
 
@@ -53,9 +56,9 @@ char asciiStandIn(std::uint8_t code) { return kAsciiRows[code / 16][code % 16]; 
 
 std::optional<std::uint8_t> codeOf(char32_t character) {
   if (character < 0x80) return static_cast<std::uint8_t>(character);
-  const auto& map = tables().code;
-  const auto found = map.find(character);
-  if (found == map.end()) return std::nullopt;
+  const auto& codes = tables().code;
+  const auto found = std::lower_bound(codes.begin(), codes.end(), std::pair<char32_t, std::uint8_t>{character, 0});
+  if (found == codes.end() || found->first != character) return std::nullopt;
   return found->second;
 }
 

@@ -43,10 +43,11 @@ class AtomicFile {
 
   std::FILE* stream_ = nullptr;
   std::string target_;
-  int folder_ = -1;        // the target's folder, open while there is a temporary file
-  std::string temporary_;  // its name in the folder; empty when the target is written directly
-  unsigned mode_ = 0;
-  int slot_ = -1;  // the signal handler's record of the temporary file
+  // (The web page's files are memory, which has none of these.)
+  [[maybe_unused]] int folder_ = -1;  // the target's folder, open while there is a temporary file
+  std::string temporary_;             // its name in the folder; empty when the target is written directly
+  [[maybe_unused]] unsigned mode_ = 0;
+  [[maybe_unused]] int slot_ = -1;  // the signal handler's record of the temporary file
 };
 
 }  // namespace dualreflex

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <span>
 
 #include "base/cp437.h"
@@ -27,9 +26,10 @@ class Offscreen : public Display {
 };
 
 // A name with a bell in it beeps nowhere.
-class Silent : public Speaker {
+class Silent : public ToneSink {
  public:
-  void sound(const Tone&) override {}
+  void play(const Tone&) override {}
+  bool waitForTones() override { return true; }
 };
 
 // The printer that keeps the report's bytes.
@@ -50,7 +50,7 @@ const char* unitsName(UnitSystem units) {
 
 std::string resultsText(const DesignRecord& design) {
   static Offscreen display;
-  static TonePlayer tones(std::make_shared<Silent>());
+  static Silent tones;
   static Screen screen(display, tones);
   showResults(screen, design);
   // The results end two lines above the print question's line.

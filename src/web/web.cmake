@@ -11,7 +11,7 @@ set(DUALREFLEX_FONT_LICENSE /usr/share/doc/fonts-dejavu-core/copyright CACHE FIL
 # Optimized for size across all the libraries at link time, as the whole page
 # is a download.
 target_compile_options(dualreflex_flags INTERFACE -fexceptions -flto -Oz)
-target_link_options(dualreflex_flags INTERFACE -fexceptions -flto -Oz)
+target_link_options(dualreflex_flags INTERFACE -flto -Oz)
 
 dualreflex_layer(dualreflex_web
   src/web/page.cpp
@@ -48,9 +48,23 @@ set(site_source ${PROJECT_SOURCE_DIR}/src/web/site)
 
 # Asyncify lets the program wait for keys and tones in plain blocking calls
 # while the browser runs on. No threads: the page works from any static host.
+# Asyncify instruments only the functions that can be on the stack during
+# such a wait: those that call a wait directly, and the screen's own that
+# reach the keyboard or the tones through their interfaces (indirect calls,
+# which Asyncify is told to ignore otherwise). Every function of the classes
+# below is taken, and so are the functions that call one of them; a new
+# function that reaches a wait through an interface belongs here too (the
+# browser tests then hang at its first wait).
+set(asyncify_waits
+  "dualreflex::Screen::*"
+  "dualreflex::LineInput::*"
+  "dualreflex::Program::*"
+  "dualreflex::showResults(*)*")
+list(JOIN asyncify_waits "\n" asyncify_waits)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/asyncify_waits.txt "${asyncify_waits}\n")
 # The command line's code never waits, so Asyncify leaves its functions as
-# they are (the list that asyncify_remove.py makes of the libraries); that
-# keeps the module about a quarter smaller.
+# they are even where they catch (the list that asyncify_remove.py makes of
+# the libraries).
 set(asyncify_remove ${CMAKE_CURRENT_BINARY_DIR}/asyncify_remove.txt)
 add_custom_command(OUTPUT ${asyncify_remove}
   COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/asyncify_remove.py ${CMAKE_NM} ${asyncify_remove}
@@ -63,15 +77,46 @@ add_custom_command(OUTPUT ${asyncify_remove}
     dualreflex_chart dualreflex_acoustics dualreflex_calculator dualreflex_web dualreflex_printer
     dualreflex_web_rules dualreflex_console dualreflex_base
   COMMAND_EXPAND_LISTS VERBATIM)
-add_custom_target(dualreflex_asyncify_remove DEPENDS ${asyncify_remove})
-add_dependencies(dualreflex_page dualreflex_asyncify_remove)
-set_property(TARGET dualreflex_page APPEND PROPERTY LINK_DEPENDS ${asyncify_remove})
+
+# Emscripten's exceptions cost a call through JavaScript for every call that
+# an exception could pass, so only the functions that catch one are built to
+# catch: the list that catching_functions.py makes of the names below. An
+# exception passes the others without running their destructors, which only
+# leaks what they held, once, on the way to the catch that ends a design or
+# the program. (Native wasm exceptions would be cheap, but Asyncify cannot yet
+# instrument them.)
+set(catching
+  "dualreflex_run"
+  "dualreflex::Program::run()"
+  "dualreflex::LineInput::inputText(*"
+  "dualreflex::LineInput::keepLine(*"
+  "dualreflex_command"
+  "dualreflex::runDesigns(*"
+  "dualreflex::(anonymous namespace)::Runner::print(*"
+  "dualreflex::(anonymous namespace)::Runner::produce(*")
+set(catching_list ${CMAKE_CURRENT_BINARY_DIR}/catching_functions.txt)
+add_custom_command(OUTPUT ${catching_list}
+  COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/catching_functions.py ${CMAKE_NM} ${catching_list}
+    ${catching} --in $<TARGET_OBJECTS:dualreflex_page_command> $<TARGET_OBJECTS:dualreflex_page_screen>
+    $<TARGET_FILE:dualreflex_cli> $<TARGET_FILE:dualreflex_calculator> $<TARGET_FILE:dualreflex_console>
+  DEPENDS ${site_source}/catching_functions.py dualreflex_page_command dualreflex_page_screen dualreflex_cli
+    dualreflex_calculator dualreflex_console
+  COMMAND_EXPAND_LISTS VERBATIM)
+add_custom_target(dualreflex_link_lists DEPENDS ${asyncify_remove} ${catching_list})
+add_dependencies(dualreflex_page dualreflex_link_lists)
+set_property(TARGET dualreflex_page APPEND PROPERTY LINK_DEPENDS ${asyncify_remove} ${catching_list})
 target_link_options(dualreflex_page PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_REMOVE=@${asyncify_remove}
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_IGNORE_INDIRECT
+  # A catching function calls through JavaScript (invoke_*), and may wait.
+  "-sASYNCIFY_IMPORTS=[invoke_*]"
+  -sASYNCIFY_ADD=@${CMAKE_CURRENT_BINARY_DIR}/asyncify_waits.txt -sASYNCIFY_REMOVE=@${asyncify_remove}
+  -sEXCEPTION_CATCHING_ALLOWED=@${catching_list}
   -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
-  # The small allocator (the page allocates little), and no setjmp anywhere.
-  -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0
+  # The small allocator (the page allocates little), no setjmp anywhere, and
+  # no file system: the panel's files live in the module's memory
+  # (cli/memory_files.cpp).
+  -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
 

@@ -2,7 +2,8 @@
 
 #include <emscripten.h>
 
-#include <deque>
+#include <cstddef>
+#include <vector>
 
 #include "web/browser_keys.h"
 #include "web/page.h"
@@ -10,19 +11,26 @@
 namespace dualreflex {
 
 namespace {
-std::deque<KeyPress>& waitingKeys() {
-  static std::deque<KeyPress> keys;
-  return keys;
+// The keys that the page has handed in and the program has not yet read: a
+// text pasted at once may be long, so the read ones are dropped only when
+// all are read.
+struct WaitingKeys {
+  std::vector<KeyPress> keys;
+  std::size_t next = 0;
+};
+WaitingKeys& waitingKeys() {
+  static WaitingKeys waiting;
+  return waiting;
 }
 }  // namespace
 
-WebKeyboard::WebKeyboard() { waitingKeys().clear(); }
+WebKeyboard::WebKeyboard() { waitingKeys() = {}; }
 
 std::optional<KeyPress> WebKeyboard::nextKey() {
-  std::deque<KeyPress>& keys = waitingKeys();
-  while (keys.empty()) page::waitForKeys();
-  const KeyPress key = keys.front();
-  keys.pop_front();
+  WaitingKeys& waiting = waitingKeys();
+  while (waiting.next == waiting.keys.size()) page::waitForKeys();
+  const KeyPress key = waiting.keys[waiting.next++];
+  if (waiting.next == waiting.keys.size()) waiting = {};
   return key;
 }
 
@@ -34,7 +42,7 @@ EMSCRIPTEN_KEEPALIVE int dualreflex_key(const char* key, unsigned modifiers) {
   using namespace dualreflex;
   const BrowserKey browserKey = keyOfBrowserKey(key, modifiers);
   if (browserKey.key) {
-    waitingKeys().push_back(*browserKey.key);
+    waitingKeys().keys.push_back(*browserKey.key);
     page::keysArrived();
   }
   return browserKey.taken ? 1 : 0;
@@ -44,7 +52,8 @@ EMSCRIPTEN_KEEPALIVE void dualreflex_text(const char* text) {
   using namespace dualreflex;
   const std::vector<KeyPress> keys = keysOfText(text);
   if (keys.empty()) return;
-  waitingKeys().insert(waitingKeys().end(), keys.begin(), keys.end());
+  std::vector<KeyPress>& waiting = waitingKeys().keys;
+  waiting.insert(waiting.end(), keys.begin(), keys.end());
   page::keysArrived();
 }
 

@@ -12,7 +12,7 @@ constexpr double kEndMarginSeconds = std::chrono::duration<double>(TonePlayer::k
 }  // namespace
 
 void WebTones::forgetEnded(double now) {
-  while (!ends_.empty() && ends_.front() <= now) ends_.pop_front();
+  ends_.erase(ends_.begin(), std::find_if(ends_.begin(), ends_.end(), [now](double end) { return end > now; }));
 }
 
 void WebTones::play(const Tone& tone) {

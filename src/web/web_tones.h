@@ -1,5 +1,5 @@
 #pragma once
-#include <deque>
+#include <vector>
 
 #include "console/tone_player.h"
 
@@ -21,7 +21,7 @@ class WebTones : public ToneSink {
   /// Forgets the tones that have ended by audio time `now`.
   void forgetEnded(double now);
 
-  std::deque<double> ends_;  // of the tones scheduled, in order, on the audio clock
+  std::vector<double> ends_;  // of the tones scheduled, in order, on the audio clock
   bool stuck_ = false;
 };
 

@@ -161,6 +161,27 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
   }
 }
 
+// Designs that fail: each design's run-time error is caught where the
+// command line catches it, and a sweep goes on past it to the designs after,
+// as in the terminal.
+{
+  const cases = [
+    { query: '?vb=0&f1=40&d=5', args: ['--vb', '0', '--f1', '40', '--d', '5'] },
+    { query: '?vb=0:40:20&f1=40&d=5&format=csv', args: ['--vb', '0:40:20', '--f1', '40', '--d', '5', '--format', 'csv'] },
+  ];
+  for (const { query, args } of cases) {
+    const { context, page } = await open(query);
+    await computed(page);
+    const shown = await panelText(page);
+    const expected = terminal(args);
+    check(expected.status === 1, `${query}: a failed design for the terminal`, String(expected.status));
+    check(shown.out === expected.out.toString() && shown.err === expected.err.toString(),
+      `${query}: the panel shows the terminal's output and messages`,
+      differ(shown.out + shown.err, Buffer.concat([expected.out, expected.err])));
+    await context.close();
+  }
+}
+
 // 4. A design typed into the form: Enter computes it and puts it in the
 // address; another, and the back button steps back to the first (its
 // fields, its results, its address), forward to the second again.

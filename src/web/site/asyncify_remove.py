@@ -50,6 +50,8 @@ def pattern(name):
     for them (its overloads and lambdas too); each character that the list
     cannot hold (a comma, a dot, a question mark) a wildcard as well. None
     for a name that is no function, or whose brackets would not balance."""
+    if re.fullmatch(r'dualreflex_\w+', name):
+        return name  # one of the page's C functions
     start = name.replace('(anonymous namespace)', '_anonymous_namespace_').find('(')
     if start < 0 or re.search(r'operator(<|>|->|\(\))', name):
         return None

@@ -1,0 +1,88 @@
+#include "cli/memory_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "cli/atomic_file.h"
+
+namespace dualreflex {
+
+namespace {
+
+// The files committed, by name (a command writes three at most).
+std::vector<std::pair<std::string, std::string>>& committed() {
+  static std::vector<std::pair<std::string, std::string>> files;
+  return files;
+}
+
+// The bytes written so far to each file not yet done, by its stream.
+std::vector<std::pair<std::FILE*, std::unique_ptr<std::string>>>& pending() {
+  static std::vector<std::pair<std::FILE*, std::unique_ptr<std::string>>> bytes;
+  return bytes;
+}
+
+template <typename Pairs, typename Key>
+auto find(Pairs& pairs, const Key& key) {
+  return std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == key; });
+}
+
+ssize_t append(void* bytes, const char* data, std::size_t size) {
+  static_cast<std::string*>(bytes)->append(data, size);
+  return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+std::optional<std::string> takeMemoryFile(const std::string& path) {
+  const auto found = find(committed(), path);
+  if (found == committed().end()) return std::nullopt;
+  std::string bytes = std::move(found->second);
+  committed().erase(found);
+  return bytes;
+}
+
+void forgetMemoryFiles() { committed().clear(); }
+
+std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& path, std::string& error) {
+  std::unique_ptr<AtomicFile> file(new AtomicFile);
+  auto bytes = std::make_unique<std::string>();
+  file->stream_ = fopencookie(bytes.get(), "w", cookie_io_functions_t{nullptr, append, nullptr, nullptr});
+  if (!file->stream_) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  file->target_ = path;
+  pending().emplace_back(file->stream_, std::move(bytes));
+  return file;
+}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+void AtomicFile::discard() {
+  if (!stream_) return;
+  // The bytes stay until the stream has closed: closing flushes into them.
+  const auto found = find(pending(), stream_);
+  const std::unique_ptr<std::string> bytes = std::move(found->second);
+  pending().erase(found);
+  std::fclose(stream_);
+  stream_ = nullptr;
+}
+
+bool AtomicFile::commit(std::string& error) {
+  if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
+    error = std::strerror(errno ? errno : EIO);
+    discard();
+    return false;
+  }
+  std::string bytes = std::move(*find(pending(), stream_)->second);
+  discard();
+  if (const auto found = find(committed(), target_); found != committed().end()) committed().erase(found);
+  committed().emplace_back(target_, std::move(bytes));
+  return true;
+}
+
+}  // namespace dualreflex
