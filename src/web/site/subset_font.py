@@ -35,7 +35,9 @@ def main(font_file, table_source, output, *page_files):
     for name in page_files:
         with open(name, encoding='utf-8') as f:
             wanted.update(c for c in f.read() if c.isprintable())
-    font = TTFont(font_file)
+    # With the font's own date of change, not the hour of the build: the same
+    # sources make the same file (and the service worker the same version).
+    font = TTFont(font_file, recalcTimestamp=False)
     cmap = font.getBestCmap()
     missing = sorted(c for c in code_page_glyphs(table_source) if ord(c) not in cmap)
     if missing:
