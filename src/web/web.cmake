@@ -120,15 +120,39 @@ target_link_options(dualreflex_page PRIVATE
   -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
 
+# The page's files go into the site minified: the scripts and the style sheet
+# by Debian's esbuild (Debian's own first), each as it is (the scripts stay
+# classic scripts, their top-level names and every property name as they
+# are, the text as UTF-8), the HTML by minify_html.py; the manifest as it is.
+find_program(DUALREFLEX_ESBUILD esbuild PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(DUALREFLEX_ESBUILD esbuild)
+if(NOT DUALREFLEX_ESBUILD)
+  message(FATAL_ERROR "No esbuild, which minifies the page's scripts and style sheet: "
+    "run scripts/install-deps.sh web (Debian's esbuild)")
+endif()
+set(minify_js_css ${DUALREFLEX_ESBUILD} --minify --charset=utf8 --log-level=warning)
 set(page_files index.html style.css page.js panel.js manifest.webmanifest)
 set(site_files)
 foreach(file ${page_files})
-  add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/web/page/${file} ${DUALREFLEX_WEB_SITE}/${file}
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/web/page/${file})
-  list(APPEND site_files ${DUALREFLEX_WEB_SITE}/${file})
+  set(source ${PROJECT_SOURCE_DIR}/src/web/page/${file})
+  set(built ${DUALREFLEX_WEB_SITE}/${file})
+  if(file MATCHES "[.](js|css)$")
+    add_custom_command(OUTPUT ${built}
+      COMMAND ${minify_js_css} ${source} --outfile=${built}
+      DEPENDS ${source} VERBATIM)
+  elseif(file MATCHES "[.]html$")
+    add_custom_command(OUTPUT ${built}
+      COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/minify_html.py ${source} ${built}
+      DEPENDS ${source} ${site_source}/minify_html.py VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${built}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${built}
+      DEPENDS ${source} VERBATIM)
+  endif()
+  list(APPEND site_files ${built})
 endforeach()
-# The font, cut to the glyphs of code page 437 and of the page's own text.
+# The font, cut to the glyphs of code page 437 and of the page's own text
+# (its sources: the minified files hold no character that they do not).
 list(TRANSFORM page_files PREPEND ${PROJECT_SOURCE_DIR}/src/web/page/ OUTPUT_VARIABLE page_sources)
 add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/DejaVuSansMono.woff2
   COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/subset_font.py ${DUALREFLEX_FONT}
@@ -146,15 +170,17 @@ list(APPEND site_files ${DUALREFLEX_WEB_SITE}/DejaVuSansMono.woff2 ${DUALREFLEX_
   ${icon_files})
 
 # The service worker keeps every file the page loads (not the licence), under
-# a version made of their contents.
+# a version made of their contents (as built: minified); it is minified too.
 set(cached_files ${page_files} dualreflex.js dualreflex.wasm DejaVuSansMono.woff2 ${icons})
 # (dualreflex.js and .wasm come with the target dualreflex_page.)
 set(cached_paths ${page_files} DejaVuSansMono.woff2 ${icons})
 list(TRANSFORM cached_paths PREPEND ${DUALREFLEX_WEB_SITE}/)
 list(JOIN cached_files "," cached_list)
+set(stamped_worker ${CMAKE_CURRENT_BINARY_DIR}/sw.stamped.js)
 add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${DUALREFLEX_WEB_SITE} -DTEMPLATE=${site_source}/sw.js.in
-    -DFILES=${cached_list} -P ${site_source}/stamp_worker.cmake
-  DEPENDS ${site_source}/sw.js.in ${site_source}/stamp_worker.cmake ${cached_paths} dualreflex_page)
+    -DFILES=${cached_list} -DOUTPUT=${stamped_worker} -P ${site_source}/stamp_worker.cmake
+  COMMAND ${minify_js_css} ${stamped_worker} --outfile=${DUALREFLEX_WEB_SITE}/sw.js
+  DEPENDS ${site_source}/sw.js.in ${site_source}/stamp_worker.cmake ${cached_paths} dualreflex_page VERBATIM)
 list(APPEND site_files ${DUALREFLEX_WEB_SITE}/sw.js)
 add_custom_target(dualreflex_site ALL DEPENDS ${site_files})

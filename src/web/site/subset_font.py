@@ -35,7 +35,9 @@ def main(font_file, table_source, output, *page_files):
     for name in page_files:
         with open(name, encoding='utf-8') as f:
             wanted.update(c for c in f.read() if c.isprintable())
-    font = TTFont(font_file)
+    # With the font's own date of change, not the hour of the build: the same
+    # sources make the same file (and the service worker the same version).
+    font = TTFont(font_file, recalcTimestamp=False)
     cmap = font.getBestCmap()
     missing = sorted(c for c in code_page_glyphs(table_source) if ord(c) not in cmap)
     if missing:
@@ -43,9 +45,16 @@ def main(font_file, table_source, output, *page_files):
     options = subset.Options()
     options.flavor = 'woff2'
     options.layout_features = []  # one advance for every glyph: no kerning, ligatures or forms
-    options.name_IDs = ['*']      # the font's names and its copyright notice stay
+    # The copyright notice, the licence and its address, and the names that a
+    # browser reads: family, style, full name, PostScript name.
+    options.name_IDs = [0, 1, 2, 4, 6, 13, 14]
     options.notdef_outline = True
-    options.drop_tables += ['FFTM']  # the font editor's time stamps
+    # Without the TrueType instructions (two fifths of the file): the outlines
+    # and advances are the same; only a rasterizer that obeys them (Windows',
+    # at small sizes) would fit the glyphs to the pixels otherwise.
+    options.hinting = False
+    # The font editor's time stamps, and the layout tables, empty of features.
+    options.drop_tables += ['FFTM', 'GDEF', 'GPOS', 'GSUB']
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes={ord(c) for c in wanted if ord(c) in cmap})
     subsetter.subset(font)
