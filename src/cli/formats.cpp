@@ -1,12 +1,12 @@
 #include "cli/formats.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <span>
 
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "base/printed_number.h"
 #include "calculator/results.h"
 #include "cli/fixed_text.h"
 #include "cli/quantities.h"
@@ -99,9 +99,7 @@ std::string jsonString(std::string_view utf8) {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
+      out += "\\u" + printedHex(byte, 4, false);
     } else {
       out += c;
     }
