@@ -3,47 +3,69 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
 
 #include "base/bit_cast.h"
+
+// Written for size as much as for clarity: the web page's module is a
+// download, and every std::string temporary is code there.
 
 namespace dualreflex {
 
 namespace {
 
 constexpr std::uint32_t kLimb = 1000000000;  // each limb holds 9 decimal digits
-constexpr int kMostFives = 13;  // 5^13 and 2^31: a limb times either, plus a carry, fits 64 bits
+// 5^13 and 2^31: a limb times either, plus a carry, fits 64 bits.
+constexpr int kMostFives = 13;
 constexpr int kMostTwos = 31;
+// The most digits: an odd significand below 2^53 times 5^1074 has 767.
+constexpr int kMostLimbs = 86;
 
-// limbs (base 10^9, lowest first) times `factor`.
-void multiply(std::vector<std::uint32_t>& limbs, std::uint32_t factor) {
+// `count` limbs (base 10^9, lowest first) times `factor`; the new count.
+int multiply(std::uint32_t* limbs, int count, std::uint32_t factor) {
   std::uint64_t carry = 0;
-  for (std::uint32_t& limb : limbs) {
-    const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-    limb = static_cast<std::uint32_t>(product % kLimb);
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t product = std::uint64_t{limbs[i]} * factor + carry;
+    limbs[i] = static_cast<std::uint32_t>(product % kLimb);
     carry = product / kLimb;
   }
-  for (; carry != 0; carry /= kLimb) limbs.push_back(static_cast<std::uint32_t>(carry % kLimb));
+  for (; carry != 0; carry /= kLimb) limbs[count++] = static_cast<std::uint32_t>(carry % kLimb);
+  return count;
 }
 
-// The first `keep` of a whole number's digits (0 <= keep <= digits.size()),
-// rounded to nearest by the rest, ties to even; a carry out of the first
-// digit puts a 1 in front ("9996" kept 3 gives "100", "0005" kept 0 gives "").
-std::string rounded(const std::string& digits, std::size_t keep) {
-  std::string kept = digits.substr(0, keep);
-  if (keep == digits.size()) return kept;
-  const char first = digits[keep];
-  const bool beyondHalf = digits.find_first_not_of('0', keep + 1) != std::string::npos;
-  const bool odd = keep > 0 && (kept.back() - '0') % 2 == 1;
-  if (!(first > '5' || (first == '5' && (beyondHalf || odd)))) return kept;
-  std::size_t i = keep;
-  while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-  if (i == 0) {
-    kept.insert(kept.begin(), '1');
-  } else {
-    ++kept[i - 1];
+// d cut to its first `keep` digits (none when keep <= 0), rounded to nearest
+// by the rest, ties to even: "19996" x 10^-4 kept 3 is "2" x 10^0.
+void roundTo(ExactDecimal& d, int keep) {
+  const int size = static_cast<int>(d.digits.size());
+  if (keep >= size) return;
+  bool up = false;
+  if (keep >= 0) {
+    const char first = d.digits[static_cast<std::size_t>(keep)];
+    const bool odd =
+        keep > 0 && d.digits[static_cast<std::size_t>(keep) - 1] % 2 == 1;  // '1' is odd
+    const bool beyondHalf =
+        d.digits.find_first_not_of('0', static_cast<std::size_t>(keep) + 1) != std::string::npos;
+    up = first > '5' || (first == '5' && (odd || beyondHalf));
   }
-  return kept;
+  keep = std::max(keep, 0);
+  d.exponent += size - keep;
+  d.digits.resize(static_cast<std::size_t>(keep));
+  if (!up) return;
+  for (; !d.digits.empty() && d.digits.back() == '9'; ++d.exponent) d.digits.pop_back();
+  if (d.digits.empty()) {
+    d.digits = "1";
+  } else {
+    ++d.digits.back();
+  }
+}
+
+// The text's minus sign, and the whole text of a value that is not finite:
+// whether that is all.
+bool startText(std::string& text, double value) {
+  if (std::signbit(value)) text = "-";
+  if (std::isfinite(value)) return false;
+  text += std::isnan(value) ? "nan" : "inf";
+  return true;
 }
 
 // A fraction's trailing zeros go, and then a bare point (%g without #).
@@ -52,10 +74,6 @@ void dropTrailingZeros(std::string& text) {
   text.erase(text.find_last_not_of('0') + 1);
   if (text.back() == '.') text.pop_back();
 }
-
-// The sign and the words of a value that is not finite, as printf writes them.
-std::string signOf(double value) { return std::signbit(value) ? "-" : ""; }
-std::string notFinite(double value) { return signOf(value) + (std::isnan(value) ? "nan" : "inf"); }
 
 }  // namespace
 
@@ -69,93 +87,86 @@ ExactDecimal exactDecimal(double magnitude) {
     significand |= std::uint64_t{1} << kFractionBits;
     exponent = biased - 1023 - kFractionBits;
   }
-  if (significand == 0) return {"0", 0};
   // An odd significand: m x 2^-k = m x 5^k / 10^k then has no trailing zero.
-  for (; significand % 2 == 0; significand /= 2) ++exponent;
-  std::vector<std::uint32_t> limbs;
-  for (; significand != 0; significand /= kLimb)
-    limbs.push_back(static_cast<std::uint32_t>(significand % kLimb));
-  for (int twos = exponent; twos > 0; twos -= kMostTwos)
-    multiply(limbs, std::uint32_t{1} << std::min(twos, kMostTwos));
-  for (int fives = -exponent; fives > 0; fives -= kMostFives) {
+  if (significand == 0) exponent = 0;
+  for (; significand != 0 && significand % 2 == 0; significand /= 2) ++exponent;
+  std::uint32_t limbs[kMostLimbs];
+  int count = 0;
+  do {
+    limbs[count++] = static_cast<std::uint32_t>(significand % kLimb);
+    significand /= kLimb;
+  } while (significand != 0);
+  for (int rest = exponent; rest != 0;) {
+    const int step = rest > 0 ? std::min(rest, kMostTwos) : std::max(rest, -kMostFives);
     std::uint32_t factor = 1;
-    for (int k = std::min(fives, kMostFives); k > 0; --k) factor *= 5;
-    multiply(limbs, factor);
+    for (int k = std::abs(step); k > 0; --k) factor *= rest > 0 ? 2 : 5;
+    count = multiply(limbs, count, factor);
+    rest -= step;
   }
-  ExactDecimal d;
-  d.exponent = std::min(exponent, 0);
-  d.digits = std::to_string(limbs.back());
-  for (std::size_t i = limbs.size() - 1; i-- > 0;) {
-    char limb[9];
-    for (int k = 8; k >= 0; --k, limbs[i] /= 10) limb[k] = static_cast<char>('0' + limbs[i] % 10);
-    d.digits.append(limb, sizeof limb);
+  char text[kMostLimbs * 9];
+  char* end = text;
+  for (int i = count; i-- > 0; end += 9) {
+    for (int k = 8; k >= 0; --k, limbs[i] /= 10) end[k] = static_cast<char>('0' + limbs[i] % 10);
   }
-  return d;
+  char* first = text;
+  while (first + 1 < end && *first == '0') ++first;
+  return {std::string(first, end), std::min(exponent, 0)};
 }
 
 std::string printedG(double value, int precision) {
-  if (!std::isfinite(value)) return notFinite(value);
-  // A negative precision is printf's missing one.
-  const auto p = static_cast<std::size_t>(precision < 0 ? 6 : std::max(precision, 1));
-  const ExactDecimal exact = exactDecimal(value);
-  // The value is d.ddd (p digits) x 10^x.
-  std::string digits = exact.digits;
-  int x = 0;
-  if (digits != "0") {
-    x = static_cast<int>(digits.size()) - 1 + exact.exponent;
-    const std::size_t keep = std::min(p, digits.size());
-    digits = rounded(digits, keep);
-    if (digits.size() > keep) {  // 9.9996 to 10.00
-      digits.pop_back();
-      ++x;
-    }
-  }
-  digits.resize(p, '0');
   std::string text;
-  if (x < -4 || x >= static_cast<int>(p)) {
-    text = digits.substr(0, 1) + "." + digits.substr(1);
-    dropTrailingZeros(text);
-    const std::string power = std::to_string(std::abs(x));
-    text += (x < 0 ? "e-" : "e+") + std::string(power.size() < 2 ? 1 : 0, '0') + power;
+  if (startText(text, value)) return text;
+  // A negative precision is printf's missing one.
+  const int p = precision < 0 ? 6 : std::max(precision, 1);
+  ExactDecimal d = exactDecimal(value);
+  roundTo(d, p);
+  const int x = static_cast<int>(d.digits.size()) - 1 + d.exponent;  // d.ddd x 10^x
+  std::string& digits = d.digits;
+  digits.resize(static_cast<std::size_t>(p), '0');
+  const bool exponentForm = x < -4 || x >= p;
+  if (exponentForm || x >= 0) {
+    digits.insert(exponentForm ? 1 : static_cast<std::size_t>(x) + 1, 1, '.');
   } else {
-    if (x >= 0) {
-      text = digits.substr(0, static_cast<std::size_t>(x) + 1) + "." +
-             digits.substr(static_cast<std::size_t>(x) + 1);
-    } else {
-      text = "0." + std::string(static_cast<std::size_t>(-x - 1), '0') + digits;
-    }
-    dropTrailingZeros(text);
+    digits.insert(0, static_cast<std::size_t>(1 - x), '0');  // 0.000ddd
+    digits[1] = '.';
   }
-  return signOf(value) + text;
+  dropTrailingZeros(digits);
+  text += digits;
+  if (exponentForm) {
+    text += x < 0 ? "e-" : "e+";
+    const int power = std::abs(x);
+    if (power >= 100) text += static_cast<char>('0' + power / 100);
+    text += static_cast<char>('0' + power / 10 % 10);
+    text += static_cast<char>('0' + power % 10);
+  }
+  return text;
 }
 
 std::string printedF(double value, int decimals) {
-  if (!std::isfinite(value)) return notFinite(value);
-  const auto count = static_cast<std::size_t>(decimals < 0 ? 6 : decimals);
-  const ExactDecimal exact = exactDecimal(value);
-  // The value in units of the last decimal, rounded to a whole number of them.
-  const int shift = exact.exponent + static_cast<int>(count);
-  std::string units;
-  if (shift >= 0) {
-    units = exact.digits + std::string(static_cast<std::size_t>(shift), '0');
-  } else if (const int keep = static_cast<int>(exact.digits.size()) + shift; keep >= 0) {
-    units = rounded(exact.digits, static_cast<std::size_t>(keep));
-  }
-  if (units.size() <= count) units.insert(0, count + 1 - units.size(), '0');
-  if (count > 0) units.insert(units.size() - count, ".");
-  return signOf(value) + units;
+  std::string text;
+  if (startText(text, value)) return text;
+  const int count = decimals < 0 ? 6 : decimals;
+  ExactDecimal d = exactDecimal(value);
+  roundTo(d, static_cast<int>(d.digits.size()) + d.exponent + count);
+  // Whole units of the last decimal, with at least one digit before the point.
+  std::string& units = d.digits;
+  if (!units.empty()) units.append(static_cast<std::size_t>(d.exponent + count), '0');
+  if (units.size() <= static_cast<std::size_t>(count))
+    units.insert(0, static_cast<std::size_t>(count) + 1 - units.size(), '0');
+  if (count > 0) units.insert(units.size() - static_cast<std::size_t>(count), 1, '.');
+  return text + units;
 }
 
 std::string printedHex(unsigned value, int width, bool upperCase) {
   const char* const digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string text;
+  char text[16];
+  char* first = text + sizeof text;
   do {
-    text.insert(text.begin(), digits[value % 16]);
+    *--first = digits[value % 16];
     value /= 16;
   } while (value != 0);
-  if (width > 0 && text.size() < static_cast<std::size_t>(width))
-    text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
-  return text;
+  while (first > text + sizeof text - std::min(width, 16)) *--first = '0';
+  return std::string(first, text + sizeof text);
 }
 
 }  // namespace dualreflex

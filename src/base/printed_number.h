@@ -29,7 +29,7 @@ std::string printedG(double value, int precision);
 std::string printedF(double value, int decimals);
 
 /// printf's "%0*X" (or with `upperCase` false "%0*x") of `value`: hex digits,
-/// at least `width` of them with leading zeros.
+/// at least `width` (up to 16) of them with leading zeros.
 std::string printedHex(unsigned value, int width, bool upperCase);
 
 }  // namespace dualreflex

@@ -1,7 +1,6 @@
 #include "cli/formats.h"
 
 #include <algorithm>
-#include <memory>
 #include <span>
 
 #include "base/cp437.h"
@@ -26,10 +25,12 @@ class Offscreen : public Display {
   void restoreDisplay() override {}
 };
 
-// A name with a bell in it beeps nowhere.
-class Silent : public Speaker {
+// A name with a bell in it beeps nowhere: its tones are dropped, with no
+// TonePlayer's thread (and no std::thread in the web page's module).
+class NoTones : public ToneSink {
  public:
-  void sound(const Tone&) override {}
+  void play(const Tone&) override {}
+  bool waitForTones() override { return true; }
 };
 
 // The printer that keeps the report's bytes.
@@ -50,7 +51,7 @@ const char* unitsName(UnitSystem units) {
 
 std::string resultsText(const DesignRecord& design) {
   static Offscreen display;
-  static TonePlayer tones(std::make_shared<Silent>());
+  static NoTones tones;
   static Screen screen(display, tones);
   showResults(screen, design);
   // The results end two lines above the print question's line.
