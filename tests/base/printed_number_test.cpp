@@ -163,6 +163,13 @@ TEST(PrintedNumber, ExactDecimalsOfDoubles) {
   EXPECT_EQ(least.digits.size(), 751u);
   EXPECT_EQ(least.digits.substr(0, 12), "494065645841");
   EXPECT_EQ(least.digits.substr(least.digits.size() - 4), "5625");
+  // The most digits a double has: (2^53 - 1) x 2^-1074, 767 of them.
+  const double widest = std::nextafter(2 * kLeastNormal, 0.0);
+  const ExactDecimal all = exactDecimal(widest);
+  EXPECT_EQ(all.exponent, -1074);
+  char text[1200];
+  std::snprintf(text, sizeof text, "%.1074f", widest);
+  EXPECT_EQ(all.digits, std::string(text).substr(std::string(text).find_first_not_of("0.")));
 }
 
 // --- The C library's printf as the oracle (glibc's is exact) ---------------
