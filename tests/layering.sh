@@ -5,7 +5,7 @@ set -u
 src=${1:-$(dirname "$0")/../src}
 declare -A allowed=(
   [base]="base"
-  [acoustics]="acoustics"
+  [acoustics]="base acoustics"
   [console]="base console"
   [printer]="base printer"
   [calculator]="base console printer calculator"

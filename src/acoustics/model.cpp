@@ -1,7 +1,8 @@
 #include "acoustics/model.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "base/printed_number.h"
 
 namespace dualreflex::acoustics {
 
@@ -17,12 +18,6 @@ constexpr double kOneMetre = 1;                // where the pressure is taken
 constexpr double kQTolerance = 0.01;
 
 bool positive(double x) { return x > 0 && std::isfinite(x); }
-
-std::string number(double x) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g", x);
-  return text;
-}
 
 }  // namespace
 
@@ -85,7 +80,7 @@ std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
     const double implied = driver.Qts();
     if (Qts && std::fabs(*Qts - implied) > kQTolerance * implied)
       return DatasheetError{"Qts", "disagrees with Qes and Qms by more than 1 % (they give Qts = " +
-                                       number(implied) + ")"};
+                                       printedG(implied, 4) + ")"};
   } else if (Qts && (Qes || Qms)) {
     // 1/Qts = 1/Qes + 1/Qms: the one given must be the larger.
     const char* given = Qes ? "Qes" : "Qms";

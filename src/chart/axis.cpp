@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "base/printed_number.h"
 
 namespace dualreflex {
 
@@ -91,10 +92,8 @@ Ticks fittingTicks(double lo, double hi, int most, const std::function<bool(cons
 
 namespace {
 
-std::string printed(const char* format, double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, decimals, value);
-  std::string s = text;
+// Without a minus sign on a number that shows as zero.
+std::string unsignedZero(std::string s) {
   if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;
 }
@@ -102,8 +101,8 @@ std::string printed(const char* format, double value, int decimals) {
 }  // namespace
 
 std::string tickText(double value, int decimals) {
-  if (decimals > 6 || std::fabs(value) >= 1e7) return printed("%.*g", value, 4);
-  return printed("%.*f", value, decimals);
+  if (decimals > 6 || std::fabs(value) >= 1e7) return unsignedZero(printedG(value, 4));
+  return unsignedZero(printedF(value, decimals));
 }
 
 double placeLinear(double lo, double hi, double value, double cells) {

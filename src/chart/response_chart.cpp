@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "base/printed_number.h"
 #include "chart/axis.h"
 #include "chart/svg_writer.h"
 #include "chart/text_grid.h"
@@ -51,11 +51,7 @@ bool inside(const LogAxis& axis, double hertz) {
   return isFinite(hertz) && hertz >= axis.lo && hertz <= axis.hi;
 }
 
-std::string hertzText(double hertz) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g Hz", hertz);
-  return text;
-}
+std::string hertzText(double hertz) { return printedG(hertz, 4) + " Hz"; }
 
 // Columns on a terminal: one a character (every glyph of the chart is narrow).
 std::string cutToColumns(const std::string& text, std::size_t columns) {

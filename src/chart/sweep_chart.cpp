@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "base/printed_number.h"
 #include "chart/axis.h"
 #include "chart/svg_writer.h"
 #include "chart/text_grid.h"
@@ -35,9 +35,7 @@ LinearAxis sweepAxis(double lo, double hi) {
 
 // A design's value as a reader wants it: up to six digits.
 std::string valueText(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  std::string s = text;
+  std::string s = printedG(value, 6);
   if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;
 }

@@ -1,11 +1,10 @@
 #include "cli/design_request.h"
 
-#include <cstdio>
-
 #include "base/ascii_case.h"
 #include "base/codes.h"
 #include "base/cp437.h"
 #include "base/fields.h"
+#include "base/printed_number.h"
 #include "base/run_error.h"
 #include "base/utf8.h"
 #include "calculator/error_positions.h"
@@ -59,9 +58,7 @@ std::optional<Name> readName(std::string_view utf8, std::string& problem) {
     const std::string at = " at character " + std::to_string(codes.size() + 1);
     // C0 and C1 controls and DEL: no glyph, and a terminal would obey them
     if (c < code::kFirstPrintable || (c >= code::kDelete && c <= 0x9F)) {
-      char number[16];
-      std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
-      problem = std::string("the name holds the control character ") + number + at;
+      problem = "the name holds the control character U+" + printedHex(static_cast<unsigned>(c), 4, true) + at;
       return;
     }
     const auto code = codeOf(c);

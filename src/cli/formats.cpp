@@ -1,11 +1,11 @@
 #include "cli/formats.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <span>
 
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "base/printed_number.h"
 #include "calculator/results.h"
 #include "cli/fixed_text.h"
 #include "cli/quantities.h"
@@ -25,8 +25,9 @@ class Offscreen : public Display {
   void restoreDisplay() override {}
 };
 
-// A name with a bell in it beeps nowhere.
-class Silent : public ToneSink {
+// A name with a bell in it beeps nowhere: its tones are dropped, with no
+// TonePlayer's thread (and no std::thread in the web page's module).
+class NoTones : public ToneSink {
  public:
   void play(const Tone&) override {}
   bool waitForTones() override { return true; }
@@ -50,7 +51,7 @@ const char* unitsName(UnitSystem units) {
 
 std::string resultsText(const DesignRecord& design) {
   static Offscreen display;
-  static Silent tones;
+  static NoTones tones;
   static Screen screen(display, tones);
   showResults(screen, design);
   // The results end two lines above the print question's line.
@@ -99,9 +100,7 @@ std::string jsonString(std::string_view utf8) {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
+      out += "\\u" + printedHex(byte, 4, false);
     } else {
       out += c;
     }

@@ -6,7 +6,8 @@
 namespace dualreflex {
 
 void Messages::say(const std::string& where, const std::string& what) const {
-  std::fprintf(err_, "dualreflex: %s%s\n", where.c_str(), what.c_str());
+  // One line in one call, each part up to a NUL as printf's %s took it.
+  std::fputs(("dualreflex: " + std::string(where.c_str()) + what.c_str() + "\n").c_str(), err_);
 }
 
 int Messages::usageError(const std::string& what) const {
