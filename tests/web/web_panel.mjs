@@ -311,6 +311,33 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
   }
 }
 
+// A design's run-time error passes the functions between it and its catch
+// without their destructors: after a first long run of failed designs and a
+// second (the output of one and the buffers of the next side by side), three
+// more must leave the module's memory as it was.
+{
+  const { context, page } = await open();
+  await page.waitForFunction(() => typeof createDualreflex === 'function');
+  const sizes = await page.evaluate(async () => {
+    const module = await createDualreflex({ page: {} });
+    const args = ['--vb', '0', '--f1', '40:1000:0.01', '--d', '5', '--format', 'csv'];
+    const packed = args.join('\0') + '\0';
+    const run = () => {
+      const size = module.lengthBytesUTF8(packed) + 1;
+      const at = module._malloc(size);
+      module.stringToUTF8(packed, at, size);
+      const status = module._dualreflex_command(at, args.length);
+      module._free(at);
+      return [status, module.HEAPU8.length];
+    };
+    return [run(), run(), run(), run(), run()];
+  });
+  check(sizes.every(([status]) => status === 1), 'a sweep of failed designs fails', JSON.stringify(sizes));
+  check(sizes.slice(2).every(([, size]) => size === sizes[1][1]), '96,001 failed designs a run, five times, leak nothing that adds up',
+    JSON.stringify(sizes));
+  await context.close();
+}
+
 await browser.close();
 server.close();
 fs.rmSync(work, { recursive: true, force: true });
