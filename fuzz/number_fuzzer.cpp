@@ -1,7 +1,9 @@
 // The number reader of the dialogue, which the command line and the batch
-// read every value with (Value::read), and the number text it writes.
+// read every value with (Value::read), the number text it writes, and the
+// charts' and messages' printf-like numbers against the C library's.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "base/extended.h"
 #include "base/fields.h"
 #include "base/number_text.h"
+#include "base/printed_number.h"
 #include "cli/design_request.h"
 #include "fuzz_support.h"
 
@@ -62,6 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto single = storeSingle(*back);
       check(single && (std::memcmp(&*single, &f, sizeof f) == 0 || (f == 0 && *single == 0)),
             "a number text reads back as its single", digits);
+    }
+  }
+  // Any double, %g and %f at the precisions the program writes with, as
+  // the C library writes them.
+  if (size >= sizeof(double)) {
+    double x;
+    std::memcpy(&x, data, sizeof x);
+    char expected[400];
+    for (const int precision : {4, 6}) {
+      std::snprintf(expected, sizeof expected, "%.*g", precision, x);
+      check(printedG(x, precision) == expected, "%g as the C library writes it", expected);
+    }
+    if (std::fabs(x) < 1e300) {  // %f of a larger one is more digits than the buffer
+      const int decimals = size > sizeof x ? data[sizeof x] % 7 : 2;
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, x);
+      check(printedF(x, decimals) == expected, "%f as the C library writes it", expected);
     }
   }
   return 0;
