@@ -14,6 +14,7 @@
 #include <ctime>
 #include <iterator>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace dualreflex {
@@ -248,6 +249,30 @@ bool AtomicFile::commit(std::string& error) {
   discard();
   if (failure != 0) error = words(failure);
   return failure == 0;
+}
+
+std::FILE* openInputFile(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
+bool sameRegularFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  const bool aThere = ::stat(a.c_str(), &first) == 0;
+  const bool bThere = ::stat(b.c_str(), &second) == 0;
+  if (aThere && bThere)
+    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  if (aThere || bThere) return false;
+  if (a == b) return true;
+  // Files still to be made: the same name in the same folder ("x", "./x").
+  const auto split = [](const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::pair<std::string, std::string>(".", path);
+    return std::pair<std::string, std::string>(path.substr(0, slash + 1), path.substr(slash + 1));
+  };
+  const auto [aFolder, aName] = split(a);
+  const auto [bFolder, bName] = split(b);
+  if (aName.empty() || aName != bName || ::stat(aFolder.c_str(), &first) != 0 ||
+      ::stat(bFolder.c_str(), &second) != 0)
+    return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace dualreflex

@@ -50,4 +50,19 @@ class AtomicFile {
   [[maybe_unused]] int slot_ = -1;  // the signal handler's record of the temporary file
 };
 
+// The file system's other two uses by the command line, beside AtomicFile
+// in atomic_file.cpp and, in the web page (which has no file system), in
+// memory_files.cpp.
+
+/// Opens `path` (--batch FILE, --driver FILE) to read, as std::fopen "rb"
+/// does: null, with errno set, when it cannot be read. The web page has no
+/// file to read (ENOENT).
+std::FILE* openInputFile(const std::string& path);
+
+/// Whether two paths of the outputs (-o, --report, --plot=FILE) name one
+/// regular file: the same text, or the same file by another name (a link,
+/// "./"). Devices and pipes are written directly and may take several
+/// outputs. In the web page, a file is its name.
+bool sameRegularFile(const std::string& a, const std::string& b);
+
 }  // namespace dualreflex

@@ -9,6 +9,7 @@
 
 #include "base/ascii_case.h"
 #include "base/utf8.h"
+#include "cli/atomic_file.h"
 #include "cli/options.h"
 
 namespace dualreflex {
@@ -150,7 +151,7 @@ std::optional<double> readDriverValue(DriverParameter parameter, std::string_vie
 // (Plain C streams, not iostreams: the web page's module carries no locales.)
 std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& problem) {
   errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened(std::fopen(path.c_str(), "rb"), &std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened(openInputFile(path), &std::fclose);
   std::FILE* const file = opened.get();
   // Why, as the system says it (no such file, a folder, no permission).
   const auto cannotRead = [&] {

@@ -85,4 +85,14 @@ bool AtomicFile::commit(std::string& error) {
   return true;
 }
 
+// The page has no files but those it writes, which it takes away: nothing
+// to read. (Without a file system, std::fopen would hand back standard input.)
+std::FILE* openInputFile(const std::string&) {
+  errno = ENOENT;
+  return nullptr;
+}
+
+// A file is its name, as takeMemoryFile finds it.
+bool sameRegularFile(const std::string& a, const std::string& b) { return a == b; }
+
 }  // namespace dualreflex

@@ -2,8 +2,6 @@
 
 #include "base/utf8.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <array>
 #include <cstring>
@@ -15,31 +13,6 @@ namespace {
 
 bool writeAll(std::FILE* to, std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && !std::ferror(to);
-}
-
-// Whether two paths name one regular file: the same text, or the same file
-// by another name (a link, "./"). Devices and pipes are written directly and
-// may take several outputs.
-bool sameRegularFile(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  const bool aThere = ::stat(a.c_str(), &first) == 0;
-  const bool bThere = ::stat(b.c_str(), &second) == 0;
-  if (aThere && bThere)
-    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-  if (aThere || bThere) return false;
-  if (a == b) return true;
-  // Files still to be made: the same name in the same folder ("x", "./x").
-  const auto split = [](const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return std::pair<std::string, std::string>(".", path);
-    return std::pair<std::string, std::string>(path.substr(0, slash + 1), path.substr(slash + 1));
-  };
-  const auto [aFolder, aName] = split(a);
-  const auto [bFolder, bName] = split(b);
-  if (aName.empty() || aName != bName || ::stat(aFolder.c_str(), &first) != 0 ||
-      ::stat(bFolder.c_str(), &second) != 0)
-    return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace

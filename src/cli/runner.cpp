@@ -15,6 +15,7 @@
 #include "base/run_error.h"
 #include "base/utf8.h"
 #include "calculator/results.h"
+#include "cli/atomic_file.h"
 #include "cli/batch_columns.h"
 #include "cli/batch_reader.h"
 #include "cli/design_request.h"
@@ -362,7 +363,7 @@ int Runner::runBatch() {
   const bool fromInput = path == "-";
   File file(nullptr, std::fclose);
   if (!fromInput) {
-    file.reset(std::fopen(path.c_str(), "rb"));
+    file.reset(openInputFile(path));
     if (!file) {
       messages_.say("", "cannot read '" + visibleText(path) + "': " + std::strerror(errno));
       return 1;

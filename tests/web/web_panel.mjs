@@ -311,6 +311,83 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
   }
 }
 
+// The command line's files in the page, its argument vectors given to a fresh
+// module straight: what it writes (-o, --report, --plot=FILE) is taken back
+// by name and must be the terminal's file, run in an empty folder; outputs
+// that name one file are the terminal's usage error; a file to read
+// (--batch FILE, --driver FILE) is one that is not there, not the end of the
+// module.
+{
+  const sweep = ['--vb', '40:80:10', '--f1', '40', '--d', '5'];
+  const design = ['--vb', '60', '--f1', '40', '--d', '5'];
+  const cases = [
+    { args: [...design, '-o', 'out.txt', '--report', 'report.prn'], files: ['out.txt', 'report.prn'] },
+    { args: [...sweep, '--plot=chart.svg', '-o', 'out.csv', '--format', 'csv'], files: ['chart.svg', 'out.csv'] },
+    { args: [...design, '--report', 'x', '-o', 'x'], files: ['x'] },
+    { args: [...sweep, '--plot=x', '-o', 'x'], files: ['x'] },
+    { args: [...sweep, '--plot=x', '--report', 'x'], files: ['x'] },
+    { args: ['--batch', 'designs.csv'], files: [] },
+    { args: ['--batch', 'designs.csv', '-o', 'out.txt'], files: ['out.txt'] },
+    { args: [...design, '--driver', 'driver.txt'], files: [] },
+    { args: [...design, '--driver', 'driver.txt', '--response'], files: [] },
+    { args: ['--batch', '-', '--format', 'json'], files: [] },
+  ];
+  const { context, page } = await open();
+  await page.waitForFunction(() => typeof createDualreflex === 'function');
+  const results = await page.evaluate(async cases => {
+    const results = [];
+    for (const { args, files } of cases) {
+      const module = await createDualreflex({ page: {} });
+      const withText = (text, call) => {
+        const size = module.lengthBytesUTF8(text) + 1;
+        const at = module._malloc(size);
+        module.stringToUTF8(text, at, size);
+        try {
+          return call(at);
+        } finally {
+          module._free(at);
+        }
+      };
+      const kept = which => Array.from(module.HEAPU8.slice(module._dualreflex_kept(which),
+        module._dualreflex_kept(which) + module._dualreflex_kept_size(which)));
+      try {
+        const status = withText(args.map(arg => `${arg}\0`).join(''), at => module._dualreflex_command(at, args.length));
+        const result = { status, out: kept(0), err: kept(1), files: {} };
+        for (const file of files) {
+          result.files[file] = withText(file, at => module._dualreflex_take_file(at)) >= 0 ? kept(2) : null;
+        }
+        results.push(result);
+      } catch (error) {
+        results.push({ thrown: String(error) });
+      }
+    }
+    return results;
+  }, cases);
+  for (const [n, { args, files }] of cases.entries()) {
+    const folder = fs.mkdtempSync(path.join(work, 'files-'));
+    const run = spawnSync(path.resolve(program), args, { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+    const got = results[n];
+    const what = args.join(' ');
+    if (got.thrown) {
+      fail(`${what}: the module threw`, got.thrown);
+      continue;
+    }
+    check(got.status === run.status && same(got.out, run.stdout) && same(got.err, run.stderr),
+      `${what}: the page's status, output and messages are the terminal's`,
+      `status ${got.status}, expected ${run.status}\n${differ(Buffer.concat([Buffer.from(got.out), Buffer.from(got.err)]),
+        Buffer.concat([run.stdout, run.stderr]))}`);
+    for (const file of files) {
+      const written = path.join(folder, file);
+      const expected = fs.existsSync(written) ? fs.readFileSync(written) : null;
+      const taken = got.files[file];
+      check(expected === null ? taken === null : taken !== null && same(taken, expected),
+        `${what}: the page's ${file} is the terminal's`,
+        `${taken === null ? 'none' : Buffer.from(taken).toString()}\nexpected:\n${expected === null ? 'none' : expected}`);
+    }
+  }
+  await context.close();
+}
+
 // A design's run-time error passes the functions between it and its catch
 // without their destructors: after a first long run of failed designs and a
 // second (the output of one and the buffers of the next side by side), three
