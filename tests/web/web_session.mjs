@@ -88,8 +88,8 @@ const paperText = (on = page) => on.evaluate(() =>
   Array.from(document.querySelectorAll('#paper .report'), report => report.textContent).join(''));
 const toneCount = () => page.evaluate(() => window.tones.length);
 
-async function waitFor(what, predicate) {
-  for (let i = 0; i < 100; i += 1) {
+async function waitFor(what, predicate, milliseconds = 5000) {
+  for (let i = 0; i < milliseconds / 50; i += 1) {
     if (await predicate()) return true;
     await page.waitForTimeout(50);
   }
@@ -223,6 +223,24 @@ await answer('1E39');
 await waitForLine(6, 'Error 6  at pgm-ctr: 2');
 check(await lineText(4) === 'SELECTION (1 - 2) >? 1E39', 'the line before error 6', await screenText());
 await startAgain();
+
+// More beeps than the queue holds (one sounding and 32 waiting): the program
+// waits inside the beep for a place, typing goes on after it, and every beep
+// sounds in order, one after the other.
+{
+  const before = await toneCount();
+  for (let n = 0; n < 35; n += 1) await page.keyboard.press('Control+g');
+  await page.keyboard.type('2');
+  await waitFor('35 beeps', async () => (await toneCount()) === before + 35, 15000);
+  const beeps = (await page.evaluate(() => window.tones)).slice(before);
+  check(beeps.every((tone, n) => n === 0 || Math.abs(tone.start - beeps[n - 1].stop) < 1e-6),
+    'a full queue of beeps, in order', JSON.stringify(beeps.slice(0, 3)));
+  await waitForLine(4, 'SELECTION (1 - 2) >? 2');
+  await page.keyboard.press('Backspace');
+  await waitForLine(4, 'SELECTION (1 - 2) >?');
+  // (They sound for about 9 s; what follows waits for a quiet queue.)
+  await page.waitForFunction(stop => window.audio.currentTime >= stop, beeps[beeps.length - 1].stop, { timeout: 15000 });
+}
 
 // The end, with two beeps queued: they sound one after the other, and the
 // end waits for them. The page says that the program ended and starts it
