@@ -5,7 +5,8 @@
 # the unit tests' libraries (`make build`, `make run`); with "deb", what
 # building and checking the Debian package needs (`make deb`; "deb arm64"
 # for `make deb ARCH=arm64`); with "fuzz", what building the fuzzers needs
-# (`make fuzz`: clang and its fuzzing library); with "web", what building the web page needs
+# (`make fuzz`: clang and its fuzzing library); with "fresh", what `make
+# test-fresh` needs (mmdebstrap); with "web", what building the web page needs
 # (`make web`); with "bench", what "dev" installs and Google Benchmark
 # (`make bench`); with "arm64", the cross toolchain, qemu and the arm64
 # libraries of multiarch that `make arm64` and its tests need (adding the
@@ -36,6 +37,8 @@ case ${1:-} in
          packages+=(g++-aarch64-linux-gnu pkg-config:arm64 libncurses-dev:arm64 libasound2-dev:arm64) ;;
   web) packages=(cmake make "${web[@]}") ;;
   fuzz) packages+=("${fuzz[@]}") ;;
+  # make test-fresh: Debian 12 systems made from nothing.
+  fresh) packages=(mmdebstrap git) ;;
   bench) packages+=(libgtest-dev libgmock-dev libgmp-dev python3 libbenchmark-dev) ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema librsvg2-bin

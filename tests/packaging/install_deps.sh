@@ -110,7 +110,7 @@ run() {
 # What each group installs on an amd64 machine with nothing of it installed:
 # the yardstick for the machines that have only other architectures' twins.
 declare -A fresh
-for group in build dev arm64 "deb arm64" web fuzz bench ""; do
+for group in build dev arm64 "deb arm64" web fuzz bench fresh ""; do
   # shellcheck disable=SC2086 # the group may be two words, or none
   run amd64 "" "" $group
   [[ $status -eq 0 ]] || fail "[$group] on an empty machine: status $status: $(cat "$work/out")"
