@@ -10,7 +10,7 @@
 # (FRESH_MIRROR, FRESH_SECURITY_MIRROR; Debian's by default). The systems,
 # their mounts and whatever still runs in them are gone afterwards, also
 # after a failure or Ctrl+C. A failure names its step and shows the end of
-# that step's output; the whole of it stays in build-fresh/STEP.log.
+# that step's output; each step's whole output stays in build-fresh/STEP.log.
 # Runs as root (through sudo otherwise): it makes systems and mounts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +33,8 @@ commit=$(git -C "$root" rev-parse HEAD)
 
 mkdir -p "$root/build-fresh"
 work=$(mktemp -d "$root/build-fresh/systems.XXXXXX")
+# Readable by apt's download user, as a system's folder is.
+chmod 755 "$work"
 background=()
 
 # shellcheck disable=SC2317 # these run from the trap
@@ -81,14 +83,15 @@ say() { printf 'test-fresh: [%4ds] %s\n' $(($(now) - start)) "$*"; }
 # and the checkout cloned in, /proc and /dev mounted.
 make_system() {
   local dir=$work/$1
+  # Each step in turn: errexit does not hold where this is a condition.
   mmdebstrap --variant=apt --include="$2" bookworm "$dir" \
     "deb $mirror bookworm main" "deb $mirror bookworm-updates main" \
-    "deb $security bookworm-security main"
-  git clone -q --no-hardlinks --no-checkout "$root" "$dir/root/dualreflex"
-  git -C "$dir/root/dualreflex" checkout -q --detach "$commit"
-  mount -t proc proc "$dir/proc"
-  mount --bind /dev "$dir/dev"
-  mount --bind /dev/pts "$dir/dev/pts"
+    "deb $security bookworm-security main" &&
+    git clone -q --no-hardlinks --no-checkout "$root" "$dir/root/dualreflex" &&
+    git -C "$dir/root/dualreflex" checkout -q --detach "$commit" &&
+    mount -t proc proc "$dir/proc" &&
+    mount --bind /dev "$dir/dev" &&
+    mount --bind /dev/pts "$dir/dev/pts"
 }
 # in_system NAME COMMAND...: COMMAND run as root in the system, with a clean
 # environment.
@@ -99,9 +102,10 @@ in_system() {
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     CI="${CI:-}" JOBS="$jobs" "$@"
 }
+# keep STEP LOG: the step's output kept in build-fresh/STEP.log.
+keep() { cp "$2" "$root/build-fresh/$1.log" 2>/dev/null || true; }
 # fail STEP LOG MESSAGE: the step's failure and the end of its output.
 fail() {
-  cp "$2" "$root/build-fresh/$1.log" 2>/dev/null || true
   echo "test-fresh: FAIL: step $1: $3; the last lines of its output (all of it in build-fresh/$1.log):" >&2
   tail -n 40 "$2" | sed 's/^/  | /' >&2
   return 1
@@ -109,11 +113,13 @@ fail() {
 
 # Step 2 in the background: the arm64 cross tools first, then the build.
 step2() {
-  local log=$work/arm64-build.log
+  local log=$work/arm64-build.log status=0
   {
     make_system arm64 git,make,sudo &&
       in_system arm64 sh -c 'cd /root/dualreflex && scripts/install-deps.sh arm64 && make build'
-  } >"$log" 2>&1 || { fail arm64-build "$log" "scripts/install-deps.sh arm64 && make build failed"; return 1; }
+  } >"$log" 2>&1 || status=$?
+  keep arm64-build "$log"
+  [[ $status -eq 0 ]] || { fail arm64-build "$log" "scripts/install-deps.sh arm64 && make build failed"; return 1; }
 }
 step2 &
 background+=($!)
@@ -123,12 +129,12 @@ say "step arm64-build: a system of its own, scripts/install-deps.sh arm64, make 
 step1() {
   local log=$work/make-run.log tmux=(in_system run tmux -f /tmp/tmux.conf) screen='' ended=''
   make_system run git,make,sudo,tmux >"$log" 2>&1 ||
-    { fail make-run "$log" "making the system failed"; return 1; }
+    { keep make-run "$log"; fail make-run "$log" "making the system failed"; return 1; }
   # A history long enough for what installing and building print.
   printf 'set -g history-limit 20000\nset -g remain-on-exit on\n' >"$work/run/tmp/tmux.conf"
   "${tmux[@]}" new-session -d -s fresh -x 80 -y 25 \
     'cd /root/dualreflex && make run; echo $? > /tmp/make-run.status' >>"$log" 2>&1 ||
-    { fail make-run "$log" "tmux did not start"; return 1; }
+    { keep make-run "$log"; fail make-run "$log" "tmux did not start"; return 1; }
   local deadline
   deadline=$(($(now) + timeout))
   until grep -qF "$menu" <<<"$screen"; do
@@ -151,6 +157,7 @@ step1() {
   fi
   "${tmux[@]}" capture-pane -p -S - -t fresh >>"$log" 2>&1 || true
   "${tmux[@]}" kill-server 2>/dev/null || true
+  keep make-run "$log"
   [[ -z $ended ]] || { fail make-run "$log" "$ended"; return 1; }
 }
 say "step make-run: a system of its own, make run in tmux until the menu"
