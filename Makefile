@@ -71,6 +71,12 @@ test: deps build
 	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-soft
 	$(MAKE) --no-print-directory test-web
+	$(MAKE) --no-print-directory test-arm64-if-installed
+
+# The arm64 tests where the cross toolchain is installed; skipped, saying so,
+# where it is not, except in CI.
+.PHONY: test-arm64-if-installed
+test-arm64-if-installed:
 	@if ./scripts/install-deps.sh arm64 --check; then \
 	  $(MAKE) --no-print-directory test-arm64; \
 	elif [ "$(CI)" = true ]; then \

@@ -26,7 +26,7 @@ menu='SELECTION (1 - 2) >?'
 # The checkout may belong to the user sudo came from.
 git() { command git -c safe.directory='*' "$@"; }
 
-"$root/scripts/install-deps.sh" fresh
+command -v mmdebstrap >/dev/null || "$root/scripts/install-deps.sh" fresh
 commit=$(git -C "$root" rev-parse HEAD)
 [[ -z $(git -C "$root" status --porcelain --untracked-files=no) ]] ||
   echo "test-fresh: changes not committed are not tested: it clones $commit" >&2

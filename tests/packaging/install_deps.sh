@@ -163,4 +163,25 @@ the arm64 twins alone|arm64|*:arm64|1
 the machine's own alone|arm64|*:amd64|1
 EOF
 
+# make test on such a machine: without the arm64 twins, or with them alone,
+# it skips the arm64 tests and says so, and in CI that is a failure; with
+# both it runs them (here it only says it would: MAKE is an echo).
+while IFS='|' read -r what have ci want_status want_out; do
+  [[ -n $what ]] || continue
+  export FAKE_NATIVE=amd64 FAKE_FOREIGN=arm64 FAKE_INSTALLED=$have FAKE_LOG=$work/log
+  PATH="$work/bin:$PATH" env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL CI="$ci" \
+    make --no-print-directory -C "$root" MAKE='echo would run make' test-arm64-if-installed >"$work/out" 2>&1
+  status=$?
+  what="make test's arm64 tests, $what"
+  [[ $status -eq $want_status ]] || fail "$what: status $status, not $want_status: $(cat "$work/out")"
+  grep -qF "$want_out" "$work/out" || fail "$what: not '$want_out': $(cat "$work/out")"
+  [[ $want_out == 'would run'* ]] || ! grep -q 'would run' "$work/out" || fail "$what: $(cat "$work/out")"
+done <<'EOF'
+the machine's own alone|*:amd64||0|arm64 tests skipped: no cross toolchain
+the arm64 twins alone|*:arm64||0|arm64 tests skipped: no cross toolchain
+the machine's own alone in CI|*:amd64|true|2|CI without the arm64 cross toolchain
+the arm64 twins alone in CI|*:arm64|true|2|CI without the arm64 cross toolchain
+both|*:amd64 *:arm64||0|would run make --no-print-directory test-arm64
+EOF
+
 if [[ $failures -eq 0 ]]; then echo "PASS"; else echo "$failures failed"; exit 1; fi
