@@ -145,6 +145,7 @@ step1() {
   done
   if [[ -z $ended ]]; then
     say "step make-run: the menu is drawn; 2 Enter"
+    printf '%s\n' "--- the menu:" "$screen" "---" >>"$log"
     "${tmux[@]}" send-keys -t fresh -l 2
     "${tmux[@]}" send-keys -t fresh Enter
     deadline=$(($(now) + 30))
@@ -155,7 +156,7 @@ step1() {
       ended="make run ended with status $(cat "$work/run/tmp/make-run.status")"
     fi
   fi
-  "${tmux[@]}" capture-pane -p -S - -t fresh >>"$log" 2>&1 || true
+  "${tmux[@]}" capture-pane -p -J -S - -t fresh >>"$log" 2>&1 || true
   "${tmux[@]}" kill-server 2>/dev/null || true
   keep make-run "$log"
   [[ -z $ended ]] || { fail make-run "$log" "$ended"; return 1; }
