@@ -72,8 +72,8 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'echo "test-fresh: interrupted" >&2; exit 130' INT
+trap 'echo "test-fresh: terminated" >&2; exit 143' TERM
 
 now() { date +%s; }
 start=$(now)
