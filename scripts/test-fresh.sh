@@ -116,10 +116,15 @@ step2() {
   local log=$work/arm64-build.log status=0
   {
     make_system arm64 git,make,sudo &&
-      in_system arm64 sh -c 'cd /root/dualreflex && scripts/install-deps.sh arm64 && make build'
+      in_system arm64 timeout --kill-after=30 "$timeout" \
+        sh -c 'cd /root/dualreflex && scripts/install-deps.sh arm64 && make build'
   } >"$log" 2>&1 || status=$?
   keep arm64-build "$log"
-  [[ $status -eq 0 ]] || { fail arm64-build "$log" "scripts/install-deps.sh arm64 && make build failed"; return 1; }
+  case $status in
+    0) ;;
+    124 | 137) fail arm64-build "$log" "scripts/install-deps.sh arm64 && make build took more than ${timeout}s"; return 1 ;;
+    *) fail arm64-build "$log" "scripts/install-deps.sh arm64 && make build failed (status $status)"; return 1 ;;
+  esac
 }
 step2 &
 background+=($!)
