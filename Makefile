@@ -38,7 +38,7 @@ configure = @set -e; stamp='$(1)/configured-with'; command='$(subst ','\'',$(str
 # configure-build: the build folder configured, and configured again when its
 # options change.
 .PHONY: configure-build
-.PHONY: all deps deps-build build run test test-asan test-tsan test-soft test-web web serve arm64 test-arm64 bench bench-web install uninstall deb clean
+.PHONY: all deps deps-build build run test test-fresh test-asan test-tsan test-soft test-web web serve arm64 test-arm64 bench bench-web install uninstall deb clean
 
 all: build
 
@@ -71,6 +71,12 @@ test: deps build
 	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-soft
 	$(MAKE) --no-print-directory test-web
+	$(MAKE) --no-print-directory test-arm64-if-installed
+
+# The arm64 tests where the cross toolchain is installed; skipped, saying so,
+# where it is not, except in CI.
+.PHONY: test-arm64-if-installed
+test-arm64-if-installed:
 	@if ./scripts/install-deps.sh arm64 --check; then \
 	  $(MAKE) --no-print-directory test-arm64; \
 	elif [ "$(CI)" = true ]; then \
@@ -159,6 +165,12 @@ test-web: build web
 	  node tests/web/$$session.mjs $(WEB_BUILD) $(BUILD)/dualreflex; status=$$?; \
 	  [ $$status -eq 0 ] || [ $$status -eq 77 ] || exit 1; \
 	done
+
+# The quick start and CI's install order on Debian 12 systems made from
+# nothing by mmdebstrap (scripts/test-fresh.sh; root or sudo): `make run`
+# shows the menu, `scripts/install-deps.sh arm64` then `make build` builds.
+test-fresh:
+	JOBS=$(JOBS) ./scripts/test-fresh.sh
 
 bench: build
 	@./scripts/install-deps.sh bench

@@ -5,7 +5,8 @@
 # the unit tests' libraries (`make build`, `make run`); with "deb", what
 # building and checking the Debian package needs (`make deb`; "deb arm64"
 # for `make deb ARCH=arm64`); with "fuzz", what building the fuzzers needs
-# (`make fuzz`: clang and its fuzzing library); with "web", what building the web page needs
+# (`make fuzz`: clang and its fuzzing library); with "fresh", what `make
+# test-fresh` needs (mmdebstrap); with "web", what building the web page needs
 # (`make web`); with "bench", what "dev" installs and Google Benchmark
 # (`make bench`); with "arm64", the cross toolchain, qemu and the arm64
 # libraries of multiarch that `make arm64` and its tests need (adding the
@@ -36,6 +37,8 @@ case ${1:-} in
          packages+=(g++-aarch64-linux-gnu pkg-config:arm64 libncurses-dev:arm64 libasound2-dev:arm64) ;;
   web) packages=(cmake make "${web[@]}") ;;
   fuzz) packages+=("${fuzz[@]}") ;;
+  # make test-fresh: Debian 12 systems made from nothing.
+  fresh) packages=(mmdebstrap git) ;;
   bench) packages+=(libgtest-dev libgmock-dev libgmp-dev python3 libbenchmark-dev) ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema librsvg2-bin
@@ -45,11 +48,21 @@ case ${1:-} in
      command -v npm >/dev/null || packages+=(npm) ;;
 esac
 
+# A package named without an architecture is the machine's own, NAME:ARCH is
+# that architecture's: a twin of another architecture installed (the arm64
+# libncurses-dev of the cross build, say) does not stand in for it. One built
+# for every architecture ("all") serves them all.
+native=$(dpkg --print-architecture)
+installed() {
+  local name=${1%%:*} arch=$native
+  [[ $1 != *:* ]] || arch=${1#*:}
+  # One line for each architecture it is known for (amd64 and arm64, say).
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
+    grep -Ex "($arch|all) install ok installed" >/dev/null
+}
 missing=()
 for p in "${packages[@]}"; do
-  # One line for each architecture it is installed for (amd64 and arm64, say).
-  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -x 'install ok installed' >/dev/null ||
-    missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 [[ ${#missing[@]} -gt 0 && ${2:-} == --check ]] && exit 1
 if [[ ${#missing[@]} -gt 0 ]]; then
@@ -57,9 +70,13 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   sudo=()
   [[ $(id -u) -eq 0 ]] || sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  if [[ ${1:-} == arm64 || ${2:-} == arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    "${sudo[@]}" dpkg --add-architecture arm64
-  fi
+  # The architectures of the packages to install that dpkg does not know yet.
+  foreign=$(dpkg --print-foreign-architectures)
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*://p' | sort -u); do
+    if [[ $arch != "$native" ]] && ! grep -qx "$arch" <<<"$foreign"; then
+      "${sudo[@]}" dpkg --add-architecture "$arch"
+    fi
+  done
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 update -qq
   "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=1200 install -y -qq --no-install-recommends "${missing[@]}"
 fi
