@@ -363,8 +363,13 @@ TEST(KeyDecoder, IntermediateBytesMakeAnyKeyUnknown) {
 }
 
 // The terminal descriptions (of ncurses-base) whose key strings are checked.
-const char* const kTerminals[] = {"xterm-256color", "linux",         "rxvt-unicode",
-                                  "screen",         "tmux-256color", "vt220"};
+const char* const kTerminals[] = {"xterm",  "xterm-256color", "linux", "rxvt-unicode",
+                                  "screen", "tmux-256color",  "vt100", "vt220"};
+
+// The table that the terminal adapter learns from the current description.
+KeyTable learnedFromDescription() {
+  return learnedKeys(terminfo::Capabilities::ofCurrentTerminal().keys());
+}
 
 std::string shown(const std::string& bytes) {
   std::string out;
@@ -385,9 +390,10 @@ TEST(TerminalKeys, EveryKeyStringOfTheTerminalIsOneKey) {
     SCOPED_TRACE(terminal);
     const testing::TerminalDescription description(terminal);
     ASSERT_TRUE(description.loaded()) << "no terminfo entry " << terminal;
-    const auto strings = description.keyStrings();
-    ASSERT_FALSE(strings.empty());
-    const KeyTable learned = learnedKeys(terminfo::keyCapabilities());
+    // The key strings as infocmp prints them, not as the program reads them.
+    const auto strings = testing::infocmp(terminal).keys();
+    ASSERT_FALSE(strings.empty()) << "infocmp prints no key of " << terminal;
+    const KeyTable learned = learnedFromDescription();
     for (const bool utf8 : {true, false}) {
       for (const auto& [name, bytes] : strings) {
         SCOPED_TRACE(name + "=" + shown(bytes) + (utf8 ? " UTF-8" : " ASCII"));
@@ -431,7 +437,7 @@ TEST(TerminalKeys, KeysOfOtherTerminalsAreThePcKeys) {
     SCOPED_TRACE(std::string(c.terminal) + " " + shown(c.bytes));
     const testing::TerminalDescription description(c.terminal);
     ASSERT_TRUE(description.loaded());
-    KeyDecoder decoder(true, learnedKeys(terminfo::keyCapabilities()));
+    KeyDecoder decoder(true, learnedFromDescription());
     EXPECT_EQ(decode(decoder, c.bytes + "x", false), (Keys{c.key, {'x', 0}}));
   }
 }
@@ -441,12 +447,12 @@ TEST(TerminalKeys, KeysOfOtherTerminalsAreThePcKeys) {
 TEST(TerminalKeys, XtermsStringsMeanWhatTheRulesReadInThem) {
   const testing::TerminalDescription description("xterm-256color");
   ASSERT_TRUE(description.loaded());
-  for (const auto& [name, bytes] : description.keyStrings()) {
+  for (const auto& [name, bytes] : testing::infocmp("xterm-256color").keys()) {
     if (const auto key = keyOfCapability(name)) {
       EXPECT_EQ(decode(bytes), Keys{*key}) << name;
     }
   }
-  const KeyTable learned = learnedKeys(terminfo::keyCapabilities());
+  const KeyTable learned = learnedFromDescription();
   for (const ByteCase& c : xtermCases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(decode(c.bytes, true, learned), c.want);
