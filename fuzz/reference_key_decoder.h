@@ -1,10 +1,12 @@
 // The key decoder as it was before it became a pure parse of the pending
 // bytes: a state machine fed byte by byte that feeds the bytes it held back
-// into itself again. The keys fuzzer runs it beside the decoder in use and
-// stops on the first input where the two give other keys, other waits or
-// other held bytes. It goes when the decoder in use has run some millions of
-// fuzzed inputs without a difference and the two have not been told apart
-// for a while; nothing else may use it.
+// into itself again. It is here only as the keys fuzzer's oracle: the
+// fuzzer runs it beside the decoder in use and stops on the first input
+// where the two give other keys, hold bytes at other times or wait for
+// other times. It goes (this file and the comparisons in keys_fuzzer.cpp)
+// once the decoder in use has run a million fuzzed inputs without a
+// difference and the next change to the decoder has been checked against
+// it; nothing else may use it.
 #pragma once
 #include <algorithm>
 #include <charconv>

@@ -71,8 +71,6 @@ void unload() {
   if (cur_term != nullptr) del_curterm(cur_term);
 }
 
-std::string putOut(const std::string& sequence) { return putOut(sequence.c_str()); }
-
 std::string withParameters(const std::string& held, int first) {
   // tiparm answers in one buffer of its own: put out before the next call.
   return putOut(tiparm(held.c_str(), first));

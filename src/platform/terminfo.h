@@ -74,8 +74,11 @@ class Capabilities {
   /// The string as the description holds it (parameters and padding markers
   /// in it), for withParameters; empty when the description has none.
   const std::string& held(Str s) const { return held_[index(s)]; }
-  /// The string as the terminal is to receive it, padding put out; empty
-  /// when the description has none. For the strings without parameters.
+  /// The string as the terminal is to receive it, put out through ncurses'
+  /// tputs, so that a padding marker (`$<5>`) becomes the padding that the
+  /// description asks for, or nothing where the terminal needs none, never
+  /// text; empty when the description has none. For the strings without
+  /// parameters.
   const std::string& out(Str s) const { return out_[index(s)]; }
   /// The number; -1 when the description has none.
   int number(Num n) const { return numbers_[index(n)]; }
@@ -104,11 +107,8 @@ bool load(const char* type, int fd, int& status);
 /// Frees the current description.
 void unload();
 
-/// `sequence` as the terminal is to receive it: put out through ncurses'
-/// tputs, so that a padding marker (`$<5>`) becomes the padding the terminal
-/// description asks for, or nothing where the terminal needs none, never text.
-std::string putOut(const std::string& sequence);
-/// A string that takes numbers (held(Str::cup)) with them, put out.
+/// A string that takes numbers (held(Str::cup)) with them, put out as
+/// Capabilities::out is.
 std::string withParameters(const std::string& held, int first);
 std::string withParameters(const std::string& held, int first, int second);
 
