@@ -55,6 +55,59 @@ std::optional<KeyPress> letterKey(std::uint8_t final) {
   }
 }
 
+// The key of "CSI parameters final", from its first kMostParameters
+// parameter bytes and whether it had intermediate bytes.
+KeyPress csiKey(std::string_view parameters, bool intermediates, std::uint8_t final) {
+  // A modifier (";2" and up) or anything unusual makes it a key without a
+  // character and without a scan code that the editor knows.
+  const bool plain = !intermediates && parameters.find_first_not_of("0123456789") == std::string::npos;
+  if (!plain) return kNoCharacter;
+  if (final == '~') {
+    int n = 0;
+    std::from_chars(parameters.data(), parameters.data() + parameters.size(), n);
+    return tildeKey(n);
+  }
+  if (final == 'Z') return namedKey(scan::kTab);  // Shift+Tab
+  return letterKey(final).value_or(kNoCharacter);
+}
+
+// The key of "SS3 final".
+KeyPress ss3Key(std::uint8_t final) {
+  if (const auto key = letterKey(final)) return *key;
+  // The numeric keypad in application mode.
+  static constexpr std::string_view kKeypad = "pqrstuvwxynkmjolX";
+  static constexpr std::string_view kKeypadCharacters = "0123456789.+-*/,=";
+  if (final == 'M') return {code::kCarriageReturn, scan::kEnter};
+  if (const auto at = kKeypad.find(static_cast<char>(final)); at != std::string_view::npos)
+    return {static_cast<std::uint8_t>(kKeypadCharacters[at]), scan::kNone};
+  return kNoCharacter;
+}
+
+bool isFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool isParameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool isIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+
+std::uint8_t byteAt(std::string_view bytes, std::size_t at) {
+  return static_cast<std::uint8_t>(bytes[at]);
+}
+
+// A key of `length` bytes; after an Escape of Alt, whatever the key, one of code 0.
+KeyParse complete(std::size_t length, std::optional<KeyPress> key, bool alt) {
+  KeyParse parse;
+  parse.status = KeyParse::Status::complete;
+  parse.length = length;
+  parse.key = alt ? std::optional<KeyPress>(kNoCharacter) : key;
+  return parse;
+}
+
+KeyParse partial(bool inCharacter = false, bool lastAddsNothing = false) {
+  KeyParse parse;
+  parse.status = KeyParse::Status::partial;
+  parse.inCharacter = inCharacter;
+  parse.lastAddsNothing = lastAddsNothing;
+  return parse;
+}
+
 // The PC keys of terminfo's key capabilities, as xterm's strings for them
 // decode under the rules above.
 struct NamedCapability {
@@ -141,7 +194,17 @@ KeyTable learnedKeys(const std::vector<std::pair<std::string, std::string>>& cap
   return named;
 }
 
-KeyDecoder::KeyDecoder(bool utf8, KeyTable keys) : utf8_(utf8) {
+// What the terminal's own strings make of the bytes from the Escape at `at`.
+struct KeyParser::TableMatch {
+  enum class Kind { key, partial, none } kind = Kind::none;
+  std::size_t length = 0;  // key: its bytes from `at`
+  KeyPress key;
+  // The last byte that the strings were held against: the one that went on
+  // like none of them.
+  std::size_t looked = 0;
+};
+
+KeyParser::KeyParser(bool utf8, KeyTable keys) : utf8_(utf8) {
   std::erase_if(keys, [](const KeyString& entry) {
     return entry.bytes.size() < 2 || entry.bytes[0] != code::kEscape;
   });
@@ -153,151 +216,187 @@ KeyDecoder::KeyDecoder(bool utf8, KeyTable keys) : utf8_(utf8) {
                   [](const KeyString& a, const KeyString& b) { return a.bytes == b.bytes; });
   keys.erase(end, keys.end());
   table_ = std::move(keys);
+  for (const KeyString& entry : table_) longest_ = std::max(longest_, entry.bytes.size());
+}
+
+// A string that the bytes are all of and that no longer one goes on from is
+// the key at once; the bytes that begin a string wait for the rest. Where
+// the next byte goes on like no string, or the wait has passed, the longest
+// string among the bytes is the key; without one, the rules read them.
+KeyParser::TableMatch KeyParser::matchTable(std::string_view pending, std::size_t at,
+                                            bool expired) const {
+  TableMatch match;
+  match.looked = at;
+  if (table_.empty()) return match;
+  std::size_t matched = 0;
+  KeyPress matchedKey;
+  // Every string begins with the Escape at `at`.
+  for (std::size_t n = 2;; ++n) {
+    if (at + n > pending.size()) {
+      if (!expired) {
+        match.kind = TableMatch::Kind::partial;
+        return match;
+      }
+      break;
+    }
+    const std::string_view held = pending.substr(at, n);
+    const auto found = std::lower_bound(
+        table_.begin(), table_.end(), held,
+        [](const KeyString& entry, std::string_view bytes) { return std::string_view(entry.bytes) < bytes; });
+    if (found == table_.end() || !found->bytes.starts_with(held)) {
+      match.looked = at + n - 1;
+      break;
+    }
+    if (found->bytes.size() != n) continue;  // a string's start: its rest may follow
+    const bool longer =
+        std::next(found) != table_.end() && std::next(found)->bytes.starts_with(held);
+    if (!longer) {
+      match.kind = TableMatch::Kind::key;
+      match.length = n;
+      match.key = found->key;
+      return match;
+    }
+    // The whole of one string and the start of a longer one: the next byte tells.
+    matched = n;
+    matchedKey = found->key;
+  }
+  if (matched > 0) {
+    match.kind = TableMatch::Kind::key;
+    match.length = matched;
+    match.key = matchedKey;
+  }
+  return match;
+}
+
+KeyParse KeyParser::parse(std::string_view pending, bool expired) const {
+  if (pending.empty()) return {};
+  if (byteAt(pending, 0) != code::kEscape) return ground(pending, 0, false, expired);
+  // Escapes in a row: each one after the first is Alt with the key that the
+  // next begins, and that key is read from the last Escape on.
+  bool alt = false;
+  bool tableLooked = false;  // a string was held against the last byte
+  for (std::size_t at = 0;; ++at) {
+    const TableMatch match = matchTable(pending, at, expired);
+    switch (match.kind) {
+      case TableMatch::Kind::key: return complete(at + match.length, match.key, alt);
+      case TableMatch::Kind::partial: {
+        // All Escapes, more than the strings and Alt can tell apart: one
+        // more is one more Alt, which changes nothing.
+        const bool run = pending.find_first_not_of(static_cast<char>(code::kEscape)) ==
+                         std::string_view::npos;
+        return partial(false, run && pending.size() >= longest_ + 3);
+      }
+      case TableMatch::Kind::none: break;
+    }
+    tableLooked = tableLooked || match.looked + 1 == pending.size();
+    if (at + 1 == pending.size()) {
+      if (expired) return complete(at + 1, KeyPress{code::kEscape, scan::kEscape}, alt);
+      return partial(false, pending.size() >= longest_ + 3);
+    }
+    const std::uint8_t next = byteAt(pending, at + 1);
+    if (next == code::kEscape) {
+      alt = true;  // Alt+Escape, or Alt with a key that is a sequence itself
+      continue;
+    }
+    if (next == kCsiIntroducer) return csi(pending, at + 2, alt, expired, tableLooked);
+    if (next == kSs3Introducer) return ss3(pending, at + 2, alt, expired);
+    return ground(pending, at + 1, true, expired);
+  }
+}
+
+// A character from `at`, the first byte of the key or the one after its Escape.
+KeyParse KeyParser::ground(std::string_view pending, std::size_t at, bool alt,
+                           bool expired) const {
+  const std::uint8_t lead = byteAt(pending, at);
+  const auto character = [alt](std::size_t length, char32_t c) {
+    const auto key = keyOfCharacter(c);
+    // With Alt even a character without a code is a key, of code 0.
+    return complete(length, key, alt);
+  };
+  if (lead < 0x80) return character(at + 1, lead);
+  // A byte of a character set the program cannot read, a stray continuation
+  // byte, or one that never leads.
+  Utf8Decoder decoder;
+  if (!utf8_ || decoder.feed(lead) != Utf8Step::pending) return complete(at + 1, kNoCharacter, alt);
+  for (std::size_t i = at + 1; i < pending.size(); ++i) {
+    switch (decoder.feed(byteAt(pending, i))) {
+      case Utf8Step::pending: continue;
+      case Utf8Step::complete: return character(i + 1, decoder.character());
+      case Utf8Step::invalid:  // cannot happen inside a character; as cut short
+      case Utf8Step::cutShort:
+        return complete(i, kNoCharacter, alt);  // unfinished; the byte begins the next key
+    }
+  }
+  if (expired) return complete(pending.size(), kNoCharacter, alt);
+  return partial(true);
+}
+
+// The rest of "CSI parameters intermediates final" from `at`, after the '['.
+KeyParse KeyParser::csi(std::string_view pending, std::size_t at, bool alt, bool expired,
+                        bool tableLooked) const {
+  // Longer parameter lists are no key of any terminal: only the first ones count.
+  char parameters[kMostParameters];
+  std::size_t kept = 0;
+  bool intermediates = false;  // no key has any
+  bool lastAddsNothing = false;
+  for (std::size_t i = at; i < pending.size(); ++i) {
+    const std::uint8_t byte = byteAt(pending, i);
+    if (isParameter(byte)) {
+      lastAddsNothing = kept == kMostParameters;
+      if (kept < kMostParameters) parameters[kept++] = static_cast<char>(byte);
+    } else if (isIntermediate(byte)) {
+      lastAddsNothing = intermediates;
+      intermediates = true;
+    } else if (isFinal(byte)) {
+      return complete(i + 1, csiKey({parameters, kept}, intermediates, byte), alt);
+    } else {
+      return complete(i, kNoCharacter, alt);  // a broken sequence; the byte begins the next key
+    }
+  }
+  // Alt+[ or a sequence cut short.
+  if (expired) return complete(pending.size(), kNoCharacter, alt);
+  return partial(false, lastAddsNothing && !tableLooked);
+}
+
+// The rest of "SS3 final" from `at`, after the 'O'.
+KeyParse KeyParser::ss3(std::string_view pending, std::size_t at, bool alt, bool expired) {
+  if (at == pending.size()) {
+    if (expired) return complete(at, kNoCharacter, alt);  // Alt+O
+    return partial();
+  }
+  const std::uint8_t final = byteAt(pending, at);
+  if (isFinal(final)) return complete(at + 1, ss3Key(final), alt);
+  return complete(at, kNoCharacter, alt);  // Alt+O, then the byte
 }
 
 void KeyDecoder::feed(std::uint8_t byte) {
-  if (matching_) {
-    match(byte);
-  } else {
-    decode(byte);
-  }
+  pending_.push_back(static_cast<char>(byte));
+  takeKeys(false);
 }
 
-void KeyDecoder::startSequence() {
-  state_ = State::escape;
-  if (table_.empty()) return;
-  matching_ = true;
-  held_.assign(1, static_cast<char>(code::kEscape));
-  matched_ = 0;
-}
+void KeyDecoder::expire() { takeKeys(true); }
 
-void KeyDecoder::match(std::uint8_t byte) {
-  held_.push_back(static_cast<char>(byte));
-  const auto at = std::lower_bound(
-      table_.begin(), table_.end(), held_,
-      [](const KeyString& entry, const std::string& bytes) { return entry.bytes < bytes; });
-  if (at == table_.end() || !at->bytes.starts_with(held_)) {
-    // No string of the terminal goes on like this.
-    held_.pop_back();
-    stopMatching();
-    feed(byte);
-    return;
-  }
-  if (at->bytes.size() != held_.size()) return;  // a string's start: its rest may follow
-  const bool longer = std::next(at) != table_.end() && std::next(at)->bytes.starts_with(held_);
-  if (!longer) {
-    matching_ = false;
-    held_.clear();
-    emit(at->key);
-    return;
-  }
-  // The whole of one string and the start of a longer one: the next byte tells.
-  matched_ = held_.size();
-  matchedKey_ = at->key;
-}
-
-// The bytes held are no string of the terminal's, or the delay has passed:
-// the longest string found among them is its key, and the bytes after it
-// are decoded again. Without one, the rules take every byte after the
-// Escape that they already have.
-void KeyDecoder::stopMatching() {
-  matching_ = false;
-  std::string held = std::move(held_);
-  held_.clear();
-  std::size_t from = 1;
-  if (matched_ > 0) {
-    emit(matchedKey_);
-    from = matched_;
-    matched_ = 0;
-  }
-  for (std::size_t i = from; i < held.size(); ++i) feed(static_cast<std::uint8_t>(held[i]));
-}
-
-void KeyDecoder::decode(std::uint8_t byte) {
-  switch (state_) {
-    case State::ground: ground(byte); return;
-    case State::escape:
-      if (byte == kCsiIntroducer) {
-        state_ = State::csi;
-        parameters_.clear();
-        intermediates_ = false;
-      } else if (byte == kSs3Introducer) {
-        state_ = State::ss3;
-      } else if (byte == code::kEscape) {
-        alt_ = true;  // Alt+Escape, or Alt with a key that is a sequence itself
-        startSequence();
-      } else {
-        alt_ = true;
-        state_ = State::ground;
-        ground(byte);
-      }
-      return;
-    case State::csi:
-      if (byte >= 0x30 && byte <= 0x3F) {  // parameters
-        if (parameters_.size() < kMostParameters) parameters_.push_back(static_cast<char>(byte));
-      } else if (byte >= 0x20 && byte <= 0x2F) {  // intermediates: no key here has any
-        intermediates_ = true;
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        finishCsi(byte);
-      } else {
-        emit(kNoCharacter);  // a broken sequence; the byte begins the next key
-        ground(byte);
-      }
-      return;
-    case State::ss3:
-      if (byte >= 0x40 && byte <= 0x7E) {
-        finishSs3(byte);
-      } else {
-        alt_ = true;  // Alt+O, then the byte
-        emit(kNoCharacter);
-        ground(byte);
-      }
-      return;
-    case State::utf8:
-      switch (utf8Decoder_.feed(byte)) {
-        case Utf8Step::pending: return;
-        case Utf8Step::complete:
-          state_ = State::ground;
-          character(utf8Decoder_.character());
-          return;
-        case Utf8Step::invalid:  // cannot happen inside a character; as cut short
-        case Utf8Step::cutShort:
-          emit(kNoCharacter);  // an unfinished character; the byte begins the next key
-          ground(byte);
-          return;
-      }
-      return;
-  }
-}
-
-void KeyDecoder::expire() {
-  if (matching_) {
-    // Complete as it is: what the bytes held make, then what is left of them.
-    stopMatching();
-    expire();
-    return;
-  }
-  switch (state_) {
-    case State::ground: return;
-    case State::escape: emit(alt_ ? kNoCharacter : KeyPress{code::kEscape, scan::kEscape}); return;
-    case State::csi:  // Alt+[ or a sequence cut short
-    case State::ss3:  // Alt+O
-    case State::utf8:
-      utf8Decoder_.reset();
-      emit(kNoCharacter);
-      return;
+void KeyDecoder::takeKeys(bool expired) {
+  for (;;) {
+    const KeyParse parse = parser_.parse(pending_, expired);
+    switch (parse.status) {
+      case KeyParse::Status::none: return;
+      case KeyParse::Status::partial:
+        inCharacter_ = parse.inCharacter;
+        // So that a sequence without end (line noise) is held in a few bytes.
+        if (parse.lastAddsNothing) pending_.pop_back();
+        return;
+      case KeyParse::Status::complete:
+        if (parse.key) keys_.push_back(*parse.key);
+        pending_.erase(0, parse.length);
+        break;
+    }
   }
 }
 
 int KeyDecoder::wait(int escapeDelay) const {
-  switch (state_) {
-    case State::ground: return -1;
-    case State::utf8: return kCharacterWait;
-    case State::escape:
-    case State::csi:
-    case State::ss3: return escapeDelay;
-  }
-  return escapeDelay;
+  if (pending_.empty()) return -1;
+  return inCharacter_ ? kCharacterWait : escapeDelay;
 }
 
 std::optional<KeyPress> KeyDecoder::take() {
@@ -305,81 +404,6 @@ std::optional<KeyPress> KeyDecoder::take() {
   const KeyPress key = keys_.front();
   keys_.pop_front();
   return key;
-}
-
-void KeyDecoder::ground(std::uint8_t byte) {
-  if (byte == code::kEscape) {
-    startSequence();
-    return;
-  }
-  if (byte < 0x80) {
-    character(byte);
-    return;
-  }
-  if (!utf8_) {
-    emit(kNoCharacter);  // a byte of a character set the program cannot read
-    return;
-  }
-  if (utf8Decoder_.feed(byte) != Utf8Step::pending) {
-    emit(kNoCharacter);  // a stray continuation byte, or one that never leads
-    return;
-  }
-  state_ = State::utf8;
-}
-
-void KeyDecoder::character(char32_t c) {
-  if (const auto key = keyOfCharacter(c)) {
-    emit(*key);
-  } else if (alt_) {
-    emit(kNoCharacter);
-  }
-}
-
-void KeyDecoder::emit(KeyPress key) {
-  keys_.push_back(alt_ ? kNoCharacter : key);
-  alt_ = false;
-  state_ = State::ground;
-}
-
-void KeyDecoder::finishCsi(std::uint8_t final) {
-  const std::string parameters = std::move(parameters_);
-  parameters_.clear();
-  // A modifier (";2" and up) or anything unusual makes it a key without a
-  // character and without a scan code that the editor knows.
-  const bool plain =
-      !intermediates_ && parameters.find_first_not_of("0123456789") == std::string::npos;
-  if (!plain) {
-    emit(kNoCharacter);
-    return;
-  }
-  if (final == '~') {
-    int n = 0;
-    std::from_chars(parameters.data(), parameters.data() + parameters.size(), n);
-    emit(tildeKey(n));
-    return;
-  }
-  if (final == 'Z') {
-    emit(namedKey(scan::kTab));  // Shift+Tab
-    return;
-  }
-  emit(letterKey(final).value_or(kNoCharacter));
-}
-
-void KeyDecoder::finishSs3(std::uint8_t final) {
-  if (const auto key = letterKey(final)) {
-    emit(*key);
-    return;
-  }
-  // The numeric keypad in application mode.
-  static constexpr std::string_view kKeypad = "pqrstuvwxynkmjolX";
-  static constexpr std::string_view kKeypadCharacters = "0123456789.+-*/,=";
-  if (final == 'M') {
-    emit({code::kCarriageReturn, scan::kEnter});
-  } else if (const auto at = kKeypad.find(static_cast<char>(final)); at != std::string_view::npos) {
-    emit({static_cast<std::uint8_t>(kKeypadCharacters[at]), scan::kNone});
-  } else {
-    emit(kNoCharacter);
-  }
 }
 
 }  // namespace dualreflex

@@ -103,16 +103,14 @@ void install(int inputFd, int outputFd) {
   }
 }
 
-void recordRestoreSequence() {
+void recordRestoreSequence(const terminfo::Capabilities& capabilities) {
+  using terminfo::Str;
   restoreLength = 0;
   // Everything that the start may have switched on is switched off again.
-  append(terminfo::capability("sgr0"));
-  append(terminfo::capability("rmkx"));
-  append(terminfo::capability("rmcup"));
-  append(terminfo::capability("cnorm"));
+  for (const Str undo : {Str::sgr0, Str::rmkx, Str::rmcup, Str::cnorm}) append(capabilities.out(undo));
   resumeLength = 0;
-  append(resumeSequence, sizeof resumeSequence, resumeLength, terminfo::capability("smcup"));
-  append(resumeSequence, sizeof resumeSequence, resumeLength, terminfo::capability("civis"));
+  for (const Str again : {Str::smcup, Str::civis})
+    append(resumeSequence, sizeof resumeSequence, resumeLength, capabilities.out(again));
   ::tcgetattr(modesFd, &programModes);
   armed = true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/terminfo.h"
+
 namespace dualreflex {
 
 /// Gives the terminal back when the program is stopped from outside or
@@ -13,9 +15,9 @@ namespace terminal_guard {
 /// the restore sequence goes to `outputFd`.
 void install(int inputFd, int outputFd);
 /// Records the control sequences that undo the program's screen and take it
-/// again after a stop, read from the terminal description that is current
-/// when called, and the program's modes, which must be set by then.
-void recordRestoreSequence();
+/// again after a stop, from the terminal's capabilities, and the program's
+/// modes, which must be set by then.
+void recordRestoreSequence(const terminfo::Capabilities& capabilities);
 /// After a stop (SIGTSTP) and the continuation, a byte is written to `fd`:
 /// the terminal's contents must be painted again.
 void wakeOnResume(int fd);

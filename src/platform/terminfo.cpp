@@ -15,41 +15,69 @@ int collect(int byte) {
   return byte;
 }
 
-}  // namespace
+bool present(const char* value) { return value != nullptr && value != reinterpret_cast<char*>(-1); }
+
+std::string heldString(const std::string& name) {
+  const char* value = tigetstr(const_cast<char*>(name.c_str()));
+  return present(value) ? std::string(value) : std::string();
+}
 
 std::string putOut(const char* sequence) {
   std::string out;
-  if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) return out;
+  if (!present(sequence)) return out;
   sink = &out;
   tputs(sequence, 1, collect);
   sink = nullptr;
   return out;
 }
 
-std::string rawCapability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
-}
+}  // namespace
 
-std::string capability(const char* name) { return putOut(rawCapability(name).c_str()); }
-
-std::vector<std::pair<std::string, std::string>> keyCapabilities() {
+Capabilities Capabilities::ofCurrentTerminal() {
+  Capabilities capabilities;
+  for (std::size_t i = 0; i < std::size(kStringNames); ++i) {
+    capabilities.held_[i] = heldString(std::string(kStringNames[i]));
+    capabilities.out_[i] = putOut(capabilities.held_[i].c_str());
+  }
+  for (std::size_t i = 0; i < std::size(kNumberNames); ++i) {
+    const int value = tigetnum(const_cast<char*>(std::string(kNumberNames[i]).c_str()));
+    capabilities.numbers_[i] = value >= 0 ? value : -1;
+  }
+  for (std::size_t i = 0; i < std::size(kFlagNames); ++i)
+    capabilities.flags_[i] = tigetflag(const_cast<char*>(std::string(kFlagNames[i]).c_str())) > 0;
+  // The keys: the standard names, then the description's own, which follow
+  // its own booleans and numbers among its extended names.
   std::vector<std::string> names;
   for (const char* const* name = strnames; *name != nullptr; ++name) names.emplace_back(*name);
-  // The description's own names follow its own booleans and numbers.
   if (cur_term != nullptr) {
     const TERMTYPE& type = cur_term->type;
     const int first = type.ext_Booleans + type.ext_Numbers;
     for (int i = 0; i < type.ext_Strings; ++i) names.emplace_back(type.ext_Names[first + i]);
   }
-  std::vector<std::pair<std::string, std::string>> keys;
   for (const std::string& name : names) {
     if (name.empty() || name[0] != 'k') continue;
-    std::string value = rawCapability(name.c_str());
-    if (!value.empty()) keys.emplace_back(name, std::move(value));
+    std::string value = heldString(name);
+    if (!value.empty()) capabilities.keys_.emplace_back(name, std::move(value));
   }
-  return keys;
+  return capabilities;
+}
+
+bool load(const char* type, int fd, int& status) {
+  status = 0;
+  return setupterm(const_cast<char*>(type), fd, &status) == 0;
+}
+
+void unload() {
+  if (cur_term != nullptr) del_curterm(cur_term);
+}
+
+std::string withParameters(const std::string& held, int first) {
+  // tiparm answers in one buffer of its own: put out before the next call.
+  return putOut(tiparm(held.c_str(), first));
+}
+
+std::string withParameters(const std::string& held, int first, int second) {
+  return putOut(tiparm(held.c_str(), first, second));
 }
 
 }  // namespace dualreflex::terminfo

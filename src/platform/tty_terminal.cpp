@@ -4,7 +4,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -86,10 +85,11 @@ bool enterRawMode() {
 
 // A capability that takes numbers, as a function of them; empty when absent.
 template <typename... Numbers>
-std::function<std::string(Numbers...)> parametrized(const char* name) {
-  const std::string raw = terminfo::rawCapability(name);
-  if (raw.empty()) return {};
-  return [raw](Numbers... numbers) { return terminfo::putOut(tiparm(raw.c_str(), numbers...)); };
+std::function<std::string(Numbers...)> parametrized(const terminfo::Capabilities& capabilities,
+                                                    terminfo::Str name) {
+  const std::string& held = capabilities.held(name);
+  if (held.empty()) return {};
+  return [held](Numbers... numbers) { return terminfo::withParameters(held, numbers...); };
 }
 
 // Only a full reset of the attributes (sgr0, or SGR 0) ends standout in
@@ -100,42 +100,41 @@ bool resetsEverything(const std::string& sequence, const std::string& sgr0) {
 
 }  // namespace
 
-TerminalSequences sequencesOfTerminal(bool unicode) {
-  using terminfo::capability;
+TerminalSequences sequencesOfTerminal(const terminfo::Capabilities& capabilities, bool unicode) {
+  using terminfo::Str;
+  const auto out = [&capabilities](Str s) { return capabilities.out(s); };
   TerminalSequences seq;
-  seq.moveTo = parametrized<int, int>("cup");
-  seq.columnTo = parametrized<int>("hpa");
-  seq.lineTo = parametrized<int>("vpa");
-  seq.forwardBy = parametrized<int>("cuf");
-  seq.backBy = parametrized<int>("cub");
-  seq.forward = capability("cuf1");
-  seq.back = capability("cub1");
-  seq.up = capability("cuu1");
-  seq.down = capability("cud1");
-  seq.lineStart = capability("cr");
-  seq.clear = capability("clear");
-  seq.eraseLine = capability("el");
-  const std::string setaf = terminfo::rawCapability("setaf");
-  const std::string setab = terminfo::rawCapability("setab");
-  if (tigetnum(const_cast<char*>("colors")) >= 8 && !setaf.empty() && !setab.empty()) {
-    // tiparm answers in one buffer of its own: one call at a time.
-    seq.colours = terminfo::putOut(tiparm(setaf.c_str(), kWhite));
-    seq.colours += terminfo::putOut(tiparm(setab.c_str(), kBlack));
+  seq.moveTo = parametrized<int, int>(capabilities, Str::cup);
+  seq.columnTo = parametrized<int>(capabilities, Str::hpa);
+  seq.lineTo = parametrized<int>(capabilities, Str::vpa);
+  seq.forwardBy = parametrized<int>(capabilities, Str::cuf);
+  seq.backBy = parametrized<int>(capabilities, Str::cub);
+  seq.forward = out(Str::cuf1);
+  seq.back = out(Str::cub1);
+  seq.up = out(Str::cuu1);
+  seq.down = out(Str::cud1);
+  seq.lineStart = out(Str::cr);
+  seq.clear = out(Str::clear);
+  seq.eraseLine = out(Str::el);
+  const std::string& setaf = capabilities.held(Str::setaf);
+  const std::string& setab = capabilities.held(Str::setab);
+  if (capabilities.number(terminfo::Num::colors) >= 8 && !setaf.empty() && !setab.empty()) {
+    seq.colours = terminfo::withParameters(setaf, kWhite) + terminfo::withParameters(setab, kBlack);
   }
-  const std::string standout = capability("smso");
-  seq.reverseOn = capability("rev");
+  const std::string standout = out(Str::smso);
+  seq.reverseOn = out(Str::rev);
   if (seq.reverseOn.empty()) seq.reverseOn = standout;
   // Reverse ends alone only where the entry says how: its standout is
   // reverse, and ending standout keeps the other attributes. Elsewhere every
   // attribute is reset and the colours are set again.
-  const std::string endStandout = capability("rmso");
-  const std::string reset = capability("sgr0");
+  const std::string endStandout = out(Str::rmso);
+  const std::string reset = out(Str::sgr0);
   if (standout == seq.reverseOn && !endStandout.empty() && !resetsEverything(endStandout, reset)) {
     seq.reverseOff = endStandout;
   } else if (!reset.empty()) {
     seq.reverseOff = reset + seq.colours;
   }
-  seq.erasesInColour = seq.colours.empty() || tigetflag(const_cast<char*>("bce")) > 0;
+  seq.erasesInColour = seq.colours.empty() || capabilities.flag(terminfo::Flag::bce);
   seq.unicode = unicode;
   return seq;
 }
@@ -218,25 +217,27 @@ bool TtyTerminal::selectDisplayMode() {
   // The terminal type must be known and able to place the cursor and clear,
   // and the window must hold the whole grid.
   int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
+  if (!terminfo::load(nullptr, STDOUT_FILENO, status)) {
     why_ = unknownTerminalType(std::getenv("TERM"), status);
     return false;
   }
-  int rows = tigetnum(const_cast<char*>("lines"));
-  int cols = tigetnum(const_cast<char*>("cols"));
+  // Read once: the painter, the guard and the key decoder take it from here.
+  const auto capabilities = terminfo::Capabilities::ofCurrentTerminal();
+  int rows = capabilities.number(terminfo::Num::height);
+  int cols = capabilities.number(terminfo::Num::width);
   windowSize(rows, cols);
   const bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  TerminalSequences seq = sequencesOfTerminal(unicode);
+  TerminalSequences seq = sequencesOfTerminal(capabilities, unicode);
   if (const std::string lacking = lackingCapabilities(seq); !lacking.empty()) {
     why_ = "the terminal type " + termSetting(std::getenv("TERM")) + " cannot " + lacking;
-    del_curterm(cur_term);
+    terminfo::unload();
     return false;
   }
   if (rows < kScreenLines || cols < kScreenColumns) {
     why_ = "the window is " + std::to_string(cols) + " x " + std::to_string(rows) +
            ", smaller than " + std::to_string(kScreenColumns) + " x " +
            std::to_string(kScreenLines);
-    del_curterm(cur_term);
+    terminfo::unload();
     return false;
   }
 
@@ -247,18 +248,18 @@ bool TtyTerminal::selectDisplayMode() {
   if (!enterRawMode()) {
     why_ = std::string("the terminal's modes cannot be set: ") + std::strerror(errno);
     terminal_guard::disarm();
-    del_curterm(cur_term);
+    terminfo::unload();
     return false;
   }
-  terminal_guard::recordRestoreSequence();
+  terminal_guard::recordRestoreSequence(capabilities);
   terminal_guard::wakeOnResume(resizePipe[1]);
   active_ = true;
   // The terminal's own key strings, on top of the decoder's rules.
-  decoder_ = KeyDecoder(unicode, learnedKeys(terminfo::keyCapabilities()));
+  decoder_ = KeyDecoder(unicode, learnedKeys(capabilities.keys()));
   escapeDelay_ = escapeDelayFrom(std::getenv("ESCDELAY"), kDefaultEscapeDelay);
   painter_ = std::make_unique<Painter>(std::move(seq));
   painter_->forget(rows, cols);
-  writeAll(terminfo::capability("smcup") + terminfo::capability("civis"));
+  writeAll(capabilities.out(terminfo::Str::smcup) + capabilities.out(terminfo::Str::civis));
   writeAll(painter_->paint(CellGrid{}));
   return true;
 }
@@ -288,7 +289,7 @@ void TtyTerminal::restoreDisplay() {
   writeAll(painter_->leave());
   // The same sequence and modes as after a signal.
   terminal_guard::restoreNow();
-  del_curterm(cur_term);
+  terminfo::unload();
 }
 
 std::optional<KeyPress> TtyTerminal::nextKey() {

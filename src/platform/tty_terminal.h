@@ -6,6 +6,7 @@
 #include "console/keyboard.h"
 #include "platform/key_decoder.h"
 #include "platform/painter.h"
+#include "platform/terminfo.h"
 
 namespace dualreflex {
 
@@ -42,9 +43,9 @@ class TtyTerminal : public Display, public Keyboard {
   std::unique_ptr<Painter> painter_;
 };
 
-/// The painter's sequences from the current terminal description (after
-/// setupterm), with their padding put out; glyphs in UTF-8 when `unicode`.
-TerminalSequences sequencesOfTerminal(bool unicode);
+/// The painter's sequences from the terminal's capabilities, with their
+/// padding put out; glyphs in UTF-8 when `unicode`.
+TerminalSequences sequencesOfTerminal(const terminfo::Capabilities& capabilities, bool unicode);
 
 /// `TERM=value` for a message, control characters and bytes of 127 and
 /// more shown as \xNN; says whether it is unset or empty.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -352,6 +353,83 @@ TEST(KeyDecoder, AControlSequenceHoldsABoundedNumberOfBytes) {
   }
 }
 
+TEST(KeyDecoder, ARunOfEscapesHoldsABoundedNumberOfBytes) {
+  // Each Escape after the first is one more Alt: a million are one key.
+  for (const KeyTable& table : {KeyTable{}, linuxKeys()}) {
+    KeyDecoder decoder(true, table);
+    const std::size_t before = testing::bytesAllocated();
+    for (int i = 0; i < 1000000; ++i) decoder.feed(0x1b);
+    EXPECT_LT(testing::bytesAllocated() - before, 1024u);
+    EXPECT_EQ(decode(decoder, "[A", false), Keys{kNone});  // Alt with the Up arrow
+    for (int i = 0; i < 1000000; ++i) decoder.feed(0x1b);
+    EXPECT_EQ(decode(decoder, ""), Keys{kNone});
+    EXPECT_EQ(decode(decoder, "a", false), (Keys{{'a', 0}}));
+  }
+}
+
+// The parse alone: the first key of the pending bytes and how many it took,
+// or partial, or none; the bytes after the key are left for the next.
+TEST(KeyParser, TheFirstKeyOfThePendingBytesAndItsLength) {
+  using Status = KeyParse::Status;
+  const struct {
+    const char* name;
+    std::string pending;
+    bool expired;
+    Status status;
+    std::size_t length;
+    std::optional<KeyPress> key;
+    bool inCharacter;
+  } cases[] = {
+      {"nothing pending", "", false, Status::none, 0, std::nullopt, false},
+      {"nothing pending after the wait", "", true, Status::none, 0, std::nullopt, false},
+      {"a letter, then more", "ab", false, Status::complete, 1, KeyPress{'a', 0}, false},
+      {"an arrow, then a letter", "\x1b[Dx", false, Status::complete, 3, kLeft, false},
+      {"Escape alone", "\x1b", false, Status::partial, 0, std::nullopt, false},
+      {"Escape alone after the wait", "\x1b", true, Status::complete, 1, KeyPress{27, 1}, false},
+      {"a sequence cut short", "\x1b[1;", false, Status::partial, 0, std::nullopt, false},
+      {"a sequence cut short after the wait", "\x1b[1;", true, Status::complete, 4, kNone, false},
+      {"a broken sequence leaves its last byte", "\x1b[1\x07", false, Status::complete, 3, kNone, false},
+      {"half a character", "\xe2\x94", false, Status::partial, 0, std::nullopt, true},
+      {"Alt with half a character", "\x1b\xe2", false, Status::partial, 0, std::nullopt, true},
+      {"half a character after the wait", "\xe2\x94", true, Status::complete, 2, kNone, false},
+      {"a glyph without a code is no key",
+       "\xe2\x82\xac"
+       "a",
+       false, Status::complete, 3, std::nullopt, false},
+      {"Alt with a letter", "\x1b" "ab", false, Status::complete, 2, kNone, false},
+      {"Escapes in a row are one Alt", "\x1b\x1b\x1b[Ax", false, Status::complete, 5, kNone, false},
+      {"SS3 with no final", "\x1bO\x07", false, Status::complete, 2, kNone, false},
+  };
+  for (const bool learned : {false, true}) {
+    const KeyParser parser(true, learned ? linuxKeys() : KeyTable{});
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (learned ? ", with the Linux console's strings" : ""));
+      const KeyParse parse = parser.parse(c.pending, c.expired);
+      EXPECT_EQ(parse.status, c.status);
+      if (c.status == Status::complete) {
+        EXPECT_EQ(parse.length, c.length);
+        EXPECT_EQ(parse.key, c.key);
+      }
+      if (c.status == Status::partial) {
+        EXPECT_EQ(parse.inCharacter, c.inCharacter);
+      }
+    }
+  }
+  // A string of the terminal's own: its start is partial until the wait
+  // passes; the whole of one that begins a longer one waits for the next byte.
+  const KeyParser console(true, linuxKeys());
+  EXPECT_EQ(console.parse("\x1b[[", false).status, Status::partial);
+  EXPECT_EQ(console.parse("\x1b[[Ab", false).length, 4u);
+  EXPECT_EQ(console.parse("\x1b[[Ab", false).key, kF1);
+  EXPECT_EQ(console.parse("\x1b[[", true).key, kNone);  // Alt+[ and [
+  EXPECT_EQ(console.parse("\x1b[[", true).length, 3u);
+  const KeyParser nested(true, {{"\x1bOw", kF1}, {"\x1bOwx", kF5}});
+  EXPECT_EQ(nested.parse("\x1bOw", false).status, Status::partial);
+  EXPECT_EQ(nested.parse("\x1bOw", true).key, kF1);
+  EXPECT_EQ(nested.parse("\x1bOwy", false).length, 3u);
+  EXPECT_EQ(nested.parse("\x1bOwx", false).key, kF5);
+}
+
 TEST(KeyDecoder, IntermediateBytesMakeAnyKeyUnknown) {
   const std::pair<std::string, Keys> cases[] = {
       {"\x1b[ A", {kNone}},
@@ -363,8 +441,13 @@ TEST(KeyDecoder, IntermediateBytesMakeAnyKeyUnknown) {
 }
 
 // The terminal descriptions (of ncurses-base) whose key strings are checked.
-const char* const kTerminals[] = {"xterm-256color", "linux",         "rxvt-unicode",
-                                  "screen",         "tmux-256color", "vt220"};
+const char* const kTerminals[] = {"xterm",  "xterm-256color", "linux", "rxvt-unicode",
+                                  "screen", "tmux-256color",  "vt100", "vt220"};
+
+// The table that the terminal adapter learns from the current description.
+KeyTable learnedFromDescription() {
+  return learnedKeys(terminfo::Capabilities::ofCurrentTerminal().keys());
+}
 
 std::string shown(const std::string& bytes) {
   std::string out;
@@ -385,9 +468,10 @@ TEST(TerminalKeys, EveryKeyStringOfTheTerminalIsOneKey) {
     SCOPED_TRACE(terminal);
     const testing::TerminalDescription description(terminal);
     ASSERT_TRUE(description.loaded()) << "no terminfo entry " << terminal;
-    const auto strings = description.keyStrings();
-    ASSERT_FALSE(strings.empty());
-    const KeyTable learned = learnedKeys(terminfo::keyCapabilities());
+    // The key strings as infocmp prints them, not as the program reads them.
+    const auto strings = testing::infocmp(terminal).keys();
+    ASSERT_FALSE(strings.empty()) << "infocmp prints no key of " << terminal;
+    const KeyTable learned = learnedFromDescription();
     for (const bool utf8 : {true, false}) {
       for (const auto& [name, bytes] : strings) {
         SCOPED_TRACE(name + "=" + shown(bytes) + (utf8 ? " UTF-8" : " ASCII"));
@@ -431,7 +515,7 @@ TEST(TerminalKeys, KeysOfOtherTerminalsAreThePcKeys) {
     SCOPED_TRACE(std::string(c.terminal) + " " + shown(c.bytes));
     const testing::TerminalDescription description(c.terminal);
     ASSERT_TRUE(description.loaded());
-    KeyDecoder decoder(true, learnedKeys(terminfo::keyCapabilities()));
+    KeyDecoder decoder(true, learnedFromDescription());
     EXPECT_EQ(decode(decoder, c.bytes + "x", false), (Keys{c.key, {'x', 0}}));
   }
 }
@@ -441,12 +525,12 @@ TEST(TerminalKeys, KeysOfOtherTerminalsAreThePcKeys) {
 TEST(TerminalKeys, XtermsStringsMeanWhatTheRulesReadInThem) {
   const testing::TerminalDescription description("xterm-256color");
   ASSERT_TRUE(description.loaded());
-  for (const auto& [name, bytes] : description.keyStrings()) {
+  for (const auto& [name, bytes] : testing::infocmp("xterm-256color").keys()) {
     if (const auto key = keyOfCapability(name)) {
       EXPECT_EQ(decode(bytes), Keys{*key}) << name;
     }
   }
-  const KeyTable learned = learnedKeys(terminfo::keyCapabilities());
+  const KeyTable learned = learnedFromDescription();
   for (const ByteCase& c : xtermCases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(decode(c.bytes, true, learned), c.want);

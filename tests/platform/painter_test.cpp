@@ -226,7 +226,7 @@ struct DescriptionTest : ::testing::Test {
     int status = 0;
     EXPECT_EQ(setupterm(type, STDOUT_FILENO, &status), 0) << type;
     loaded = cur_term;
-    return sequencesOfTerminal(true);
+    return sequencesOfTerminal(terminfo::Capabilities::ofCurrentTerminal(), true);
   }
   void TearDown() override {
     if (loaded != nullptr) del_curterm(loaded);

@@ -1,7 +1,7 @@
 #pragma once
+#include <map>
+#include <set>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace dualreflex::testing {
 
@@ -16,12 +16,26 @@ class TerminalDescription {
   TerminalDescription& operator=(const TerminalDescription&) = delete;
 
   bool loaded() const { return loaded_; }
-  /// Every key capability that the entry has, name and string: the standard
-  /// ones, then the entry's own, each read with tigetstr.
-  std::vector<std::pair<std::string, std::string>> keyStrings() const;
 
  private:
   bool loaded_ = false;
 };
+
+/// A terminal description as `infocmp -1x NAME` prints it, read back: the
+/// oracle that the program's own reading of the database is held against.
+/// Strings hold the bytes that the escapes (\E, ^X, \072, \s...) stand for.
+struct InfocmpEntry {
+  bool found = false;
+  std::map<std::string, std::string> strings;
+  std::map<std::string, int> numbers;
+  std::set<std::string> flags;
+
+  /// The key capabilities (names beginning with "k") that have a string.
+  std::map<std::string, std::string> keys() const;
+};
+InfocmpEntry infocmp(const std::string& name);
+
+/// The bytes that a terminfo string's source form stands for.
+std::string terminfoBytes(const std::string& source);
 
 }  // namespace dualreflex::testing
