@@ -14,6 +14,7 @@ declare -A allowed=(
   [cli]="base console printer calculator chart acoustics cli"
   [web]="base console printer web"
   [build_plan]="build_plan"
+  [box_drawing]="base chart build_plan box_drawing"
 )
 failures=0
 for folder in "$src"/*/; do
