@@ -10,6 +10,8 @@ double cubicLengthsPerVolume(Units units) {
   return units == Units::centimetreLitre ? 1000.0 : 1728.0;
 }
 
+double defaultWall(Units units) { return units == Units::centimetreLitre ? 1.8 : 0.75; }
+
 namespace {
 
 bool positive(double value) { return std::isfinite(value) && value > 0; }
@@ -97,9 +99,13 @@ std::variant<BuildPlan, PlanFault> makeBuildPlan(const BoxRequest& r) {
     c->gross = c->net + c->portsAir + c->driver + c->bracing;
 
   const double gross1 = plan.chamber1.gross * cubic, gross2 = plan.chamber2.gross * cubic;
+  if (!std::isfinite(gross1 + gross2)) return PlanFault::tooLarge;
   const auto size = innerSize(r.sizing, T, gross1 + gross2);
   if (const PlanFault* fault = std::get_if<PlanFault>(&size)) return *fault;
   const Size in = std::get<Size>(size);
+  if (!positive(in.width) || !positive(in.height) || !positive(in.depth) ||
+      !std::isfinite(in.width * in.height * in.depth + 2 * T))
+    return PlanFault::tooLarge;
   plan.inner = in;
   plan.outer = {in.width + 2 * T, in.height + 2 * T, in.depth + 2 * T};
   const double floor = in.width * in.depth;

@@ -43,6 +43,8 @@ enum class Units {
 
 /// Cubic length units in one volume unit: 1000 or 1728.
 double cubicLengthsPerVolume(Units units);
+/// The usual wall: 18 mm of board (1.8 cm), or 3/4 in.
+double defaultWall(Units units);
 
 /// Width (left to right seen from the front), height, depth (front to back).
 struct Size {
@@ -131,6 +133,7 @@ enum class PlanFault {
   noRoomForPartition,  // the inner height is no more than the partition's thickness
   portDoesNotFit,      // a port's hole is wider than its chamber's face, or ports 1 and 3 meet port 2's
   driverDoesNotFit,    // the driver's cutout is larger than the room above port 1
+  tooLarge,            // a volume or size beyond what the arithmetic holds
 };
 
 /// The plan, or why it cannot be made.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -46,9 +47,11 @@ void expectChambersRebuilt(const BoxRequest& r, const BuildPlan& p) {
   const double above = floor * (p.inner.height - p.partitionBottom - T);
   const double brace = r.bracePercent / 100 * (r.V1 + r.V2) * cubic;
   const double v2Share = r.V2 / (r.V1 + r.V2);
-  const double V1 = (above - tube * (r.portLength[0] - T) - tube * (r.portLength[1] - T) -
-                     r.driverVolume * cubic - brace * (1 - v2Share)) / cubic;
-  const double V2 = (below - tube * (r.portLength[2] - T) - brace * v2Share) / cubic;
+  // A port no longer than the wood it passes has no tube inside.
+  const auto inside = [&](int port) { return std::max(0.0, r.portLength[port] - T); };
+  const double V1 = (above - tube * inside(0) - tube * inside(1) - r.driverVolume * cubic -
+                     brace * (1 - v2Share)) / cubic;
+  const double V2 = (below - tube * inside(2) - brace * v2Share) / cubic;
   EXPECT_NEAR(V1, r.V1, 0.005 * r.V1);
   EXPECT_NEAR(V2, r.V2, 0.005 * r.V2);
   // The panels of the stated joints make the outer box: their wood is the
@@ -214,6 +217,62 @@ TEST(BuildPlan, ImpossibleBoxesAreFaults) {
     ASSERT_NE(fault, nullptr) << c.what;
     EXPECT_EQ(*fault, c.fault) << c.what;
   }
+}
+
+// Boxes from a thimble to a room, every way of sizing them: each is a plan
+// whose chambers rebuild to their volumes and whose holes keep clear of the
+// walls, or a fault; never a plan that does not hold.
+TEST(BuildPlan, EveryPlanOfAWideGridHolds) {
+  int plans = 0, faults = 0;
+  for (const double VB : {0.05, 3.0, 60.0, 900.0, 2e5}) {
+    for (const double D : {0.5, 5.0, 30.0}) {
+      for (const double wall : {0.3, 1.8, 12.0}) {
+        for (const int sizing : {0, 1, 2, 3, 4}) {
+          BoxRequest r;
+          r.V1 = VB * 2 / 3;
+          r.V2 = VB / 3;
+          r.D = D;
+          r.portLength = {D * 1.5, D * 3, D * 0.7};
+          r.wall = wall;
+          r.bracePercent = 4;
+          r.driverVolume = VB / 50;
+          const double side = std::cbrt(VB * 1000);
+          if (sizing == 1) r = sized(r, Sizing::Kind::inside, side * 0.6, side, std::nullopt);
+          if (sizing == 2) r = sized(r, Sizing::Kind::inside, std::nullopt, side * 1.2, side * 0.5);
+          if (sizing == 3) r = sized(r, Sizing::Kind::outside, side, std::nullopt, side * 0.5 + 2 * wall);
+          if (sizing == 4) r.sizing.proportions = {1, 0.2, 3};
+          const auto made = makeBuildPlan(r);
+          if (std::holds_alternative<PlanFault>(made)) {
+            ++faults;
+            continue;
+          }
+          ++plans;
+          SCOPED_TRACE(testing::Message() << "VB " << VB << " D " << D << " wall " << wall
+                                          << " sizing " << sizing);
+          const BuildPlan& p = std::get<BuildPlan>(made);
+          expectChambersRebuilt(r, p);
+          for (const PortPlace& port : p.ports) {
+            EXPECT_GE(port.clearLeft, 0);
+            EXPECT_GE(port.clearRight, 0);
+            EXPECT_GE(port.clearBelow, 0);
+            EXPECT_GE(port.clearAbove, 0);
+          }
+        }
+      }
+    }
+  }
+  // Both kinds of outcome were met.
+  EXPECT_GT(plans, 50);
+  EXPECT_GT(faults, 10);
+}
+
+TEST(BuildPlan, VolumesBeyondTheArithmeticAreFaults) {
+  BoxRequest huge = worked();
+  huge.V1 = 1e307;
+  huge.V2 = 1e307;
+  const auto made = makeBuildPlan(huge);
+  ASSERT_TRUE(std::holds_alternative<PlanFault>(made));
+  EXPECT_EQ(std::get<PlanFault>(made), PlanFault::tooLarge);
 }
 
 }  // namespace
