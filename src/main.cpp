@@ -23,6 +23,7 @@
 #include "console/tone_player.h"
 #include "platform/alsa_speaker.h"
 #include "platform/cups_printer_port.h"
+#include "platform/file_printer_port.h"
 #include "platform/tty_terminal.h"
 #include "printer/printer_output.h"
 
@@ -56,6 +57,26 @@ bool writtenWhole(std::FILE* to, const std::string& text) {
   return true;
 }
 
+// Where the reports go: the file of --paper, or the spooler.
+std::unique_ptr<dualreflex::PrinterPort> printerFor(const dualreflex::Options& options) {
+  if (options.paper) return std::make_unique<dualreflex::FilePrinterPort>(*options.paper);
+  return std::make_unique<dualreflex::CupsPrinterPort>(options.printer);
+}
+
+// What went wrong with the printer, in words, where the port knows better
+// than the error's number; empty otherwise.
+std::string printerFault(const dualreflex::PrinterPort& port, std::uint16_t number) {
+  using namespace dualreflex;
+  if (const auto* file = dynamic_cast<const FilePrinterPort*>(&port)) {
+    if (number != error::kDeviceIoError || file->failure() == 0) return {};
+    return "the paper file '" + excerpt(file->path()) +
+           "' cannot be written: " + std::strerror(file->failure());
+  }
+  if (number != error::kDeviceTimeout || CupsPrinterPort::libraryLoaded()) return {};
+  return std::string("no spooler: the printing library ") + CupsPrinterPort::kLibrary +
+         " cannot be loaded";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,14 +92,9 @@ int main(int argc, char** argv) {
     parsed = parseCommandLine(argc, argv);
     if (parsed.options && parsed.options->designMode) {
       const Options& options = *parsed.options;
-      CupsPrinterPort port(options.printer);
-      const auto printerWords = [](std::uint16_t number) {
-        if (number != error::kDeviceTimeout || CupsPrinterPort::libraryLoaded())
-          return std::string();
-        return std::string("no spooler: the printing library ") + CupsPrinterPort::kLibrary +
-               " cannot be loaded";
-      };
-      return runDesigns(options, Outlets{stdin, stdout, stderr, port, printerWords});
+      const auto port = printerFor(options);
+      const auto printerWords = [&port](std::uint16_t number) { return printerFault(*port, number); };
+      return runDesigns(options, Outlets{stdin, stdout, stderr, *port, printerWords});
     }
   } catch (const std::bad_alloc&) {
     std::fputs("dualreflex: out of memory\n", stderr);
@@ -97,21 +113,27 @@ int main(int argc, char** argv) {
   const Options& options = *parsed.options;
 
   Outcome outcome;
+  std::unique_ptr<PrinterPort> port;
   try {
+    port = printerFor(options);
     TtyTerminal terminal;
     // Shared with the tone thread, which may outlive everything here when
     // the sound library never returns; the bell uses no object of ours.
     TonePlayer tones(std::make_shared<AlsaSpeaker>(&TtyTerminal::ringBell));
     Screen screen(terminal, tones);
     LineInput input(screen, terminal);
-    CupsPrinterPort port(options.printer);
-    PrinterOutput paper(port);
+    PrinterOutput paper(*port);
     Program program(screen, input, paper);
     outcome = program.run();
   } catch (const std::bad_alloc&) {
     // Only setting up can get here: the dialogue stops with error 14.
     std::fputs("Program too big to fit in memory", stdout);
     return 1;
+  }
+  // A paper file that failed says why.
+  if (options.paper) {
+    if (std::string words = printerFault(*port, outcome.errorNumber); !words.empty())
+      outcome.reason = std::move(words);
   }
   // The terminal is back in its normal screen: the error line is written
   // once more where it stays, and what went wrong in words.

@@ -13,6 +13,8 @@ declare -A allowed=(
   [chart]="base chart"
   [cli]="base console printer calculator chart acoustics cli"
   [web]="base console printer web"
+  [build_plan]="build_plan"
+  [box_drawing]="base chart build_plan box_drawing"
 )
 failures=0
 for folder in "$src"/*/; do

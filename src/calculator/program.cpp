@@ -155,6 +155,7 @@ Outcome Program::stopWithError(const RunError& error) {
   Outcome outcome = endProgram(1);
   outcome.errorLine = line;
   outcome.reason = describeRunError(error.number);
+  outcome.errorNumber = error.number;
   return outcome;
 }
 

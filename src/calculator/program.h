@@ -29,6 +29,8 @@ struct Outcome {
   std::string errorLine;
   /// Why the run stopped, in words, for standard error; empty after an orderly end.
   std::string reason;
+  /// The run-time error's number; 0 when there was none.
+  std::uint16_t errorNumber = 0;
 };
 
 /// One fixed line of a dialogue screen: blanks up to column `tab` (none when

@@ -46,6 +46,13 @@ constexpr OptionRow kOptionTable[] = {
        o.printer = a;
        return std::nullopt;
      }},
+    {"paper", 0, "FILE", "append each printed report to FILE instead of sending it\nto the printer, byte for byte; in the dialogue too",
+     Completion::file, false,
+     [](Options& o, const char* a) -> Taken {
+       if (auto bad = needsText(a, "a file name", "paper")) return bad;
+       o.paper = a;
+       return std::nullopt;
+     }},
     {quantityOf(Given::VB).option, 0, quantityOf(Given::VB).label, "total box volume (litres, or cubic feet with --imperial)",
      Completion::none, true, [](Options& o, const char* a) -> Taken { o.VB = a; return std::nullopt; }},
     {quantityOf(Given::F1).option, 0, quantityOf(Given::F1).label, "lower tuning frequency in hertz",
@@ -306,14 +313,14 @@ std::string excerpt(std::string_view text) {
 }
 
 std::string usageText() {
-  return R"(Usage: dualreflex [-P DEST]
+  return R"(Usage: dualreflex [-P DEST | --paper FILE]
   or:  dualreflex --vb VB --f1 F1 (--d D | --slot WxH) [--imperial] [--name TEXT]
                   [--end-correction K] [--temperature T]
                   [--format text|csv|json|table] [-o FILE] [--report FILE|-]
-                  [--print] [-P DEST] [--plot[=FILE]]
+                  [--print] [-P DEST | --paper FILE] [--plot[=FILE]]
   or:  dualreflex --batch FILE|- [--end-correction K] [--temperature T]
                   [--format text|csv|json|table] [-o FILE] [--report FILE|-]
-                  [--print] [-P DEST]
+                  [--print] [-P DEST | --paper FILE]
   or:  dualreflex --vb VB --f1 F1 --d D (--driver FILE | --fs FS --qts QTS ...)
                   [--response] [--freq LOW:HIGH] [--voltage V | --power W]
 Design a double-chamber reflex loudspeaker enclosure.
@@ -400,6 +407,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     options.designMode = options.designMode || row->design;
   }
   if (optind < argc) return usageError("extra operand '" + excerpt(argv[optind]) + "'");
+  if (options.paper && !options.printer.empty())
+    return usageError("options '--paper' and '--printer' both say where reports go");
   if (options.designMode) {
     if (const Taken bad = checkDesignOptions(options)) return usageError(*bad);
   }

@@ -23,6 +23,7 @@ struct Options {
   bool print = false;
   std::optional<std::string> batch;  // a file, or "-" for standard input
   std::string printer;               // the destination; empty for the default
+  std::optional<std::string> paper;  // a file that the reports are appended to, in place of the printer
   // The builder's choices, as typed.
   std::optional<std::string> endCorrection;  // a number, free, mixed or flanged
   std::optional<std::string> temperature;    // degrees Celsius

@@ -1,13 +1,16 @@
-// The response chart rendered by librsvg (rsvg-convert) and by headless
-// Chromium must be the same drawing: the same size, and for the colour of
-// each curve, limit and marker the same pixels, give or take one pixel of
-// antialiasing. Drawn in device coordinates the two agree; a stroke scaled
-// by a transform, which the two renderers treat differently, or a stroke one
-// of them leaves out, does not. To show that the comparison can fail, a copy
-// with one stroke twice as wide and one with a curve left out must each be
-// told apart from librsvg's drawing of the chart.
+// The response chart, and the build plan's drawing, rendered by librsvg
+// (rsvg-convert) and by headless Chromium must be the same drawing: the
+// same size, and for the colour of each stroke (a curve, limit or marker of
+// the chart; the walls, partition, driver, ports and dimensions of the
+// drawing) the same pixels, give or take one pixel of antialiasing. Drawn
+// in device coordinates the two agree; a stroke scaled by a transform, which
+// the two renderers treat differently, or a stroke one of them leaves out,
+// does not. To show that the comparison can fail, a copy with one stroke
+// twice as wide and one with a stroke left out must each be told apart from
+// librsvg's drawing.
 //
-//   node svg_renderers.mjs PLOT_TOOL
+//   node svg_renderers.mjs PLOT_TOOL            the response chart
+//   node svg_renderers.mjs DRAWING_TOOL drawing  the build plan's drawing
 //
 // Exits 77 (skipped) when Chromium or rsvg-convert is missing, except in CI.
 import { execFileSync } from 'node:child_process';
@@ -19,7 +22,33 @@ import { chromium } from 'playwright-core';
 
 import { findChromium } from '../web/static_site.mjs';
 
-const [tool] = process.argv.slice(2);
+const [tool, kind = 'response'] = process.argv.slice(2);
+// What each drawing is made with: the tool's arguments, the elements whose
+// class and stroke colour are compared, the classes that must be there, and
+// the two changes the comparison must tell.
+const drawings = {
+  response: {
+    what: 'the response chart',
+    args: ['response', 'svg'],
+    stroked: /<polyline class="([a-z0-9-]+)"[^>]* stroke="(#[0-9a-f]{6})"/g,
+    names: ['spl', 'excursion', 'vp1', 'vp2', 'vp3', 'impedance', 'limit', 'marker'],
+    wider: ['a wider impedance stroke', svg => svg.replace(/(<polyline class="impedance"[^>]* stroke-width=")2"/, '$14"')],
+    without: ['port 2 left out', svg => svg.replace(/<polyline class="vp2"[^>]*\/>\n/, '')],
+  },
+  drawing: {
+    what: "the build plan's drawing",
+    args: ['metric'],
+    stroked: /<g class="([a-z0-9-]+)" stroke="(#[0-9a-f]{6})"/g,
+    names: ['walls', 'partition', 'driver', 'ports', 'dimensions'],
+    wider: ['wider port strokes', svg => svg.replace(/(<g class="ports"[^>]* stroke-width=")2"/, '$14"')],
+    without: ['the driver left out', svg => svg.replace(/<g class="driver"[^>]*>\n<circle[^>]*\/>\n<\/g>\n/, '')],
+  },
+};
+const chosen = drawings[kind];
+if (!chosen) {
+  console.log(`unknown drawing ${kind}`);
+  process.exit(2);
+}
 const skip = what => {
   console.log(`SKIP: ${what}`);
   process.exit(process.env.CI === 'true' ? 1 : 77);
@@ -38,16 +67,16 @@ function fail(what) {
   console.log(`FAIL: ${what}`);
 }
 
-const svg = execFileSync(tool, ['response', 'svg']).toString();
+const svg = execFileSync(tool, chosen.args, { stdio: ['ignore', 'pipe', 'ignore'] }).toString();
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dualreflex-svg-'));
 
-// The colour of every stroke of a curve, a limit or a marker.
+// The colour of every stroke compared.
 const strokes = new Map();
-for (const match of svg.matchAll(/<polyline class="([a-z0-9-]+)"[^>]* stroke="(#[0-9a-f]{6})"/g)) {
+for (const match of svg.matchAll(chosen.stroked)) {
   strokes.set(match[2], match[1]);
 }
-for (const name of ['spl', 'excursion', 'vp1', 'vp2', 'vp3', 'impedance', 'limit', 'marker']) {
-  if (![...strokes.values()].includes(name)) fail(`no polyline of class ${name} with its own colour`);
+for (const name of chosen.names) {
+  if (![...strokes.values()].includes(name)) fail(`no element of class ${name} with its own colour`);
 }
 
 function rsvg(text, name) {
@@ -155,10 +184,13 @@ try {
   for (const d of differences(await compare(byRsvg, byChromium))) fail(`librsvg and Chromium differ: ${d}`);
 
   // The comparison tells a stroke twice as wide, and a stroke left out.
-  const wider = svg.replace(/(<polyline class="impedance"[^>]* stroke-width=")2"/, '$14"');
-  const without = svg.replace(/<polyline class="vp2"[^>]*\/>\n/, '');
-  if (wider === svg || without === svg) fail('the chart has no impedance curve or no port 2 curve to change');
-  for (const [name, changed] of [['a wider impedance stroke', wider], ['port 2 left out', without]]) {
+  const [widerName, widen] = chosen.wider;
+  const [withoutName, leaveOut] = chosen.without;
+  const wider = widen(svg);
+  const without = leaveOut(svg);
+  if (wider === svg) fail(`${chosen.what} has nothing to change for ${widerName}`);
+  if (without === svg) fail(`${chosen.what} has nothing to change for ${withoutName}`);
+  for (const [name, changed] of [[widerName, wider], [withoutName, without]]) {
     const found = differences(await compare(byRsvg, await chromiumPng(changed, name.replace(/ /g, '-'))));
     if (found.length === 0) fail(`the comparison does not tell ${name}`);
   }
@@ -166,5 +198,5 @@ try {
   await browser.close();
   fs.rmSync(work, { recursive: true, force: true });
 }
-if (failures === 0) console.log('librsvg and Chromium draw the response chart alike');
+if (failures === 0) console.log(`librsvg and Chromium draw ${chosen.what} alike`);
 process.exit(failures ? 1 : 0);

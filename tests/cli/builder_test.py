@@ -148,7 +148,7 @@ usage_errors = [
     (["--vb", "50:60:5", "--f1", "30:40:5", "--d", "5", "--plot"], "'--plot' needs a sweep of one"),
     (["--batch", "-", "--plot"], "'--plot' needs a sweep of one quantity, not a batch"),
     (["--f", "40"], "option '--f' is ambiguous; possibilities: '--f1' '--format'"),
-    (["--p"], "option '--p' is ambiguous; possibilities: '--printer' '--print' '--plot'"),
+    (["--p"], "option '--p' is ambiguous; possibilities: '--printer' '--paper' '--print' '--plot'"),
     (["--batch", "-", "--slot", "1x1"], "'--batch' takes the values"),
 ]
 for args, words in usage_errors:

@@ -81,10 +81,7 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 
-report=$(printf '%s\r\n' \
-  '               DOUBLE-CHAMBER REFLEX DESIGN' '' '' \
-  'V1 =  40 ' 'V2 =  20 ' 'F1 =  40  HZ' 'F2 =  77.19999694824219  HZ' 'D  =  5 ' \
-  'LVD =  6.393235683441162 (DAMPED BOX)' | od -An -tx1)
+report=$(worked_report | od -An -tx1)
 
 # The capture holds the report, byte for byte, once the job has gone through.
 expect_report() {  # what printed it

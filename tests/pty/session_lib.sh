@@ -58,6 +58,14 @@ answer() {
     tm send-keys -t t Enter
   done
 }
+# The paper of the worked metric design (TEST, 60 L, 40 Hz, 5 cm) as od
+# prints it: what the printer is given for it.
+worked_report() {
+  printf '%s\r\n' \
+    '               DOUBLE-CHAMBER REFLEX DESIGN' '' '' \
+    'V1 =  40 ' 'V2 =  20 ' 'F1 =  40  HZ' 'F2 =  77.19999694824219  HZ' 'D  =  5 ' \
+    'LVD =  6.393235683441162 (DAMPED BOX)'
+}
 finish() {
   [[ $failures -eq 0 ]] && echo "all sessions passed"
   exit $((failures > 0))
