@@ -86,6 +86,29 @@ class Searcher {
         }
       }
       if (moved) continue;
+      // Stuck along each variable: along the diagonals of each pair, which
+      // follow a constraint's edge (a port at its longest, say) that no
+      // single variable can.
+      for (int d = 0; d < dimensions && !moved; ++d) {
+        for (int e = d + 1; e < dimensions && !moved; ++e) {
+          if (!freeVariable[d] || !freeVariable[e]) continue;
+          for (const double sd : {1.0, -1.0}) {
+            for (const double se : {1.0, -1.0}) {
+              if (moved) break;
+              Point trial = best;
+              trial.y[d] = clamp(d, trial.y[d] + sd * step[d]);
+              trial.y[e] = clamp(e, trial.y[e] + se * step[e]);
+              if (trial.y == best.y) continue;
+              trial.candidate = at(kind, VB, trial.y);
+              if (rank(trial.candidate) < rank(best.candidate)) {
+                best = trial;
+                moved = true;
+              }
+            }
+          }
+        }
+      }
+      if (moved) continue;
       bool finer = false;
       for (int d = 0; d < dimensions; ++d) {
         const double finest = d == 0 ? kFinestShareStep : kFinestOctaveStep;
@@ -99,8 +122,9 @@ class Searcher {
   }
 
   // The best box of the kind at VB: a coarse grid of starts, the best two
-  // polished, and `seed` (a neighbour's best) polished too.
-  Point bestAt(BoxKind kind, double VB, const std::optional<Point>& seed) {
+  // polished, and `seed` (a neighbour's best) polished too; without the
+  // grid, the seed alone.
+  Point bestAt(BoxKind kind, double VB, const std::optional<Point>& seed, bool grid = true) {
     const bool freeMode = problem_.mode == AlignMode::free && kind == BoxKind::doubleChamber;
     const bool design = problem_.mode == AlignMode::designBox && kind == BoxKind::doubleChamber;
     std::vector<Point> starts;
@@ -114,7 +138,9 @@ class Searcher {
       add({1, 0, 0, 0});
       return starts.front();
     }
-    if (freeMode) {
+    if (!grid && seed) {
+      // the seed alone, below
+    } else if (freeMode) {
       for (const double share : {0.45, 0.65, 0.85})
         for (const double o1 : {-1.0, -0.5, 0.0, 0.5})
           for (const double o2 : {-1.5, -0.75, 0.0, 0.75, 1.5})
@@ -124,7 +150,7 @@ class Searcher {
     }
     // the two best starts (the first of a tie), then the seed
     std::vector<Point> chosen;
-    for (int pick = 0; pick < 2; ++pick) {
+    for (int pick = 0; pick < 2 && !starts.empty(); ++pick) {
       int best = -1;
       for (int k = 0; k < static_cast<int>(starts.size()); ++k) {
         bool taken = false;
@@ -291,7 +317,7 @@ Result align(const Problem& problem) {
     constexpr int kVolumeSteps = 8;
     const auto tryVolume = [&](double lnVB) {
       const double VB = exp2Of(lnVB / kLn2);
-      const Point p = searcher.bestAt(BoxKind::doubleChamber, VB, best);
+      const Point p = searcher.bestAt(BoxKind::doubleChamber, VB, best, false);
       if (rank(p.candidate) < rank(best.candidate)) {
         best = p;
         bestVB = VB;

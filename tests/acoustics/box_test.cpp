@@ -374,3 +374,52 @@ TEST(Figures, TheHighestDriveAtEachFrequencyNamesItsLimit) {
 
 }  // namespace
 }  // namespace dualreflex::acoustics
+
+namespace dualreflex::acoustics {
+namespace {
+
+// Datasheets are rounded: Qts 0.38 with Qes 0.42 and Qms 4.5 (they give
+// 0.3841) is a warning, not an error; past 5 % it stays an error.
+TEST(Datasheet, ARoundedQtsIsAWarningUpToFivePercent) {
+  const struct {
+    double Qts;
+    bool error;
+    bool warning;
+  } cases[] = {
+      {0.3841, false, false}, {0.38, false, true}, {0.3841 * 1.049, false, true},
+      {0.3841 * 0.951, false, true}, {0.3841 * 1.06, true, false}, {0.3841 * 0.94, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Qts);
+    Datasheet sheet;
+    sheet.Fs = 38, sheet.Qes = 0.42, sheet.Qms = 4.5, sheet.Qts = c.Qts, sheet.Vas = 0.095, sheet.Re = 5.6;
+    sheet.Sd = 214e-4;
+    const auto made = completeDatasheetLeniently(sheet);
+    if (c.error) {
+      ASSERT_TRUE(std::holds_alternative<DatasheetError>(made));
+      EXPECT_EQ(std::get<DatasheetError>(made).parameter, "Qts");
+      EXPECT_NE(std::get<DatasheetError>(made).problem.find("0.3841"), std::string::npos);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<CompletedDatasheet>(made));
+    const CompletedDatasheet& done = std::get<CompletedDatasheet>(made);
+    EXPECT_EQ(done.driver.Qes, 0.42);
+    EXPECT_EQ(done.driver.Qms, 4.5);
+    EXPECT_EQ(done.impliedQts.has_value(), c.warning);
+    if (done.impliedQts) {
+      EXPECT_NEAR(*done.impliedQts, 1 / (1 / 0.42 + 1 / 4.5), 1e-15);
+    }
+  }
+  // the other problems stay what they were
+  Datasheet missing;
+  missing.Fs = 38, missing.Qes = 0.42, missing.Qms = 4.5, missing.Qts = 0.38, missing.Re = 5.6, missing.Sd = 0.02;
+  const auto made = completeDatasheetLeniently(missing);
+  ASSERT_TRUE(std::holds_alternative<DatasheetError>(made));
+  EXPECT_EQ(std::get<DatasheetError>(made).parameter, "Vas");
+  missing.Vas = 0.05;
+  missing.Qts.reset();
+  EXPECT_TRUE(std::holds_alternative<CompletedDatasheet>(completeDatasheetLeniently(missing)));
+}
+
+}  // namespace
+}  // namespace dualreflex::acoustics

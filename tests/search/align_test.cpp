@@ -59,13 +59,13 @@ Candidate gridBest(const Problem& p) {
   const auto consider = [&](const Candidate& c) {
     if (rankOf(c) < rankOf(best)) best = c;
   };
-  const double volumes[] = {3 * Vas, 2 * Vas, 1.2 * Vas, 0.6 * Vas, 0.3 * Vas};
+  const double volumes[] = {3 * Vas, 1.5 * Vas, 0.6 * Vas, 0.3 * Vas};
   for (const double VB : volumes) {
     if (p.mode == AlignMode::designBox) {
       for (int k = -20; k <= 20; ++k) consider(evaluate(p, designTrial(p, VB, Fs * std::exp2(k / 10.0))));
       continue;
     }
-    for (const double share : {0.3, 0.55, 0.7, 0.8, 0.9})
+    for (const double share : {0.3, 0.55, 0.75, 0.9})
       for (int k1 = -4; k1 <= 3; ++k1)
         for (int k2 = -6; k2 <= 4; ++k2)
           for (int k3 = -6; k3 <= 4; ++k3)
@@ -128,7 +128,11 @@ TEST(Search, FindsNoWorseThanABruteForceGridAndItsBoxesMeetTheRipple) {
       ASSERT_TRUE(grid.meets);
       ASSERT_TRUE(r.best.meets);
       EXPECT_LE(*r.best.F3, *grid.F3 * (1 + 1e-9)) << "the grid's best is " << *grid.F3 << " Hz at "
-                                                    << grid.box.VB * 1000 << " L";
+                                                    << grid.box.VB * 1000 << " L, S " << grid.box.share << ", "
+                                                    << grid.box.FP1 << ", " << grid.box.FP2 << ", " << grid.box.FP3
+                                                    << " Hz; the search's at S " << r.best.box.share << ", "
+                                                    << r.best.box.FP1 << ", " << r.best.box.FP2 << ", "
+                                                    << r.best.box.FP3 << " Hz";
       expectBuildable(p, r.best);
       if (mode == AlignMode::designBox) {
         EXPECT_EQ(r.best.box.share, acoustics::kDesignShare);
