@@ -252,6 +252,8 @@ Candidate evaluate(const Problem& problem, BoxDesign box) {
       box.D = D;
       box.A = kPi * D * D / 4;
     }
+    // a port wider than the cone is no port
+    if (box.A > problem.driver.Sd) violation += box.A / problem.driver.Sd - 1;
     const double longest = c.maxPort ? *c.maxPort : cubeDepth(box.VB);
     const auto lengths = acoustics::portLengths(box, problem.air);
     for (int port = 1; port <= ports; ++port) {

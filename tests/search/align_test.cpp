@@ -79,7 +79,7 @@ Candidate gridBest(const Problem& p) {
 // rows: the level within +-R of L0 from F3 to upTo but for its rise, the
 // cone within Xmax and the ports under 5 % of c over the range, the ports
 // cut at least 1 cm long, no longer than the cube's depth, their air at
-// most a quarter of their chambers.
+// most a quarter of their chambers, none wider than the cone.
 void expectBuildable(const Problem& p, const Candidate& c) {
   ASSERT_TRUE(c.meets);
   ASSERT_TRUE(c.F3);
@@ -110,6 +110,9 @@ void expectBuildable(const Problem& p, const Candidate& c) {
   }
   EXPECT_TRUE(entered);
   const auto lengths = acoustics::portLengths(c.box, p.air);
+  if (acoustics::portCount(c.box.kind) > 0) {
+    EXPECT_LE(c.box.A, p.driver.Sd);
+  }
   for (int port = 1; port <= acoustics::portCount(c.box.kind); ++port) {
     SCOPED_TRACE(port);
     EXPECT_GE(lengths[port - 1], 0.01 * (1 - 1e-6));
