@@ -142,16 +142,6 @@ double referenceLevel(const BoxCircuit& e, double V) {
   return levelOfSquaredPressure(p * p);
 }
 
-Corner cornerFromAbove(const BoxCircuit& circuit, const Range& range, double V, double drop) {
-  const double L0 = referenceLevel(circuit, V);
-  const auto level = [&](double f) { return levelOf(circuit, f, V) - L0; };
-  const std::vector<double> f = scanOf(range.low, range.high);
-  if (f.empty()) return {};
-  std::vector<double> v;
-  for (const double x : f) v.push_back(level(x));
-  return cornerOf(f, v, level, drop);
-}
-
 Passband passbandOf(const BoxCircuit& circuit, double low, double upTo, double ripple, double V) {
   const double L0 = referenceLevel(circuit, V);
   const auto level = [&](double f) { return levelOf(circuit, f, V) - L0; };

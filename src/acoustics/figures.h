@@ -84,11 +84,6 @@ struct LimitRow {
 };
 LimitRow limitAt(const BoxCircuit& circuit, double f, double V, std::optional<double> pe = {});
 
-/// The corner at `drop` dB under L0 (drop > 0) taken from above over the
-/// range: the highest passband point scanning down from the top, then the
-/// first crossing under it.
-Corner cornerFromAbove(const BoxCircuit& circuit, const Range& range, double V, double drop);
-
 /// The passband above a corner, for a search: F3 from above over
 /// [low, upTo]; FR the lowest point above F3 at which the level reaches
 /// L0 - R (the band's entry); the highest level over [F3, upTo], the lowest

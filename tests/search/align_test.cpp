@@ -121,8 +121,12 @@ void expectBuildable(const Problem& p, const Candidate& c) {
   }
 }
 
-TEST(Search, FindsNoWorseThanABruteForceGridAndItsBoxesMeetTheRipple) {
-  for (const DriverCase& d : kDrivers) {
+// One driver a case, so that the four run side by side.
+class SearchOnADriver : public testing::TestWithParam<int> {};
+
+TEST_P(SearchOnADriver, FindsNoWorseThanABruteForceGridAndItsBoxesMeetTheRipple) {
+  {
+    const DriverCase& d = kDrivers[GetParam()];
     for (const AlignMode mode : {AlignMode::designBox, AlignMode::free}) {
       SCOPED_TRACE(std::string(d.name) + (mode == AlignMode::free ? ", free" : ", the design's box"));
       const Problem p = problemOf(d, mode);
@@ -162,6 +166,8 @@ TEST(Search, FindsNoWorseThanABruteForceGridAndItsBoxesMeetTheRipple) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(FourDrivers, SearchOnADriver, testing::Range(0, 4));
+
 TEST(Search, TheTradeOffSpansTheBoundsAndEachVolumeIsSearched) {
   const Problem p = problemOf(kDrivers[1], AlignMode::free);
   const Result r = align(p);
@@ -191,7 +197,7 @@ TEST(Search, TheTradeOffSpansTheBoundsAndEachVolumeIsSearched) {
 }
 
 TEST(Search, ARunGivesTheSameBoxEveryTime) {
-  const Problem p = problemOf(kDrivers[0], AlignMode::free);
+  const Problem p = problemOf(kDrivers[0], AlignMode::designBox);
   const Result a = align(p), b = align(p);
   EXPECT_EQ(a.trials, b.trials);
   EXPECT_EQ(*a.best.F3, *b.best.F3);
