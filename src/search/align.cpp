@@ -289,8 +289,8 @@ Result align(const Problem& problem) {
   Searcher searcher(problem);
   Result result;
 
-  // The trade-off: volumes evenly spaced in log VB, each warm-started from
-  // the one below.
+  // The trade-off: volumes evenly spaced in log VB, each searched afresh and
+  // warm-started from the one below.
   std::vector<Point> bests;
   std::vector<double> volumes;
   const double span = lnOf(VBmax / VBmin);
@@ -304,6 +304,16 @@ Result align(const Problem& problem) {
     volumes.push_back(VB);
     result.tradeoff.push_back(best.candidate);
     seed = best;
+  }
+  // And back down: each volume polished from the best of the one above,
+  // kept where it does better (a neighbour's optimum is often the way to
+  // this one's).
+  for (int k = kTradeoffVolumes - 2; k >= 0; --k) {
+    const Point p = searcher.bestAt(BoxKind::doubleChamber, volumes[k], bests[k + 1], false);
+    if (rank(p.candidate) < rank(bests[k].candidate)) {
+      bests[k] = p;
+      result.tradeoff[k] = p.candidate;
+    }
   }
   int bestIndex = 0;
   for (int k = 1; k < kTradeoffVolumes; ++k)
