@@ -178,8 +178,9 @@ bench: build
 	./bench/terminal_bench.py $(BUILD)/dualreflex $(BUILD)/bare_curses
 	./bench/batch_bench.sh $(BUILD)/dualreflex
 	cmake -S . -B $(BUILD) > /dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target response_bench
+	cmake --build $(BUILD) -j $(JOBS) --target response_bench align_bench
 	./$(BUILD)/response_bench
+	./$(BUILD)/align_bench
 
 # Without the tests: neither GoogleTest nor GMP is needed.
 install:

@@ -95,6 +95,29 @@ std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
   return driver;
 }
 
+std::variant<CompletedDatasheet, DatasheetError> completeDatasheetLeniently(const Datasheet& sheet) {
+  constexpr double kQWarningTolerance = 0.05;
+  if (!(sheet.Qes && sheet.Qms && sheet.Qts)) {
+    auto made = completeDatasheet(sheet);
+    if (auto* error = std::get_if<DatasheetError>(&made)) return *error;
+    return CompletedDatasheet{std::get<Driver>(made), std::nullopt};
+  }
+  // All three given: judge Qts against the others here, the rest as always.
+  Datasheet withoutQts = sheet;
+  withoutQts.Qts.reset();
+  if (auto problem = firstProblem(sheet, true)) return *problem;
+  auto made = completeDatasheet(withoutQts);
+  if (auto* error = std::get_if<DatasheetError>(&made)) return *error;
+  const Driver driver = std::get<Driver>(made);
+  const double implied = driver.Qts();
+  const double off = std::fabs(*sheet.Qts - implied);
+  if (off > kQWarningTolerance * implied)
+    return DatasheetError{"Qts", "disagrees with Qes and Qms by more than 5 % (they give Qts = " +
+                                     printedG(implied, 4) + ")"};
+  if (off > kQTolerance * implied) return CompletedDatasheet{driver, implied};
+  return CompletedDatasheet{driver, std::nullopt};
+}
+
 std::optional<std::string> boxProblem(const Box& box) {
   const struct {
     const char* name;

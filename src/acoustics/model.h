@@ -76,6 +76,18 @@ struct DatasheetError {
 /// Every value given must be finite and positive (Le: not negative).
 std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet);
 
+/// A datasheet's driver and what the caller should warn of: all three Q's
+/// given that disagree by more than 1 % but at most 5 % (datasheets are
+/// rounded) give the driver of Qes and Qms and the Qts they give.
+struct CompletedDatasheet {
+  Driver driver;
+  std::optional<double> impliedQts;  // the Qts that Qes and Qms give, when the sheet's is off by 1 to 5 %
+};
+
+/// completeDatasheet, but a Qts off by more than 1 % and at most 5 % is a
+/// warning (impliedQts), not an error; past 5 % it is the error "Qts".
+std::variant<CompletedDatasheet, DatasheetError> completeDatasheetLeniently(const Datasheet& sheet);
+
 /// The first value given that completeDatasheet would refuse on its own (not
 /// finite and positive; Le: negative), whatever is missing.
 std::optional<DatasheetError> valueProblem(const Datasheet& sheet);

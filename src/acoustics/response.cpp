@@ -86,6 +86,8 @@ std::vector<Row> response(const Circuit& circuit, const std::vector<double>& fre
   return rows;
 }
 
+double levelOfSquaredPressure(double pSquared) { return soundPressureLevel(pSquared); }
+
 double referenceLevel(const Circuit& e, double V) {
   const double p = e.rho * e.Bl * e.Sd * V / (kTwoPi * e.Re * e.Mms * kOneMetre);
   return soundPressureLevel(p * p);

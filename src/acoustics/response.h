@@ -70,6 +70,9 @@ struct Summary {
 /// The mass-controlled reference level for V volts RMS, dB re 20 uPa.
 double referenceLevel(const Circuit& circuit, double V);
 
+/// The level of a pressure given as |p|^2 (Pa^2): 20 log10(|p| / 20 uPa).
+double levelOfSquaredPressure(double pSquared);
+
 /// The summary of the rows (of a grid, in rising frequency) at V volts RMS.
 /// F3 and F6 are interpolated in log f between the grid points that cross
 /// the level; empty when the response never reaches it on the grid, or is
