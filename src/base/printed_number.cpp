@@ -1,11 +1,15 @@
 #include "base/printed_number.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/bit_cast.h"
+#include "base/powers_of_ten.h"
 
 // Written for size as much as for clarity: the web page's module is a
 // download, and every std::string temporary is code there.
@@ -61,8 +65,8 @@ void roundTo(ExactDecimal& d, int keep) {
 
 // The text's minus sign, and the whole text of a value that is not finite:
 // whether that is all.
-bool startText(std::string& text, double value) {
-  if (std::signbit(value)) text = "-";
+bool startText(std::string& text, double value, bool zeroShown) {
+  if (std::signbit(value) && (zeroShown || !std::isfinite(value))) text += '-';
   if (std::isfinite(value)) return false;
   text += std::isnan(value) ? "nan" : "inf";
   return true;
@@ -75,21 +79,109 @@ void dropTrailingZeros(std::string& text) {
   if (text.back() == '.') text.pop_back();
 }
 
-}  // namespace
+// The digit pairs 00 to 99.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
 
-ExactDecimal exactDecimal(double magnitude) {
+// Writes n's decimal digits to end just before `end`; the first of them.
+char* digitsBefore(char* end, std::uint64_t n) {
+  for (; n >= 100; n /= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[static_cast<std::size_t>(n % 100 * 2)], 2);
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[static_cast<std::size_t>(n * 2)], 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+// A finite double's magnitude as odd x 2^exponent (0 x 2^0 for zero).
+struct Binary {
+  std::uint64_t odd;
+  int exponent;
+};
+
+Binary binaryOf(double value) {
   constexpr int kFractionBits = 52;
-  const auto bits = bitCast<std::uint64_t>(magnitude);
+  const auto bits = bitCast<std::uint64_t>(value);
   const int biased = static_cast<int>(bits >> kFractionBits & 0x7FF);
   std::uint64_t significand = bits & ((std::uint64_t{1} << kFractionBits) - 1);
-  int exponent = 1 - 1023 - kFractionBits;  // magnitude = significand x 2^exponent
+  int exponent = 1 - 1023 - kFractionBits;
   if (biased != 0) {
     significand |= std::uint64_t{1} << kFractionBits;
     exponent = biased - 1023 - kFractionBits;
   }
+  if (significand == 0) return {0, 0};
+  const int zeros = std::countr_zero(significand);
+  return {significand >> zeros, exponent + zeros};
+}
+
+// The most decimals the integer path takes: 5^27 < 2^63, so an odd
+// significand times 5^decimals fits 128 bits.
+constexpr int kMostIntegerDecimals = 27;
+
+// The magnitude in units of its `decimals`-th decimal, rounded to nearest
+// from the exact value, ties to even: whether the units fit 64 bits.
+// magnitude x 10^d = odd x 5^d x 2^(exponent + d), a shift of an integer.
+bool unitsOf(Binary b, int decimals, std::uint64_t& units) {
+  if (b.odd == 0) {
+    units = 0;
+    return true;
+  }
+  const unsigned __int128 scaled =
+      static_cast<unsigned __int128>(b.odd) * kPowersOfFive[static_cast<std::size_t>(decimals)];
+  const int shift = b.exponent + decimals;
+  if (shift >= 0) {
+    if (shift >= 64 || (scaled >> (64 - shift)) != 0) return false;
+    units = static_cast<std::uint64_t>(scaled << shift);
+    return true;
+  }
+  const int right = -shift;
+  if (right >= 128) {  // scaled < 2^116: below 2^-12 units
+    units = 0;
+    return true;
+  }
+  const unsigned __int128 whole = scaled >> right;
+  if ((whole >> 64) != 0) return false;
+  const unsigned __int128 rest = scaled - (whole << right);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (right - 1);
+  units = static_cast<std::uint64_t>(whole);
+  if (rest > half || (rest == half && (units & 1) != 0)) return ++units != 0;
+  return true;
+}
+
+// Appends units / 10^decimals: at least one digit before the point.
+void appendUnits(std::string& text, std::uint64_t units, int decimals, bool minus) {
+  char buffer[2 + kMostIntegerDecimals + 1 + 20];
+  char* const end = buffer + sizeof buffer;
+  char* first = digitsBefore(end, units);
+  while (end - first < decimals + 1) *--first = '0';
+  if (decimals > 0) {
+    char* const point = end - decimals;
+    std::memmove(first - 1, first, static_cast<std::size_t>(point - first));
+    --first;
+    point[-1] = '.';
+  }
+  if (minus) *--first = '-';
+  text.append(first, end);
+}
+
+}  // namespace
+
+ExactDecimal exactDecimal(double magnitude) {
+  const Binary b = binaryOf(magnitude);
+  std::uint64_t significand = b.odd;
   // An odd significand: m x 2^-k = m x 5^k / 10^k then has no trailing zero.
-  if (significand == 0) exponent = 0;
-  for (; significand != 0 && significand % 2 == 0; significand /= 2) ++exponent;
+  const int exponent = b.exponent;
   std::uint32_t limbs[kMostLimbs];
   int count = 0;
   do {
@@ -98,8 +190,8 @@ ExactDecimal exactDecimal(double magnitude) {
   } while (significand != 0);
   for (int rest = exponent; rest != 0;) {
     const int step = rest > 0 ? std::min(rest, kMostTwos) : std::max(rest, -kMostFives);
-    std::uint32_t factor = 1;
-    for (int k = std::abs(step); k > 0; --k) factor *= rest > 0 ? 2 : 5;
+    const auto factor = rest > 0 ? std::uint32_t{1} << step
+                                 : static_cast<std::uint32_t>(kPowersOfFive[static_cast<std::size_t>(-step)]);
     count = multiply(limbs, count, factor);
     rest -= step;
   }
@@ -113,9 +205,9 @@ ExactDecimal exactDecimal(double magnitude) {
   return {std::string(first, end), std::min(exponent, 0)};
 }
 
-std::string printedG(double value, int precision) {
-  std::string text;
-  if (startText(text, value)) return text;
+void appendGeneral(std::string& text, double value, int precision, ZeroSign zero) {
+  // Only zero itself shows as zero in this form.
+  if (startText(text, value, zero == ZeroSign::kept || value != 0)) return;
   // A negative precision is printf's missing one.
   const int p = precision < 0 ? 6 : std::max(precision, 1);
   ExactDecimal d = exactDecimal(value);
@@ -139,22 +231,56 @@ std::string printedG(double value, int precision) {
     text += static_cast<char>('0' + power / 10 % 10);
     text += static_cast<char>('0' + power % 10);
   }
-  return text;
 }
 
-std::string printedF(double value, int decimals) {
-  std::string text;
-  if (startText(text, value)) return text;
+void appendFixed(std::string& text, double value, int decimals, ZeroSign zero) {
   const int count = decimals < 0 ? 6 : decimals;
-  ExactDecimal d = exactDecimal(value);
-  roundTo(d, static_cast<int>(d.digits.size()) + d.exponent + count);
+  const bool negative = std::signbit(value);
+  if (std::isfinite(value) && count <= kMostIntegerDecimals) {
+    std::uint64_t units = 0;
+    if (unitsOf(binaryOf(value), count, units)) {
+      appendUnits(text, units, count, negative && (units != 0 || zero == ZeroSign::kept));
+      return;
+    }
+  }
+  // Beyond 64 bits of units: the exact expansion, rounded.
+  ExactDecimal d;
+  if (std::isfinite(value)) {
+    d = exactDecimal(value);
+    roundTo(d, static_cast<int>(d.digits.size()) + d.exponent + count);
+  }
+  const bool showsZero = d.digits.find_first_not_of('0') == std::string::npos;
+  if (startText(text, value, zero == ZeroSign::kept || !showsZero)) return;
   // Whole units of the last decimal, with at least one digit before the point.
   std::string& units = d.digits;
   if (!units.empty()) units.append(static_cast<std::size_t>(d.exponent + count), '0');
   if (units.size() <= static_cast<std::size_t>(count))
     units.insert(0, static_cast<std::size_t>(count) + 1 - units.size(), '0');
   if (count > 0) units.insert(units.size() - static_cast<std::size_t>(count), 1, '.');
-  return text + units;
+  text += units;
+}
+
+std::string printedG(double value, int precision) {
+  std::string text;
+  appendGeneral(text, value, precision, ZeroSign::kept);
+  return text;
+}
+
+std::string printedF(double value, int decimals) {
+  std::string text;
+  appendFixed(text, value, decimals, ZeroSign::kept);
+  return text;
+}
+
+bool fitsFixed(double x, int decimals) {
+  return std::isfinite(x * kDoublePowersOfTen[static_cast<std::size_t>(decimals)]);
+}
+
+std::string fixedText(double x, int decimals) {
+  if (!fitsFixed(x, decimals)) return "null";
+  std::string text;
+  appendFixed(text, x, decimals);
+  return text;
 }
 
 std::string printedHex(unsigned value, int width, bool upperCase) {

@@ -254,6 +254,11 @@ big = json_of(DESIGN + DRIVER + ["--xmax", "1e20"])
 check("large xmax", abs(big["summary"]["VMAX_X"] / (plain["summary"]["VMAX_X"] * 1e20 / 6) - 1) < 2e-3, big["summary"])
 status, out, err = run(DESIGN + DRIVER + ["--voltage", "1e9", "--format", "json"])
 check("a large drive as it is", status == 0 and "at 1000000000.00 V" in err, err)
+# Rounded once from the value read: 1965.215 is 1965.21499999... as a double,
+# and 0.125 an exact half, to even.
+for volts, shown in (("1965.215", "1965.21"), ("0.125", "0.12"), ("0.375", "0.38")):
+    status, out, err = run(DESIGN + DRIVER + ["--voltage", volts, "--format", "table"])
+    check("drive %s shown as %s" % (volts, shown), status == 0 and "at %s V:" % shown in out, out)
 
 # --- Warnings ---------------------------------------------------------------------
 status, out, err = run(DESIGN + DRIVER)
