@@ -244,6 +244,11 @@ void appendFixed(std::string& text, double value, int decimals, ZeroSign zero) {
     }
   }
   // Beyond 64 bits of units: the exact expansion, rounded.
+  appendFixedByExpansion(text, value, decimals, zero);
+}
+
+void appendFixedByExpansion(std::string& text, double value, int decimals, ZeroSign zero) {
+  const int count = decimals < 0 ? 6 : decimals;
   ExactDecimal d;
   if (std::isfinite(value)) {
     d = exactDecimal(value);

@@ -27,6 +27,10 @@ void appendFixed(std::string& text, double value, int decimals, ZeroSign zero = 
 /// 10^precision on; trailing zeros and a bare point dropped.
 void appendGeneral(std::string& text, double value, int precision, ZeroSign zero = ZeroSign::dropped);
 
+/// appendFixed by the exact decimal expansion alone, whatever the value: the
+/// path that the integer one must agree with.
+void appendFixedByExpansion(std::string& text, double value, int decimals, ZeroSign zero = ZeroSign::dropped);
+
 /// printf's "%.*g": appendGeneral keeping the sign of zero ("-0").
 std::string printedG(double value, int precision);
 
