@@ -57,7 +57,7 @@ void roundTo(ExactDecimal& d, int keep) {
   if (!up) return;
   for (; !d.digits.empty() && d.digits.back() == '9'; ++d.exponent) d.digits.pop_back();
   if (d.digits.empty()) {
-    d.digits = "1";
+    d.digits.push_back('1');
   } else {
     ++d.digits.back();
   }
@@ -159,20 +159,31 @@ bool unitsOf(Binary b, int decimals, std::uint64_t& units) {
   return true;
 }
 
-// Appends units / 10^decimals: at least one digit before the point.
-void appendUnits(std::string& text, std::uint64_t units, int decimals, bool minus) {
-  char buffer[2 + kMostIntegerDecimals + 1 + 20];
-  char* const end = buffer + sizeof buffer;
-  char* first = digitsBefore(end, units);
-  while (end - first < decimals + 1) *--first = '0';
-  if (decimals > 0) {
-    char* const point = end - decimals;
-    std::memmove(first - 1, first, static_cast<std::size_t>(point - first));
-    --first;
-    point[-1] = '.';
-  }
-  if (minus) *--first = '-';
-  text.append(first, end);
+// 10^k for 0 <= k <= 19 as integers.
+constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
+  std::array<std::uint64_t, 20> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+// The count of n's decimal digits (1 for 0).
+int digitCount(std::uint64_t n) {
+  // log10 2 ~ 1233 / 4096: the count of a number of these bits, or one more.
+  const int estimate = (64 - std::countl_zero(n | 1)) * 1233 >> 12;
+  return estimate + (n >= kWholePowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
+}
+
+// Writes units / 10^decimals at `out`, at least one digit before the point; the end.
+char* writeUnits(char* out, std::uint64_t units, int decimals, bool minus) {
+  if (minus) *out++ = '-';
+  const int whole = std::max(digitCount(units) - decimals, 1);
+  char* const end = out + whole + (decimals > 0 ? decimals + 1 : 0);
+  char* first = end;
+  for (int i = 0; i < decimals; ++i, units /= 10) *--first = static_cast<char>('0' + units % 10);
+  if (decimals > 0) *--first = '.';
+  digitsBefore(first, units);
+  return end;
 }
 
 }  // namespace
@@ -233,15 +244,19 @@ void appendGeneral(std::string& text, double value, int precision, ZeroSign zero
   }
 }
 
-void appendFixed(std::string& text, double value, int decimals, ZeroSign zero) {
+char* writeFixed(char* out, double value, int decimals, ZeroSign zero) {
   const int count = decimals < 0 ? 6 : decimals;
-  const bool negative = std::signbit(value);
-  if (std::isfinite(value) && count <= kMostIntegerDecimals) {
-    std::uint64_t units = 0;
-    if (unitsOf(binaryOf(value), count, units)) {
-      appendUnits(text, units, count, negative && (units != 0 || zero == ZeroSign::kept));
-      return;
-    }
+  std::uint64_t units = 0;
+  if (!std::isfinite(value) || count > kMostIntegerDecimals || !unitsOf(binaryOf(value), count, units))
+    return nullptr;
+  return writeUnits(out, units, count, std::signbit(value) && (units != 0 || zero == ZeroSign::kept));
+}
+
+void appendFixed(std::string& text, double value, int decimals, ZeroSign zero) {
+  char buffer[kMostFixedChars];
+  if (const char* end = writeFixed(buffer, value, decimals, zero)) {
+    text.append(buffer, static_cast<std::size_t>(end - buffer));
+    return;
   }
   // Beyond 64 bits of units: the exact expansion, rounded.
   appendFixedByExpansion(text, value, decimals, zero);

@@ -22,6 +22,17 @@ enum class ZeroSign { kept, dropped };
 /// value that is not finite.
 void appendFixed(std::string& text, double value, int decimals, ZeroSign zero = ZeroSign::dropped);
 
+/// The most characters that writeFixed writes: a sign, 20 digits, a point
+/// and 27 decimals.
+inline constexpr int kMostFixedChars = 49;
+
+/// appendFixed into a buffer with room for kMostFixedChars at `out`, for a
+/// finite value with up to 27 decimals whose units of the last one fit 64
+/// bits (every value below 1.8e19 / 10^decimals): the end of the text
+/// written. Nothing written and nullptr for any other value, which
+/// appendFixed writes by the exact expansion.
+char* writeFixed(char* out, double value, int decimals, ZeroSign zero = ZeroSign::dropped);
+
 /// Appends printf's "%.*g" of `value` with `precision` significant digits (0
 /// counts as 1, a negative count is 6): "1.5e-05" below 1e-4 and from
 /// 10^precision on; trailing zeros and a bare point dropped.

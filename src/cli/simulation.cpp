@@ -364,13 +364,24 @@ std::string responseCsv(int design, const Simulation& s) {
   const std::string number = std::to_string(design);
   constexpr std::size_t kRowBytes = 80;
   text.reserve(s.rows.size() * kRowBytes);
-  for (const Row& row : s.rows) {
+  // Each row written in a buffer of its own and appended at once; a value
+  // past the integer path's digits appended to the text as it comes.
+  char row[std::size(kColumns) * (kMostFixedChars + 1) + 1];
+  for (const Row& r : s.rows) {
     text += number;
+    char* end = row;
     for (const Column& c : kColumns) {
-      text += ',';
-      appendFixed(text, row.*c.value, c.decimals);
+      *end++ = ',';
+      if (char* written = writeFixed(end, r.*c.value, c.decimals)) {
+        end = written;
+        continue;
+      }
+      text.append(row, static_cast<std::size_t>(end - row));
+      end = row;
+      appendFixed(text, r.*c.value, c.decimals);
     }
-    text += '\n';
+    *end++ = '\n';
+    text.append(row, static_cast<std::size_t>(end - row));
   }
   return text;
 }
