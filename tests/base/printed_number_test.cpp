@@ -180,6 +180,38 @@ TEST(PrintedNumber, AppendsFixedDecimalsToTheText) {
   }
 }
 
+TEST(PrintedNumber, WritesInPlaceOnlyWhatTheIntegerPathHolds) {
+  const struct {
+    double value;
+    int decimals;
+    const char* text;  // nullptr: left to the exact expansion
+  } cases[] = {
+      {18446744073709549568.0, 0, "18446744073709549568"},  // below 2^64
+      {18446744073709551616.0, 0, nullptr},                 // 2^64
+      {1.8e17, 2, "180000000000000000.00"},
+      {1.9e17, 2, nullptr},
+      {-kLeastSubnormal, 27, "0.000000000000000000000000000"},
+      {0.5, 28, nullptr},  // past 27 decimals
+      {-1.5, 0, "-2"},
+      {kInf, 1, nullptr},
+      {kNaN, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    char buffer[kMostFixedChars + 8];
+    std::memset(buffer, '#', sizeof buffer);
+    const char* end = writeFixed(buffer, c.value, c.decimals);
+    if (c.text == nullptr) {
+      EXPECT_EQ(end, nullptr) << c.value;
+      EXPECT_EQ(buffer[0], '#') << "wrote nothing";
+      continue;
+    }
+    ASSERT_NE(end, nullptr) << c.text;
+    EXPECT_EQ(std::string(static_cast<const char*>(buffer), end), c.text);
+    EXPECT_LE(end - buffer, kMostFixedChars);
+    EXPECT_EQ(*end, '#') << "nothing past the end";
+  }
+}
+
 TEST(PrintedNumber, AppendsTheGeneralFormWithZeroUnsigned) {
   std::string text = "[";
   appendGeneral(text, -0.0, 4);
