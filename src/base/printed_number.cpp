@@ -170,8 +170,9 @@ constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
 // The count of n's decimal digits (1 for 0).
 int digitCount(std::uint64_t n) {
   // log10 2 ~ 1233 / 4096: the count of a number of these bits, or one more.
-  const int estimate = (64 - std::countl_zero(n | 1)) * 1233 >> 12;
-  return estimate + (n >= kWholePowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
+  const std::uint64_t m = n | 1;  // as many digits
+  const int estimate = (64 - std::countl_zero(m)) * 1233 >> 12;
+  return estimate + (m >= kWholePowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
 
 // Writes units / 10^decimals at `out`, at least one digit before the point; the end.
