@@ -155,8 +155,11 @@ bool unitsOf(Binary b, int decimals, std::uint64_t& units) {
   const unsigned __int128 rest = scaled - (whole << right);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (right - 1);
   units = static_cast<std::uint64_t>(whole);
-  if (rest > half || (rest == half && (units & 1) != 0)) return ++units != 0;
-  return true;
+  // Up from above the half, and from the half itself to even; without a
+  // branch, as the digits below the last one are as good as random.
+  const std::uint64_t up = static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & units);
+  units += up & 1;
+  return units != 0 || up == 0;
 }
 
 // 10^k for 0 <= k <= 19 as integers.
@@ -175,10 +178,35 @@ int digitCount(std::uint64_t n) {
   return estimate + (m >= kWholePowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
 
+// Writes the 8 digits of n < 10^8 at `out`, leading zeros and all: four
+// pairs that do not wait on each other.
+void eightDigits(char* out, std::uint32_t n) {
+  const std::uint32_t high = n / 10000, low = n % 10000;
+  std::memcpy(out, &kDigitPairs[high / 100 * 2], 2);
+  std::memcpy(out + 2, &kDigitPairs[high % 100 * 2], 2);
+  std::memcpy(out + 4, &kDigitPairs[low / 100 * 2], 2);
+  std::memcpy(out + 6, &kDigitPairs[low % 100 * 2], 2);
+}
+
 // Writes units / 10^decimals at `out`, at least one digit before the point; the end.
 char* writeUnits(char* out, std::uint64_t units, int decimals, bool minus) {
-  if (minus) *out++ = '-';
+  *out = '-';  // kept or written over, without a branch on the sign
+  out += minus ? 1 : 0;
   const int whole = std::max(digitCount(units) - decimals, 1);
+  constexpr std::uint64_t kSixteenDigits = 10000000000000000;
+  if (units < kSixteenDigits && decimals < 16) {
+    // All 16 digits with leading zeros, then the whole part and the
+    // decimals each copied as one block of 16 bytes (the buffer has room).
+    char digits[32] = {};
+    eightDigits(digits, static_cast<std::uint32_t>(units / 100000000));
+    eightDigits(digits + 8, static_cast<std::uint32_t>(units % 100000000));
+    std::memcpy(out, digits + 16 - decimals - whole, 16);
+    out += whole;
+    if (decimals == 0) return out;
+    *out++ = '.';
+    std::memcpy(out, digits + 16 - decimals, 16);
+    return out + decimals;
+  }
   char* const end = out + whole + (decimals > 0 ? decimals + 1 : 0);
   char* first = end;
   for (int i = 0; i < decimals; ++i, units /= 10) *--first = static_cast<char>('0' + units % 10);

@@ -29,7 +29,8 @@ inline constexpr int kMostFixedChars = 49;
 /// appendFixed into a buffer with room for kMostFixedChars at `out`, for a
 /// finite value with up to 27 decimals whose units of the last one fit 64
 /// bits (every value below 1.8e19 / 10^decimals): the end of the text
-/// written. Nothing written and nullptr for any other value, which
+/// written (the bytes after it, within the room, may have been written
+/// over). Nothing written and nullptr for any other value, which
 /// appendFixed writes by the exact expansion.
 char* writeFixed(char* out, double value, int decimals, ZeroSign zero = ZeroSign::dropped);
 
