@@ -35,20 +35,7 @@ done
 # 10,000 designs with a driver each (the batch's driver columns) and their
 # response at the default grid, 136 rows a design, in each format.
 drivers=10000
-python3 - "$drivers" > "$work/drivers.csv" <<'PY'
-import random, sys
-random.seed(2)
-print("name,units,VB,F1,D,fs,qts,qes,vas,re,le,sd,xmax")
-for i in range(int(sys.argv[1])):
-    while True:  # a box whose ports can be cut: LVD = 29290 A / (FV^2 V1) - D > 0
-        VB, F1, D = random.uniform(20, 200), random.uniform(25, 60), random.uniform(4, 12)
-        if 29290 * 3.1416 * D * D / 4 / ((F1 / 1.126) ** 2 * VB / 1.5) - D > 1:
-            break
-    qes = random.uniform(0.3, 0.8)
-    print("BOX %d,metric,%.2f,%.2f,%.2f,%.1f,%.3f,%.3f,%.1f,%.1f,%.2f,%.0f,%.1f"
-          % (i, VB, F1, D, random.uniform(20, 60), qes * 0.9, qes, random.uniform(20, 200),
-             random.uniform(3, 8), random.uniform(0, 2), random.uniform(100, 500), random.uniform(3, 12)))
-PY
+"$(dirname "$0")/driver_batch.py" "$drivers" > "$work/drivers.csv"
 printf '%-22s %10s %10s %10s\n' "with --response" "user s" "sys s" "CPU s"
 for format in text csv json; do
   best=

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/powers_of_ten.h"
 #include "base/printed_number.h"
 
 namespace dualreflex {
 
 double decimalPower(int k) {
-  // Up to 10^22 every product is exact, and so is 1 / 10^k correctly rounded.
-  constexpr int kExact = 22;
-  double p = 1;
-  for (int i = 0; i < std::min(std::abs(k), kExact); ++i) p *= 10;
+  // Up to 10^22 every power is exact, and so is 1 / 10^k correctly rounded.
+  constexpr int kExact = kLargestExactDoublePower;
+  const double p = kDoublePowersOfTen[static_cast<std::size_t>(std::min(std::abs(k), kExact))];
   if (k > kExact) return p * decimalPower(k - kExact);
   if (k < -kExact) return decimalPower(k + kExact) / p;
   return k < 0 ? 1 / p : p;
@@ -90,19 +90,15 @@ Ticks fittingTicks(double lo, double hi, int most, const std::function<bool(cons
   return ticks;
 }
 
-namespace {
-
-// Without a minus sign on a number that shows as zero.
-std::string unsignedZero(std::string s) {
-  if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  return s;
-}
-
-}  // namespace
-
 std::string tickText(double value, int decimals) {
-  if (decimals > 6 || std::fabs(value) >= 1e7) return unsignedZero(printedG(value, 4));
-  return unsignedZero(printedF(value, decimals));
+  // Without a minus sign on a number that shows as zero.
+  std::string text;
+  if (decimals > 6 || std::fabs(value) >= 1e7) {
+    appendGeneral(text, value, 4);
+  } else {
+    appendFixed(text, value, decimals);
+  }
+  return text;
 }
 
 double placeLinear(double lo, double hi, double value, double cells) {

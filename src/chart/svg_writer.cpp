@@ -3,29 +3,41 @@
 #include <cmath>
 #include <string>
 
-#include "chart/axis.h"
+#include "base/printed_number.h"
 
 namespace dualreflex {
 
+namespace {
+
+// Pixels stay within this of the origin.
+constexpr double kBound = 1e9;
+
+// The value of a text of tenths as appendSvgFixed writes them ("-356.2"):
+// its whole units of a tenth, divided once.
+double readTenths(const std::string& text) {
+  long long units = 0;
+  for (const char c : text)
+    if (c >= '0' && c <= '9') units = units * 10 + (c - '0');
+  return (text.front() == '-' ? -1.0 : 1.0) * static_cast<double>(units) / 10;
+}
+
+double bounded(double value) { return std::isfinite(value) ? std::fmax(-kBound, std::fmin(kBound, value)) : 0; }
+
+}  // namespace
+
+void appendSvgFixed(std::string& text, double value, int decimals) { appendFixed(text, bounded(value), decimals); }
+
 std::string svgFixed(double value, int decimals) {
-  constexpr double kBound = 1e9;
-  if (!std::isfinite(value)) value = 0;
-  value = std::fmax(-kBound, std::fmin(kBound, value));
-  const long long scale = static_cast<long long>(decimalPower(decimals));
-  const long long units = std::llround(value * static_cast<double>(scale));
-  const unsigned long long magnitude = units < 0 ? -units : units;
-  std::string text = units < 0 ? "-" : "";
-  text += std::to_string(magnitude / scale);
-  if (decimals > 0) {
-    const std::string fraction = std::to_string(magnitude % scale);
-    text += "." + std::string(decimals - fraction.size(), '0') + fraction;
-  }
+  std::string text;
+  appendSvgFixed(text, value, decimals);
   return text;
 }
 
 double toTenth(double value) {
-  if (!std::isfinite(value)) return 0;
-  return static_cast<double>(std::llround(std::fmax(-1e9, std::fmin(1e9, value)) * 10)) / 10;
+  // The tenths as the attribute's digits give them: the same rounding.
+  std::string text;
+  appendSvgFixed(text, value, 1);
+  return readTenths(text);
 }
 
 std::string xmlEscaped(std::string_view text) {
@@ -77,7 +89,9 @@ SvgWriter& SvgWriter::attribute(std::string_view name, const std::vector<Point>&
   std::string list;
   for (const Point& p : points) {
     if (!list.empty()) list += ' ';
-    list += svgFixed(p.x, 1) + "," + svgFixed(p.y, 1);
+    appendSvgFixed(list, p.x, 1);
+    list += ',';
+    appendSvgFixed(list, p.y, 1);
   }
   return attribute(name, list);
 }

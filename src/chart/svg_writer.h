@@ -10,11 +10,14 @@ struct Point {
   double x, y;
 };
 
-/// A number with exactly `decimals` decimals (0 to 6), rounded half away from
-/// zero from the value times 10^decimals: the same digits on every machine.
-/// No minus sign on a zero; a value that is not finite is written as 0 and
-/// one beyond +-1e9 as that bound.
+/// A number with exactly `decimals` decimals (0 to 6), as the program writes
+/// every number (base/printed_number.h): rounded once from the exact value,
+/// ties to even. No minus sign on a zero; a value that is not finite is
+/// written as 0 and one beyond +-1e9 as that bound.
 std::string svgFixed(double value, int decimals);
+
+/// svgFixed appended to `text`.
+void appendSvgFixed(std::string& text, double value, int decimals);
 
 /// The value as an attribute in pixels writes it: to a tenth. A rectangle
 /// whose edges are given takes its size from these, so that its far edge is

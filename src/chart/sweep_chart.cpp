@@ -35,9 +35,9 @@ LinearAxis sweepAxis(double lo, double hi) {
 
 // A design's value as a reader wants it: up to six digits.
 std::string valueText(double value) {
-  std::string s = printedG(value, 6);
-  if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  return s;
+  std::string text;
+  appendGeneral(text, value, 6);  // "0" for -0
+  return text;
 }
 
 // Maps an axis onto 0 .. cells - 1 (a chart's dots, columns or pixels).

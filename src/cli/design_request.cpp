@@ -10,7 +10,6 @@
 #include "calculator/error_positions.h"
 #include "calculator/port_choices.h"
 #include "cli/formats.h"
-#include "cli/fixed_text.h"
 #include "cli/limits.h"
 
 namespace dualreflex {

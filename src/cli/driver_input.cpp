@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/ascii_case.h"
+#include "base/powers_of_ten.h"
 #include "base/utf8.h"
 #include "cli/atomic_file.h"
 #include "cli/options.h"
@@ -16,10 +17,8 @@ namespace dualreflex {
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kLargestExactPower = 22;
+constexpr const auto& kPowersOfTen = kDoublePowersOfTen;
+constexpr int kLargestExactPower = kLargestExactDoublePower;
 constexpr int kMostExponent = 400;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }

@@ -7,7 +7,6 @@
 #include "base/number_text.h"
 #include "base/printed_number.h"
 #include "calculator/results.h"
-#include "cli/fixed_text.h"
 #include "cli/quantities.h"
 #include "console/screen.h"
 #include "console/tone_player.h"

@@ -5,9 +5,9 @@
 
 #include "acoustics/si_units.h"
 #include "base/ascii_case.h"
+#include "base/printed_number.h"
 #include "calculator/arithmetic.h"
 #include "cli/design_request.h"
-#include "cli/fixed_text.h"
 #include "cli/quantities.h"
 
 namespace dualreflex {
@@ -312,7 +312,7 @@ std::string summaryText(const Simulation& s) {
 }
 
 std::string responseText(const Simulation& s) {
-  constexpr int kWidth = 9;
+  constexpr std::size_t kWidth = 9;
   const auto cell = [](std::string text) {
     return std::string(text.size() < kWidth ? kWidth - text.size() : 1, ' ') + text;
   };
@@ -322,9 +322,17 @@ std::string responseText(const Simulation& s) {
     units += cell(c.unit);
   }
   std::string text = names + "\n" + units + "\n";
+  text.reserve(text.size() + s.rows.size() * (std::size(kColumns) * kWidth + 1));
   for (const Row& row : s.rows) {
-    for (const Column& c : kColumns) text += cell(fixedText(row.*c.value, c.decimals));
-    text += "\n";
+    for (const Column& c : kColumns) {
+      // The value written in place, then moved right within its cell.
+      const std::size_t start = text.size();
+      text += ' ';
+      appendFixed(text, row.*c.value, c.decimals);
+      const std::size_t length = text.size() - start - 1;
+      if (length < kWidth) text.insert(start, kWidth - length - 1, ' ');
+    }
+    text += '\n';
   }
   return text;
 }
@@ -354,13 +362,26 @@ std::string responseCsvHeader() {
 std::string responseCsv(int design, const Simulation& s) {
   std::string text;
   const std::string number = std::to_string(design);
-  for (const Row& row : s.rows) {
+  constexpr std::size_t kRowBytes = 80;
+  text.reserve(s.rows.size() * kRowBytes);
+  // Each row written in a buffer of its own and appended at once; a value
+  // past the integer path's digits appended to the text as it comes.
+  char row[std::size(kColumns) * (kMostFixedChars + 1) + 1];
+  for (const Row& r : s.rows) {
     text += number;
+    char* end = row;
     for (const Column& c : kColumns) {
-      text += ',';
-      text += fixedText(row.*c.value, c.decimals);
+      *end++ = ',';
+      if (char* written = writeFixed(end, r.*c.value, c.decimals)) {
+        end = written;
+        continue;
+      }
+      text.append(row, static_cast<std::size_t>(end - row));
+      end = row;
+      appendFixed(text, r.*c.value, c.decimals);
     }
-    text += '\n';
+    *end++ = '\n';
+    text.append(row, static_cast<std::size_t>(end - row));
   }
   return text;
 }
@@ -388,7 +409,7 @@ std::string responseJson(const Simulation& s) {
       json += '"';
       json += c.key;
       json += "\":";
-      json += fixedText(s.rows[i].*c.value, c.decimals);
+      appendFixed(json, s.rows[i].*c.value, c.decimals);
     }
     json += '}';
   }

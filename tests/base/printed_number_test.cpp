@@ -115,6 +115,160 @@ const Case kFixedCases[] = {
     {-kNaN, 3, "-nan"},
 };
 
+// The writer's own cases: ties on exact binary values, the edges of the
+// integer path (units of 2^64 and beyond, 27 decimals and more), tiny and
+// huge exponents, the sign of zero.
+struct AppendedCase {
+  double value;
+  int decimals;
+  ZeroSign zero;
+  const char* text;
+};
+const AppendedCase kAppendedCases[] = {
+    {-0.0, 2, ZeroSign::dropped, "0.00"},
+    {-0.0, 2, ZeroSign::kept, "-0.00"},
+    {-0.004, 2, ZeroSign::dropped, "0.00"},
+    {-0.005, 2, ZeroSign::dropped, "-0.01"},  // -0.005000000000000000104...
+    {-0.004, 2, ZeroSign::kept, "-0.00"},
+    {-1e-300, 0, ZeroSign::dropped, "0"},
+    {-kLeastSubnormal, 27, ZeroSign::dropped, "0.000000000000000000000000000"},
+    {-kLeastSubnormal, 28, ZeroSign::dropped, "0.0000000000000000000000000000"},
+    {-kLeastSubnormal, 28, ZeroSign::kept, "-0.0000000000000000000000000000"},
+    {0.25, 1, ZeroSign::dropped, "0.2"},  // ties to even, on exact values
+    {0.75, 1, ZeroSign::dropped, "0.8"},
+    {-0.25, 1, ZeroSign::dropped, "-0.2"},
+    {2.5, 0, ZeroSign::dropped, "2"},
+    {-3.5, 0, ZeroSign::dropped, "-4"},
+    {1.0 / 1024, 9, ZeroSign::dropped, "0.000976562"},  // 0.0009765625
+    {1965.215, 2, ZeroSign::dropped, "1965.21"},        // 1965.2149999999999181...
+    {1.005, 2, ZeroSign::dropped, "1.00"},              // 1.00499999999999989...
+    {9.995, 2, ZeroSign::dropped, "9.99"},              // 9.9949999999999992...
+    {9.9951, 2, ZeroSign::dropped, "10.00"},            // the carry into a new digit
+    {0.5, 0, ZeroSign::dropped, "0"},
+    {0.5000000000000001, 0, ZeroSign::dropped, "1"},
+    // The largest double below 2^64, and 2^64 itself, whose units no
+    // longer fit 64 bits; and the same with decimals.
+    {18446744073709549568.0, 0, ZeroSign::dropped, "18446744073709549568"},
+    {18446744073709551616.0, 0, ZeroSign::dropped, "18446744073709551616"},
+    {184467440737095516.0, 2, ZeroSign::dropped, "184467440737095520.00"},
+    {-1e19, 0, ZeroSign::dropped, "-10000000000000000000"},
+    {1e19, 1, ZeroSign::dropped, "10000000000000000000.0"},
+    {9223372036854775807.0, 3, ZeroSign::dropped, "9223372036854775808.000"},  // 2^63
+    {0x1p70, 6, ZeroSign::dropped, "1180591620717411303424.000000"},
+    {1e22, 2, ZeroSign::dropped, "10000000000000000000000.00"},
+    {1e23, 0, ZeroSign::dropped, "99999999999999991611392"},
+    {0.1, 20, ZeroSign::dropped, "0.10000000000000000555"},
+    {0.1, 27, ZeroSign::dropped, "0.100000000000000005551115123"},
+    {0.1, 28, ZeroSign::dropped, "0.1000000000000000055511151231"},
+    {1e-20, 27, ZeroSign::dropped, "0.000000000000000000010000000"},
+    {5e-28, 27, ZeroSign::dropped, "0.000000000000000000000000001"},  // 5.0000...02e-28
+    {4e-28, 27, ZeroSign::dropped, "0.000000000000000000000000000"},
+    {123.456, -1, ZeroSign::dropped, "123.456000"},  // printf's default count
+    {kInf, 2, ZeroSign::dropped, "inf"},
+    {-kInf, 2, ZeroSign::dropped, "-inf"},
+    {-kNaN, 2, ZeroSign::dropped, "-nan"},
+};
+
+TEST(PrintedNumber, AppendsFixedDecimalsToTheText) {
+  for (const AppendedCase& c : kAppendedCases) {
+    std::string text = "x=";
+    appendFixed(text, c.value, c.decimals, c.zero);
+    EXPECT_EQ(text, std::string("x=") + c.text) << c.text;
+    std::string slow = "x=";
+    appendFixedByExpansion(slow, c.value, c.decimals, c.zero);
+    EXPECT_EQ(slow, text) << c.text;
+  }
+}
+
+TEST(PrintedNumber, WritesInPlaceOnlyWhatTheIntegerPathHolds) {
+  const struct {
+    double value;
+    int decimals;
+    const char* text;  // nullptr: left to the exact expansion
+  } cases[] = {
+      {18446744073709549568.0, 0, "18446744073709549568"},  // below 2^64
+      {18446744073709551616.0, 0, nullptr},                 // 2^64
+      {1.8e17, 2, "180000000000000000.00"},
+      {1.9e17, 2, nullptr},
+      {-kLeastSubnormal, 27, "0.000000000000000000000000000"},
+      {0.5, 28, nullptr},  // past 27 decimals
+      {-1.5, 0, "-2"},
+      {kInf, 1, nullptr},
+      {kNaN, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    char buffer[kMostFixedChars + 8];
+    std::memset(buffer, '#', sizeof buffer);
+    const char* end = writeFixed(buffer, c.value, c.decimals);
+    if (c.text == nullptr) {
+      EXPECT_EQ(end, nullptr) << c.value;
+      EXPECT_EQ(buffer[0], '#') << "wrote nothing";
+      continue;
+    }
+    ASSERT_NE(end, nullptr) << c.text;
+    EXPECT_EQ(std::string(static_cast<const char*>(buffer), end), c.text);
+    EXPECT_LE(end - buffer, kMostFixedChars);
+    EXPECT_EQ(std::string(buffer + kMostFixedChars, buffer + sizeof buffer), "########") << "nothing past the room";
+  }
+}
+
+TEST(PrintedNumber, AppendsTheGeneralFormWithZeroUnsigned) {
+  std::string text = "[";
+  appendGeneral(text, -0.0, 4);
+  text += ' ';
+  appendGeneral(text, -1e-300, 4);
+  text += ' ';
+  appendGeneral(text, 1965.215, 6);
+  text += ' ';
+  appendGeneral(text, -0.0, 4, ZeroSign::kept);
+  EXPECT_EQ(text, "[0 -1e-300 1965.21 -0");
+}
+
+TEST(PrintedNumber, FixedTextIsNullWhereTheUnitsAreNotFinite) {
+  EXPECT_EQ(fixedText(-0.001, 2), "0.00");
+  // 1e307 x 10 is finite: all 307 digits of it, and the tenth.
+  EXPECT_EQ(fixedText(1e307, 1), printedF(1e307, 1));
+  EXPECT_EQ(fixedText(1e307, 1).size(), 309u);
+  EXPECT_EQ(fixedText(1e307, 2), "null");  // 1e309 units
+  EXPECT_FALSE(fitsFixed(1e307, 2));
+  EXPECT_TRUE(fitsFixed(1e307, 1));
+  EXPECT_EQ(fixedText(kNaN, 0), "null");
+  EXPECT_EQ(fixedText(-kInf, 3), "null");
+}
+
+// The integer path against the exact expansion, on many doubles of every
+// size and on values near the halves of their last decimal.
+TEST(PrintedNumber, IntegerPathAgreesWithTheExactExpansion) {
+  std::mt19937_64 random(20270102);
+  std::uniform_int_distribution<int> exponent(-80, 70);
+  std::uniform_int_distribution<int> decimals(0, 30);
+  std::uniform_int_distribution<std::int64_t> units(-4000000000000, 4000000000000);
+  int differences = 0;
+  for (int i = 0; i < 300000 && differences < 5; ++i) {
+    double value = 0;
+    const int d = decimals(random);
+    if (i % 3 == 0) {
+      const std::uint64_t bits = random();
+      std::memcpy(&value, &bits, sizeof value);
+      if (!std::isfinite(value)) continue;
+      int binaryExponent = 0;
+      value = std::ldexp(std::frexp(value, &binaryExponent), exponent(random));
+    } else {
+      // A half of the last decimal, or its neighbours.
+      value = (static_cast<double>(units(random)) + 0.5) / std::pow(10.0, d % 12);
+      if (i % 3 == 2) value = std::nextafter(value, (i & 4) ? kInf : -kInf);
+    }
+    std::string fast, slow;
+    appendFixed(fast, value, d);
+    appendFixedByExpansion(slow, value, d);
+    if (fast != slow) {
+      ++differences;
+      ADD_FAILURE() << std::hexfloat << value << " to " << d << ": " << fast << " and " << slow;
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 TEST(PrintedNumber, FixedFormOfTheTable) {
   for (const Case& c : kFixedCases) {
     EXPECT_EQ(printedF(c.value, c.digits), c.text) << c.text;
@@ -250,6 +404,10 @@ TEST(PrintedNumber, FixedFormAsTheCLibraryWritesIt) {
   const std::vector<double> decimal = decimalValues(40000);
   values.insert(values.end(), decimal.begin(), decimal.end());
   for (int decimals = 0; decimals <= 6; ++decimals)
+    EXPECT_EQ(mismatches(values, "%.*f", decimals, printedF), 0) << decimals;
+  // The integer path's last counts and beyond them, on fewer values.
+  values.resize(20000);
+  for (const int decimals : {9, 17, 26, 27, 28, 40})
     EXPECT_EQ(mismatches(values, "%.*f", decimals, printedF), 0) << decimals;
 }
 

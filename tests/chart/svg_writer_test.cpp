@@ -23,7 +23,7 @@ TEST(SvgWriter, WritesElementsAttributesTextAndEmptyElements) {
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800.0\">\n"
             "<title>A &amp; B</title>\n"
             "<g class=\"axes\">\n"
-            "<polyline points=\"1.0,2.0 3.3,-4.0\"/>\n"
+            "<polyline points=\"1.0,2.0 3.2,-4.0\"/>\n"  // 3.25: the tie to even
             "</g>\n"
             "<circle r=\"2.5\">\n"
             "<title>x &lt; 1</title>\n"
@@ -63,7 +63,7 @@ TEST(SvgWriter, EscapesAttributesAndTextAlike) {
   }
 }
 
-TEST(FixedText, RoundsHalfAwayFromZeroToTheDecimalsAsked) {
+TEST(FixedText, RoundsToNearestTiesToEvenToTheDecimalsAsked) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const struct {
     double value;
@@ -71,8 +71,9 @@ TEST(FixedText, RoundsHalfAwayFromZeroToTheDecimalsAsked) {
     const char* text;
   } cases[] = {
       {0, 1, "0.0"},          {-0.04, 1, "0.0"},    {0.05, 1, "0.1"},
-      {-0.05, 1, "-0.1"},     {356.25, 1, "356.3"}, {43.75, 1, "43.8"},
-      {1.5, 0, "2"},          {-2.5, 0, "-3"},      {3.14159, 3, "3.142"},
+      {-0.05, 1, "-0.1"},     {356.25, 1, "356.2"}, {43.75, 1, "43.8"},
+      {1.5, 0, "2"},          {-2.5, 0, "-2"},      {3.14159, 3, "3.142"},
+      {356.35, 1, "356.4"},   {-0.25, 1, "-0.2"},   {0.45, 1, "0.5"},
       {0.001, 3, "0.001"},    {-7.25, 2, "-7.25"},  {800, 1, "800.0"},
       {1e12, 1, "1000000000.0"}, {-1e12, 1, "-1000000000.0"},
       {kNaN, 1, "0.0"},       {HUGE_VAL, 2, "0.00"},
@@ -81,9 +82,14 @@ TEST(FixedText, RoundsHalfAwayFromZeroToTheDecimalsAsked) {
 }
 
 TEST(FixedText, ARectangleFromRoundedEdgesEndsOnItsFarEdge) {
-  // 356.25 to 400: each edge to a tenth, the height from the two.
-  EXPECT_EQ(svgFixed(toTenth(400) - toTenth(356.25), 1), "43.7");
+  // 356.25 to 400: each edge to a tenth as its digits say (356.2, the tie to
+  // even), the height from the two.
+  EXPECT_EQ(svgFixed(toTenth(356.25), 1), "356.2");
+  EXPECT_EQ(svgFixed(toTenth(400) - toTenth(356.25), 1), "43.8");
   EXPECT_EQ(toTenth(356.25) + (toTenth(400) - toTenth(356.25)), 400);
+  // The tenth of any value is the one its digits show.
+  for (const double v : {-356.25, 0.05, 0.15, -0.04, 1234.55, 1e12, -1e12})
+    EXPECT_EQ(svgFixed(toTenth(v), 1), svgFixed(v, 1)) << v;
 }
 
 }  // namespace

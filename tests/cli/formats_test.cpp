@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/printed_number.h"
 #include "calculator/design.h"
 #include "cli/batch_reader.h"
-#include "cli/fixed_text.h"
 
 namespace dualreflex {
 namespace {
@@ -68,7 +68,9 @@ TEST(OutputDigits, RoundToTheirLastDigitAndAreAllWrittenForALargeValue) {
            {1.35, 1, "1.4"},
            {-0.001, 2, "0.00"},  // never "-0.00"
            {-2.5, 0, "-2"},
-           {0.0005, 3, "0.000"},
+           {0.0005, 3, "0.001"},  // 0.000500000000000000010...: above the half
+           {1965.215, 2, "1965.21"},  // 1965.2149999...: below it
+           {0.125, 2, "0.12"},        // an exact half, to even
            {7, 3, "7.000"},
            {123456.789, 2, "123456.79"},
            {5683971366908.76, 2, "5683971366908.76"},  // 10^15 units of the last digit and more

@@ -250,10 +250,25 @@ for args, scale in ((["--voltage", "1e20"], 1e20 / 2.83), (["--power", "1e30"], 
     big = json_of(DESIGN + DRIVER + ["--xmax", "6", "--response"] + args)
     check("large drive %s" % args, all(abs(b["X"] / (p["X"] * scale) - 1) < 1e-3 and b["SPL"] > 200
                                        for b, p in zip(big["response"], plain["response"]) if p["X"] > 1), big["summary"])
+# Past 2^64 units of their last decimal (X, VP1 to VP3 here) the digits come
+# of the exact expansion, the rest of the row of the integer path: the CSV's
+# rows, made a row at a time, hold the same digits as the text's.
+_, csv_out, _ = run(DESIGN + DRIVER + ["--xmax", "6", "--response", "--voltage", "1e20", "--format", "csv"])
+_, text_out, _ = run(DESIGN + DRIVER + ["--xmax", "6", "--response", "--voltage", "1e20", "--format", "text"])
+csv_rows = [line.split(",")[1:] for line in csv_out.splitlines()[1:] if line and line[0].isdigit()]
+text_rows = [line.split() for line in text_out.splitlines() if re.match(r"^ +[0-9]", line)]
+text_rows = [row for row in text_rows if len(row) == len(DECIMALS)][-len(csv_rows):] if csv_rows else []
+check("csv rows past 2^64 units", csv_rows and csv_rows == text_rows
+      and any(len(field.split(".")[0]) > 20 for row in csv_rows for field in row), (csv_rows[:1], text_rows[:1]))
 big = json_of(DESIGN + DRIVER + ["--xmax", "1e20"])
 check("large xmax", abs(big["summary"]["VMAX_X"] / (plain["summary"]["VMAX_X"] * 1e20 / 6) - 1) < 2e-3, big["summary"])
 status, out, err = run(DESIGN + DRIVER + ["--voltage", "1e9", "--format", "json"])
 check("a large drive as it is", status == 0 and "at 1000000000.00 V" in err, err)
+# Rounded once from the value read: 1965.215 is 1965.21499999... as a double,
+# and 0.125 an exact half, to even.
+for volts, shown in (("1965.215", "1965.21"), ("0.125", "0.12"), ("0.375", "0.38")):
+    status, out, err = run(DESIGN + DRIVER + ["--voltage", volts, "--format", "table"])
+    check("drive %s shown as %s" % (volts, shown), status == 0 and "at %s V:" % shown in out, out)
 
 # --- Warnings ---------------------------------------------------------------------
 status, out, err = run(DESIGN + DRIVER)

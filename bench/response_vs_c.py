@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The response's speed against its yardstick, in one run: CPU time of
+`PROGRAM --batch drivers.csv --response --format csv` for the 10,000-driver
+batch (bench/driver_batch.py) against bench/response_eval.c, a plain C
+program that only evaluates the same circuit for the same batch, the two in
+turn so that a drift of the machine's speed touches both (target: the CSV at
+most 2 times the evaluation). With --baseline OLD_PROGRAM, also each format
+(text, CSV, JSON) against that build of the program (target: at most 1,
+as fast as it or faster).
+
+Run by hand: bench/response_vs_c.py PROGRAM EVALUATOR [--baseline OLD] [--runs N]
+(`make bench` builds the evaluator and runs this.)"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+parser.add_argument("program")
+parser.add_argument("evaluator")
+parser.add_argument("--baseline")
+parser.add_argument("--runs", type=int, default=5)
+parser.add_argument("--drivers", type=int, default=10000)
+args = parser.parse_args()
+
+
+def cpu_seconds(command):
+    """The user + system CPU time of one run, its output thrown away."""
+    with open(os.devnull, "wb") as null:
+        process = subprocess.Popen(command, stdout=null, stderr=null)
+        _, status, usage = os.wait4(process.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("%s failed (status %d)" % (" ".join(command), os.waitstatus_to_exitcode(status)))
+    return usage.ru_utime + usage.ru_stime
+
+
+def paired(a, b):
+    """Medians of a and b run in turn (after one warm-up each), and of a / b pair by pair."""
+    cpu_seconds(a), cpu_seconds(b)
+    times_a, times_b, ratios = [], [], []
+    for _ in range(args.runs):
+        ta, tb = cpu_seconds(a), cpu_seconds(b)
+        times_a.append(ta)
+        times_b.append(tb)
+        ratios.append(ta / tb)
+    return statistics.median(times_a), statistics.median(times_b), statistics.median(ratios)
+
+
+with tempfile.TemporaryDirectory() as work:
+    batch = os.path.join(work, "drivers.csv")
+    with open(batch, "w") as out:
+        subprocess.run([sys.executable, os.path.join(here, "driver_batch.py"), str(args.drivers)],
+                       stdout=out, check=True)
+    response = ["--batch", batch, "--response", "--format"]
+    print("%d designs with a driver, --response, CPU seconds (medians of %d runs)" % (args.drivers, args.runs))
+    program, evaluator, ratio = paired([args.program] + response + ["csv"], [args.evaluator, batch])
+    print("%-34s %8.3f" % ("CSV", program))
+    print("%-34s %8.3f" % ("the C evaluation alone", evaluator))
+    print("%-34s %8.2f%s" % ("CSV / evaluation (target <= 2)", ratio, "  OVER TARGET" if ratio > 2 else ""))
+    if args.baseline:
+        for format in ("text", "csv", "json"):
+            new, old, ratio = paired([args.program] + response + [format], [args.baseline] + response + [format])
+            print("%-34s %8.3f against %.3f: %.2f%s" % (format + " / baseline (target <= 1)", new, old, ratio,
+                                                        "  OVER TARGET" if ratio > 1 else ""))
