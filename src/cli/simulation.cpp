@@ -1,11 +1,11 @@
 #include "cli/simulation.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "acoustics/si_units.h"
 #include "base/ascii_case.h"
-#include "calculator/arithmetic.h"
+#include "base/physical.h"
+#include "calculator/port_choices.h"
 #include "cli/design_request.h"
 #include "cli/fixed_text.h"
 #include "cli/quantities.h"
@@ -46,21 +46,12 @@ std::optional<std::string> readQ(const std::optional<std::string>& text, const c
   return std::nullopt;
 }
 
-// The speed of sound that the unit system's vent constant stands for:
-// C = (100 c)^2 / (4 pi^2 1000) for litres and centimetres, C = (c / 0.0254)^2
-// / (4 pi^2 1728) for cubic feet and inches.
-double speedOfTheVentConstant(UnitSystem units) {
-  const double fourPiSquared = 4 * std::numbers::pi * std::numbers::pi;
-  if (units == UnitSystem::metric) return std::sqrt(arithmetic::kMetricVentConstant * fourPiSquared * 1000) / 100;
-  return std::sqrt(arithmetic::kImperialVentConstant * fourPiSquared * 1728) * acoustics::kMetresPerInch;
-}
-
 // A length of the design's unit in metres, and back.
 double lengthInMetres(double x, UnitSystem units) {
   return units == UnitSystem::metric ? acoustics::centimetres(x) : acoustics::inches(x);
 }
 double lengthOfMetres(double metres, UnitSystem units) {
-  return units == UnitSystem::metric ? metres * 100 : metres / acoustics::kMetresPerInch;
+  return units == UnitSystem::metric ? metres * 100 : metres / physical::kMetresPerInch;
 }
 const char* lengthUnit(UnitSystem units) { return units == UnitSystem::metric ? "cm" : "in"; }
 
@@ -262,7 +253,7 @@ std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics
   s.driver = driver;
   // The air that the vent length was computed for, so that the simulated box
   // tunes where the ports say.
-  s.air = design.T ? acoustics::airAtTemperature(*design.T) : acoustics::airAtSpeed(speedOfTheVentConstant(units));
+  s.air = design.T ? acoustics::airAtTemperature(*design.T) : acoustics::airAtSpeed(speedOfVentConstant(units));
   s.V = settings.power ? acoustics::voltageForPower(*settings.power, driver.Re)
                        : settings.voltage.value_or(acoustics::kDefaultVoltage);
   s.D = r.D;
