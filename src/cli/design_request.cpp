@@ -6,6 +6,7 @@
 #include "base/fields.h"
 #include "base/printed_number.h"
 #include "base/run_error.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "calculator/error_positions.h"
 #include "calculator/port_choices.h"
@@ -39,10 +40,7 @@ const char* editingKey(std::uint8_t code) {
 Value Value::read(std::string text) {
   Value value{std::move(text), std::nullopt};
   // Blanks around the number are taken on both sides, as a batch field's are.
-  std::string_view number = value.text;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!number.empty() && blank(number.front())) number.remove_prefix(1);
-  while (!number.empty() && blank(number.back())) number.remove_suffix(1);
+  const std::string_view number = trimBlanks(value.text);
   value.number = readWholeNumber(number, &value.beyondLimits);
   return value;
 }

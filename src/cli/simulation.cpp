@@ -5,6 +5,7 @@
 #include "acoustics/si_units.h"
 #include "base/ascii_case.h"
 #include "base/physical.h"
+#include "base/text.h"
 #include "calculator/port_choices.h"
 #include "cli/design_request.h"
 #include "cli/fixed_text.h"
@@ -33,10 +34,7 @@ std::string invalid(const std::string& text, const char* option, const char* wha
 // A loss as a Q: a positive number, or inf for none.
 std::optional<std::string> readQ(const std::optional<std::string>& text, const char* option, double& Q) {
   if (!text) return std::nullopt;
-  std::string_view word = *text;
-  while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
-  while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.remove_suffix(1);
-  if (equalInAnyCase(word, "inf")) {
+  if (equalInAnyCase(trimBlanks(*text), "inf")) {
     Q = acoustics::kLossless;
     return std::nullopt;
   }
