@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "acoustics/portable_math.h"
 #include "acoustics/si_units.h"
 #include "base/ascii_case.h"
 #include "base/physical.h"
@@ -170,8 +171,10 @@ std::optional<std::string> readSimulationSettings(const Options& options, Simula
                      ("a whole number from 1 to " + std::to_string(kMostPerOctave)).c_str());
     grid.perOctave = static_cast<int>(*n);
   }
-  // The number of points before making them: log2(HIGH / LOW) octaves.
-  if (std::log2(grid.high / grid.low) * grid.perOctave + 1 > kMostFrequencies)
+  // The number of points before making them: log2(HIGH / LOW) octaves, by
+  // the portable logarithm, so that the limit falls alike on every machine.
+  const double octaves = acoustics::portableLn(grid.high / grid.low) / physical::kLn2;
+  if (octaves * grid.perOctave + 1 > kMostFrequencies)
     return "the response's grid (--freq, --per-octave) has more than " + std::to_string(kMostFrequencies) +
            " frequencies";
   settings.frequencies = acoustics::gridFrequencies(grid);
