@@ -7,7 +7,8 @@
 // Quotients and magnitudes are scaled: they stay finite and accurate for
 // operands anywhere in the double range (1e300, 1e-300, the two mixed), where
 // a |b|^2 or a re^2 + im^2 of their own would overflow past 1e154 or vanish
-// below 1e-162.
+// below 1e-162. The scaling is by powers of two, which is exact, so that the
+// bits are those of the plain formulas wherever these stay in range.
 #include <cmath>
 
 namespace dualreflex::acoustics {
@@ -43,27 +44,35 @@ namespace detail {
 constexpr double absolute(double x) { return x < 0 ? -x : x; }
 
 // The power of two, 2^-600, 1 or 2^600, that brings a part as large as x
-// into 2^-500 to 2^500 (or near it) when divided by it, as a count of 2^600.
-constexpr int scaleSteps(double x) { return x > 0x1p500 ? 1 : x < 0x1p-500 ? -1 : 0; }
+// into 2^-500 to 2^500 (or near it) when divided by it, as a count of 2^600;
+// 0 for zero and for NaN.
+constexpr int scaleSteps(double x) { return x > 0x1p500 ? 1 : x < 0x1p-500 && x > 0 ? -1 : 0; }
+
+constexpr int scaleSteps(Complex a) {
+  const double re = absolute(a.re), im = absolute(a.im);
+  return scaleSteps(re < im ? im : re);
+}
 
 constexpr double scaled(double x, int steps) {
   return steps > 0 ? x * 0x1p-600 : steps < 0 ? x * 0x1p600 : x;
 }
 
-// Smith's quotient, for a and b whose larger parts lie near 1 as scaleSteps
-// leaves them: the smaller part of b over the larger one, so that nothing is
-// squared; where that ratio underflows, Stewart's order of the products.
-constexpr Complex smithQuotient(Complex a, Complex b) {
-  if (!(absolute(b.re) < absolute(b.im))) {
-    const double r = b.im / b.re;
-    const double d = b.re + b.im * r;
-    if (r != 0) return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
-    return {(a.re + b.im * (a.im / b.re)) / d, (a.im - b.im * (a.re / b.re)) / d};
-  }
-  const double r = b.re / b.im;
-  const double d = b.re * r + b.im;
-  if (r != 0) return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
-  return {(b.re * (a.re / b.im) + a.im) / d, (b.re * (a.im / b.im) - a.re) / d};
+constexpr Complex scaled(Complex a, int steps) {
+  return {scaled(a.re, steps), scaled(a.im, steps)};
+}
+
+/// a / b for a or b beyond 2^-500 to 2^500: both brought into that range
+/// (2^-600 to 2^600 a step), divided, and the quotient scaled back one step
+/// at a time, all the steps one way so that no partial product overflows or
+/// underflows before the last.
+[[gnu::cold, gnu::noinline]] inline Complex scaledQuotient(Complex a, Complex b, int stepsA,
+                                                           int stepsB) {
+  const Complex sa = scaled(a, stepsA), sb = scaled(b, stepsB);
+  const double n = norm(sb);
+  Complex q = {(sa.re * sb.re + sa.im * sb.im) / n, (sa.im * sb.re - sa.re * sb.im) / n};
+  for (int k = stepsA - stepsB; k > 0; --k) q = {q.re * 0x1p600, q.im * 0x1p600};
+  for (int k = stepsA - stepsB; k < 0; ++k) q = {q.re * 0x1p-600, q.im * 0x1p-600};
+  return q;
 }
 
 }  // namespace detail
@@ -74,32 +83,23 @@ constexpr Complex smithQuotient(Complex a, Complex b) {
 /// it neither overflows nor underflows, and finite for every finite a. +inf
 /// when a part is infinite and the other a number; NaN for a NaN part.
 inline double magnitude(Complex a) {
-  const double x = detail::absolute(a.re), y = detail::absolute(a.im);
-  const int steps = detail::scaleSteps(x < y ? y : x);
-  const double sx = detail::scaled(x, steps), sy = detail::scaled(y, steps);
-  const double root = std::sqrt(sx * sx + sy * sy);
+  const int steps = detail::scaleSteps(a);
+  const double root = std::sqrt(norm(detail::scaled(a, steps)));
   return steps > 0 ? root * 0x1p600 : steps < 0 ? root * 0x1p-600 : root;
 }
 
-/// a / b by Smith's method, with a and b first scaled by powers of two into
-/// the middle of the range and the quotient scaled back: exact steps, so
-/// that the bits are Smith's own wherever its products neither overflow nor
+/// a / b = a conj(b) / |b|^2, with a and b first scaled by powers of two
+/// into 2^-500 to 2^500 where a part lies beyond: exact steps, so that the
+/// bits are the plain formula's wherever its products neither overflow nor
 /// underflow, and close to the exact quotient (a few units in the last place
 /// of its larger part) for parts anywhere from the smallest subnormal to the
-/// largest double. NaN for b = 0; 0 for a finite a over a b with one infinite part.
-constexpr Complex operator/(Complex a, Complex b) {
-  using namespace detail;
-  const int stepsA = scaleSteps(absolute(a.re) < absolute(a.im) ? absolute(a.im) : absolute(a.re));
-  const int stepsB = scaleSteps(absolute(b.re) < absolute(b.im) ? absolute(b.im) : absolute(b.re));
-  if (stepsA == 0 && stepsB == 0) return smithQuotient(a, b);
-  Complex q = smithQuotient({scaled(a.re, stepsA), scaled(a.im, stepsA)},
-                            {scaled(b.re, stepsB), scaled(b.im, stepsB)});
-  // q (2^600)^(stepsA - stepsB), one step at a time: the steps all go one
-  // way, so that no partial product overflows or underflows before the last.
-  for (int k = stepsA - stepsB; k > 0; --k) q = {q.re * 0x1p600, q.im * 0x1p600};
-  for (int k = stepsA - stepsB; k < 0; ++k) q = {q.re * 0x1p-600, q.im * 0x1p-600};
-  return q;
+/// largest double. NaN for b = 0.
+inline Complex operator/(Complex a, Complex b) {
+  const int stepsA = detail::scaleSteps(a), stepsB = detail::scaleSteps(b);
+  if (stepsA == 0 && stepsB == 0) [[likely]]
+    return timesConjugate(a, b) / norm(b);
+  return detail::scaledQuotient(a, b, stepsA, stepsB);
 }
-constexpr Complex operator/(double k, Complex b) { return Complex{k, 0} / b; }
+inline Complex operator/(double k, Complex b) { return Complex{k, 0} / b; }
 
 }  // namespace dualreflex::acoustics

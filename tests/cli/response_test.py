@@ -253,9 +253,9 @@ with tempfile.TemporaryDirectory() as folder:
     check("out of range driver file", status == 1 and err.startswith("dualreflex: no simulation: ") and
           not NO_NUMBERS.search(out + err), (status, out[-300:], err))
 # Where a parameter is extreme but the circuit's numbers stay inside double's
-# range, quotients and magnitudes that square nothing (an impedance of 1e300
-# ohm, pressures of 1e-150 Pa) give the model's response: every digit of a
-# small number, and all but the last few of a huge one.
+# range, quotients and magnitudes scaled into the middle of the range (an
+# impedance of 1e300 ohm, pressures of 1e-150 Pa) give the model's response:
+# every digit of a small number, and all but the last few of a huge one.
 def agrees(got, want, decimals, wrap=False):
     return within_last_digit(got, want, decimals, wrap) or abs(float(got) - want) <= 1e-12 * abs(want)
 
