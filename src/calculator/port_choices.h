@@ -49,7 +49,7 @@ float ventConstantAt(float c, UnitSystem units);
 
 /// The speed of sound in m/s that the unit system's own vent constant (29290
 /// or 2628) stands for, ventConstantAt backwards in double: sqrt(C 4 pi^2 x
-/// 1000) / 100 or sqrt(C 4 pi^2 x 1728) x 0.0254, about 342.7 m/s (15 C).
+/// 1000) / 100 or sqrt(C 4 pi^2 x 1728) x 0.0254, about 340.05 m/s.
 double speedOfVentConstant(UnitSystem units);
 
 /// A slot port of W by H in place of computePort: A = W x H, the equivalent
