@@ -116,6 +116,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_take_file(const char* path) {
   return file ? static_cast<int>(kept[2].size()) : -1;
 }
 
+/// The options of the command line, from its option table in the order of
+/// its help: one a line, its long name, a tab and the name of its argument
+/// (empty for none), for the panel's form.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* dualreflex_options() {
+  static const std::string table = [] {
+    std::string text;
+    for (const OptionRow& row : optionTable()) {
+      text += row.name;
+      text += '\t';
+      if (row.argument) text += row.argument;
+      text += '\n';
+    }
+    return text;
+  }();
+  return table.c_str();
+}
+
 /// The bytes kept: 0 standard output, 1 standard error, 2 the file read back.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* dualreflex_kept(int which) { return kept[which].data(); }
 extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_kept_size(int which) {

@@ -2,18 +2,19 @@
 
 #include <cmath>
 
+#include "base/physical.h"
 #include "base/printed_number.h"
 
 namespace dualreflex::acoustics {
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717958647692528676655900577;
-constexpr double kSoundAtZeroCelsius = 331.3;  // m/s
-constexpr double kZeroCelsius = 273.15;        // K
-constexpr double kSeaLevelPressure = 101325;   // Pa
-constexpr double kAirGasConstant = 287.05;     // J/(kg K)
-constexpr double kOneMetre = 1;                // where the pressure is taken
+using physical::kAirGasConstant;
+using physical::kSeaLevelPressure;
+using physical::kSoundAtZeroCelsius;
+using physical::kTwoPi;
+using physical::kZeroCelsius;
+constexpr double kOneMetre = 1;  // where the pressure is taken
 // All three Q's given may disagree by this much.
 constexpr double kQTolerance = 0.01;
 

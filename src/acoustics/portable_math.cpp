@@ -3,13 +3,15 @@
 #include <cmath>
 #include <limits>
 
+#include "base/physical.h"
+
 namespace dualreflex::acoustics {
 
 namespace {
 
-constexpr double kLn2 = 0.693147180559945309417232121458176568;
+using physical::kLn2;
+using physical::kPi;
 constexpr double kLog10OfE = 0.434294481903251827651128918916605082;  // 1 / ln 10
-constexpr double kPi = 3.14159265358979323846264338327950288;
 constexpr double kHalfPi = kPi / 2;
 constexpr double kQuarterPi = kPi / 4;
 constexpr double kDegreesPerRadian = 180 / kPi;

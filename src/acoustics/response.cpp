@@ -3,14 +3,15 @@
 #include <cmath>
 
 #include "acoustics/portable_math.h"
+#include "base/physical.h"
 
 namespace dualreflex::acoustics {
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717958647692528676655900577;
+using physical::kLn2;
+using physical::kTwoPi;
 constexpr double kSqrt2 = 1.41421356237309504880168872420969808;  // peak / RMS
-constexpr double kLn2 = 0.693147180559945309417232121458176568;
 constexpr double kReferencePressure = 20e-6;  // Pa
 constexpr double kOneMetre = 1;
 constexpr double kMilli = 1000;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/bit_cast.h"
+#include "base/physical.h"
 #include "calculator/arithmetic.h"
 #include "calculator/error_positions.h"
 
@@ -14,17 +15,11 @@ using namespace arithmetic;
 
 namespace {
 
-// The constants of the speed of sound and of the vent constant made from it.
-constexpr double kSoundAtZeroCelsius = 331.3;  // m/s
-constexpr double kZeroCelsius = 273.15;        // kelvin
+// The constants of the vent constant, besides the units.
 constexpr std::int16_t kOne = 1;
 constexpr std::int16_t kFour = 4;
-constexpr std::int16_t kCentimetresPerMetre = 100;
-constexpr double kMetresPerInch = 0.0254;
-constexpr std::int16_t kCubicCentimetresPerLitre = 1000;
-constexpr std::int16_t kCubicInchesPerCubicFoot = 1728;
 // The Helmholtz formula's own pi; the port area keeps the design's 3.1416.
-constexpr double kCirclePi = 3.14159265358979323846;
+constexpr double kCirclePi = physical::kPi;
 
 bool odd(float x) { return (bitCast<std::uint32_t>(x) & 1) != 0; }
 
@@ -78,8 +73,8 @@ std::optional<float> storeSquareRoot(Extended x) {
 }
 
 float speedOfSound(float T) {
-  const Extended r = widen(kOne) + widen(T) / widen(kZeroCelsius);
-  const Extended s = square(widen(kSoundAtZeroCelsius)) * r;
+  const Extended r = widen(kOne) + widen(T) / widen(physical::kZeroCelsius);
+  const Extended s = square(widen(physical::kSoundAtZeroCelsius)) * r;
   const auto c = storeSquareRoot(s);
   if (!c) raiseRunError(error::kOverflow, position::kStoreSpeedOfSound);
   return *c;
@@ -87,12 +82,22 @@ float speedOfSound(float T) {
 
 float ventConstantAt(float c, UnitSystem units) {
   const bool metric = units == UnitSystem::metric;
-  const Extended w = metric ? widen(kCentimetresPerMetre) * widen(c)
-                            : widen(c) / widen(kMetresPerInch);
-  const Extended volume = metric ? widen(kCubicCentimetresPerLitre)
-                                 : widen(kCubicInchesPerCubicFoot);
+  const Extended w = metric ? widen(physical::kCentimetresPerMetre) * widen(c)
+                            : widen(c) / widen(physical::kMetresPerInch);
+  const Extended volume = metric ? widen(physical::kCubicCentimetresPerLitre)
+                                 : widen(physical::kCubicInchesPerCubicFoot);
   const Extended divisor = widen(kFour) * square(widen(kCirclePi)) * volume;
   return store(square(w) / divisor, position::kStoreVentConstant);
+}
+
+double speedOfVentConstant(UnitSystem units) {
+  const double fourPiSquared = 4 * kCirclePi * kCirclePi;
+  const double C = ventConstant(units);
+  if (units == UnitSystem::metric)
+    return std::sqrt(C * fourPiSquared * physical::kCubicCentimetresPerLitre) /
+           physical::kCentimetresPerMetre;
+  return std::sqrt(C * fourPiSquared * physical::kCubicInchesPerCubicFoot) *
+         physical::kMetresPerInch;
 }
 
 void computeSlotPort(DesignRecord& design, float W, float H) {

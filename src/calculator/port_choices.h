@@ -47,6 +47,11 @@ float speedOfSound(float T);
 /// and inches; stored, run-time error 6 when it overflows.
 float ventConstantAt(float c, UnitSystem units);
 
+/// The speed of sound in m/s that the unit system's own vent constant (29290
+/// or 2628) stands for, ventConstantAt backwards in double: sqrt(C 4 pi^2 x
+/// 1000) / 100 or sqrt(C 4 pi^2 x 1728) x 0.0254, about 340.05 m/s.
+double speedOfVentConstant(UnitSystem units);
+
 /// A slot port of W by H in place of computePort: A = W x H, the equivalent
 /// diameter D = 2 sqrt(|A| / 3.1416) (the round port of the same area by the
 /// design's area rule), FV = F1 / 1.126; each stored.

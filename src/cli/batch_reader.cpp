@@ -4,13 +4,9 @@
 
 #include <cerrno>
 
+#include "base/text.h"
+
 namespace dualreflex {
-
-namespace {
-
-bool isBlank(int c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
 
 BatchReader::BatchReader(std::FILE* from) : from_(from), fd_(fileno(from)) {}
 
@@ -70,7 +66,7 @@ std::optional<BatchRecord> BatchReader::next() {
     };
     // The field ends: blanks after it (and after its closing quote) dropped.
     auto endField = [&] {
-      while (field.size() > kept && isBlank(static_cast<unsigned char>(field.back())))
+      while (field.size() > kept && isSpaceOrTab(field.back()))
         field.pop_back();
       if (record.fields.size() < BatchRecord::kMostFields) record.fields.push_back(field);
       ++record.fieldCount;
@@ -96,7 +92,7 @@ std::optional<BatchRecord> BatchReader::next() {
         }
         continue;
       }
-      if (atFieldStart && isBlank(c)) continue;  // blanks before a field
+      if (atFieldStart && isSpaceOrTab(c)) continue;  // blanks before a field
       if (c == '"' && atFieldStart) {
         quoted = true;
         atFieldStart = false;

@@ -4,8 +4,10 @@
 #include "base/codes.h"
 #include "base/cp437.h"
 #include "base/fields.h"
+#include "base/physical.h"
 #include "base/printed_number.h"
 #include "base/run_error.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "calculator/error_positions.h"
 #include "calculator/port_choices.h"
@@ -38,10 +40,7 @@ const char* editingKey(std::uint8_t code) {
 Value Value::read(std::string text) {
   Value value{std::move(text), std::nullopt};
   // Blanks around the number are taken on both sides, as a batch field's are.
-  std::string_view number = value.text;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!number.empty() && blank(number.front())) number.remove_prefix(1);
-  while (!number.empty() && blank(number.back())) number.remove_suffix(1);
+  const std::string_view number = trimBlanks(value.text);
   value.number = readWholeNumber(number, &value.beyondLimits);
   return value;
 }
@@ -135,7 +134,8 @@ std::vector<std::string> sanityWarnings(const ComputedDesign& design) {
   negative(Given::F1, r.F1, "a tuning frequency is positive");
   if (!design.W) negative(Given::D, r.D, "a port's diameter is positive");
   // The ports' air in the volume's unit: cm^3 to litres, in^3 to cubic feet.
-  const double perVolume = units == UnitSystem::metric ? 1000.0 : 1728.0;
+  const double perVolume = units == UnitSystem::metric ? physical::kCubicCentimetresPerLitre
+                                                       : physical::kCubicInchesPerCubicFoot;
   const double air = 3.0 * r.A * r.LVD / perVolume;
   if (r.A > 0 && r.LVD > 0 && r.V2 > 0 && air > r.V2 / 4.0) {
     const char* unit = unitOf(quantityOf(Given::VB), units);

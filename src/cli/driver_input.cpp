@@ -9,6 +9,7 @@
 
 #include "base/ascii_case.h"
 #include "base/powers_of_ten.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "cli/atomic_file.h"
 #include "cli/options.h"
@@ -21,14 +22,7 @@ constexpr const auto& kPowersOfTen = kDoublePowersOfTen;
 constexpr int kLargestExactPower = kLargestExactDoublePower;
 constexpr int kMostExponent = 400;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // m x 10^e with exact powers of ten only: a single rounding where m and the
 // power are exact (every datasheet value), and the same steps on every
@@ -112,7 +106,7 @@ std::optional<DriverParameter> driverParameterNamed(std::string_view name) {
 }
 
 std::optional<double> readDecimalDouble(std::string_view text) {
-  text = trimmed(text);
+  text = trimBlanks(text);
   double value = 0;
   const std::size_t length = readNumber(text, value);
   if (length == 0 || length != text.size()) return std::nullopt;
@@ -122,10 +116,10 @@ std::optional<double> readDecimalDouble(std::string_view text) {
 std::optional<double> readDriverValue(DriverParameter parameter, std::string_view text,
                                       const std::string& name, std::string& problem) {
   const DriverParameterRow& row = rowOf(parameter);
-  const std::string_view value = trimmed(text);
+  const std::string_view value = trimBlanks(text);
   double number = 0;
   const std::size_t length = readNumber(value, number);
-  const std::string_view unit = trimmed(value.substr(length));
+  const std::string_view unit = trimBlanks(value.substr(length));
   // A number past double's range (1E400) is too large, not "not positive".
   if (length > 0 && !std::isfinite(number)) {
     problem = "invalid value '" + excerpt(text) + "' for " + name + ": too large a number";
@@ -173,21 +167,21 @@ std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& 
     if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string_view content = trimmed(line);
+    const std::string_view content = trimBlanks(line);
     if (content.empty()) continue;
     const std::size_t equals = content.find('=');
     if (equals == std::string_view::npos) {
       problem = where + "expected 'name = value', found '" + excerpt(content) + "'";
       return std::nullopt;
     }
-    const std::string_view name = trimmed(content.substr(0, equals));
+    const std::string_view name = trimBlanks(content.substr(0, equals));
     const auto parameter = driverParameterNamed(name);
     if (!parameter) {
       problem = where + "unknown driver parameter '" + excerpt(name) +
                 "': fs, qes, qms, qts, vas, re, le, sd or xmax";
       return std::nullopt;
     }
-    texts[static_cast<int>(*parameter)] = std::string(trimmed(content.substr(equals + 1)));
+    texts[static_cast<int>(*parameter)] = std::string(trimBlanks(content.substr(equals + 1)));
   }
   if (std::ferror(file)) {
     problem = cannotRead();

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/physical.h"
+
 namespace dualreflex {
 
 enum class DriverParameter { Fs, Qes, Qms, Qts, Vas, Re, Le, Sd, Xmax };
@@ -34,14 +36,17 @@ inline constexpr DriverParameterRow kDriverParameters[kDriverParameterCount] = {
     {"qms", "Qms", "", 1, "the driver's mechanical Q", {}},
     {"qts", "Qts", "", 1, "the driver's total Q (with Qes or Qms)", {}},
     {"vas", "Vas", "L", 1e-3, "the driver's equivalent volume in litres (or 3.35ft3)",
-     {{{"l", 1e-3}, {"ft3", 0.028316846592}, {"cuft", 0.028316846592}, {"m3", 1}}}},
+     {{{"l", 1e-3},
+       {"ft3", physical::kCubicMetresPerCubicFoot},
+       {"cuft", physical::kCubicMetresPerCubicFoot},
+       {"m3", 1}}}},
     {"re", "Re", "ohm", 1, "the voice coil's DC resistance in ohms", {{{"ohm", 1}}}},
     {"le", "Le", "mH", 1e-3, "the voice coil's inductance in millihenries (default 0)",
      {{{"mh", 1e-3}, {"uh", 1e-6}, {"h", 1}}}},
     {"sd", "Sd", "cm2", 1e-4, "the cone's area in square centimetres (or 51in2)",
-     {{{"cm2", 1e-4}, {"in2", 0.00064516}, {"m2", 1}}}},
+     {{{"cm2", 1e-4}, {"in2", physical::kSquareMetresPerSquareInch}, {"m2", 1}}}},
     {"xmax", "Xmax", "mm", 1e-3, "the cone's linear excursion, one way, in mm (or 0.3in)",
-     {{{"mm", 1e-3}, {"cm", 1e-2}, {"in", 0.0254}, {"m", 1}}}},
+     {{{"mm", 1e-3}, {"cm", 1e-2}, {"in", physical::kMetresPerInch}, {"m", 1}}}},
 };
 
 inline const DriverParameterRow& rowOf(DriverParameter p) { return kDriverParameters[static_cast<int>(p)]; }

@@ -6,6 +6,7 @@
 #include "base/cp437.h"
 #include "base/number_text.h"
 #include "base/printed_number.h"
+#include "base/text.h"
 #include "calculator/results.h"
 #include "cli/quantities.h"
 #include "console/screen.h"
@@ -109,8 +110,7 @@ std::string jsonString(std::string_view utf8) {
 
 std::string csvField(std::string_view text) {
   // Blanks at either end are dropped from a field that is not quoted.
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  const bool blankEnd = !text.empty() && (blank(text.front()) || blank(text.back()));
+  const bool blankEnd = !text.empty() && (isSpaceOrTab(text.front()) || isSpaceOrTab(text.back()));
   if (!blankEnd && text.find_first_of(",\"\r\n") == std::string_view::npos)
     return std::string(text);
   std::string out = "\"";

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/physical.h"
 #include "base/run_error.h"
 #include "base/utf8.h"
 #include "calculator/results.h"
@@ -124,7 +125,7 @@ std::optional<std::string> Runner::readSettings() {
     messages_.warnBeyondLimits("", *settings_.T, "--temperature");
     if (!settings_.T->number) return describe(BadValue{"--temperature", settings_.T->text});
     const auto T = storeSingle(*settings_.T->number);
-    if (T && *T <= -273.15f)
+    if (T && *T <= -static_cast<float>(physical::kZeroCelsius))
       return "invalid value '" + excerpt(settings_.T->text) +
              "' for --temperature: at or below absolute zero (-273.15)";
   }

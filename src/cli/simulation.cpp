@@ -1,12 +1,15 @@
 #include "cli/simulation.h"
 
 #include <cmath>
-#include <numbers>
 
+#include "acoustics/portable_math.h"
 #include "acoustics/si_units.h"
 #include "base/ascii_case.h"
+#include "base/physical.h"
 #include "base/printed_number.h"
+#include "base/text.h"
 #include "calculator/arithmetic.h"
+#include "calculator/port_choices.h"
 #include "cli/design_request.h"
 #include "cli/quantities.h"
 
@@ -33,10 +36,7 @@ std::string invalid(const std::string& text, const char* option, const char* wha
 // A loss as a Q: a positive number, or inf for none.
 std::optional<std::string> readQ(const std::optional<std::string>& text, const char* option, double& Q) {
   if (!text) return std::nullopt;
-  std::string_view word = *text;
-  while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
-  while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.remove_suffix(1);
-  if (equalInAnyCase(word, "inf")) {
+  if (equalInAnyCase(trimBlanks(*text), "inf")) {
     Q = acoustics::kLossless;
     return std::nullopt;
   }
@@ -46,21 +46,12 @@ std::optional<std::string> readQ(const std::optional<std::string>& text, const c
   return std::nullopt;
 }
 
-// The speed of sound that the unit system's vent constant stands for:
-// C = (100 c)^2 / (4 pi^2 1000) for litres and centimetres, C = (c / 0.0254)^2
-// / (4 pi^2 1728) for cubic feet and inches.
-double speedOfTheVentConstant(UnitSystem units) {
-  const double fourPiSquared = 4 * std::numbers::pi * std::numbers::pi;
-  if (units == UnitSystem::metric) return std::sqrt(arithmetic::kMetricVentConstant * fourPiSquared * 1000) / 100;
-  return std::sqrt(arithmetic::kImperialVentConstant * fourPiSquared * 1728) * acoustics::kMetresPerInch;
-}
-
 // A length of the design's unit in metres, and back.
 double lengthInMetres(double x, UnitSystem units) {
   return units == UnitSystem::metric ? acoustics::centimetres(x) : acoustics::inches(x);
 }
 double lengthOfMetres(double metres, UnitSystem units) {
-  return units == UnitSystem::metric ? metres * 100 : metres / acoustics::kMetresPerInch;
+  return units == UnitSystem::metric ? metres * 100 : metres / physical::kMetresPerInch;
 }
 const char* lengthUnit(UnitSystem units) { return units == UnitSystem::metric ? "cm" : "in"; }
 
@@ -181,8 +172,10 @@ std::optional<std::string> readSimulationSettings(const Options& options, Simula
                      ("a whole number from 1 to " + std::to_string(kMostPerOctave)).c_str());
     grid.perOctave = static_cast<int>(*n);
   }
-  // The number of points before making them: log2(HIGH / LOW) octaves.
-  if (std::log2(grid.high / grid.low) * grid.perOctave + 1 > kMostFrequencies)
+  // The number of points before making them: log2(HIGH / LOW) octaves, by
+  // the portable logarithm, so that the limit falls alike on every machine.
+  const double octaves = acoustics::portableLn(grid.high / grid.low) / physical::kLn2;
+  if (octaves * grid.perOctave + 1 > kMostFrequencies)
     return "the response's grid (--freq, --per-octave) has more than " + std::to_string(kMostFrequencies) +
            " frequencies";
   settings.frequencies = acoustics::gridFrequencies(grid);
@@ -262,7 +255,7 @@ std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics
   s.driver = driver;
   // The air that the vent length was computed for, so that the simulated box
   // tunes where the ports say.
-  s.air = design.T ? acoustics::airAtTemperature(*design.T) : acoustics::airAtSpeed(speedOfTheVentConstant(units));
+  s.air = design.T ? acoustics::airAtTemperature(*design.T) : acoustics::airAtSpeed(speedOfVentConstant(units));
   s.V = settings.power ? acoustics::voltageForPower(*settings.power, driver.Re)
                        : settings.voltage.value_or(acoustics::kDefaultVoltage);
   s.D = r.D;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "cli/messages.h"
 
 namespace dualreflex {
@@ -30,8 +31,7 @@ std::optional<SweepProduct> SweepProduct::of(const Options& options, std::string
     if (q == Given::H && !options.slot) continue;
     std::string& text = texts[static_cast<int>(q)];
     // Blanks around a value are taken, as a batch field's are.
-    text.erase(0, text.find_first_not_of(" \t"));
-    text.erase(text.find_last_not_of(" \t") + 1);
+    text = std::string(trimBlanks(text));
     const std::string option =
         q == Given::W || q == Given::H ? std::string("--slot ") + quantityOf(q).label : nameOf(q, Naming::option);
     auto axis = SweepAxis::parse(text, problem);

@@ -183,6 +183,17 @@ TEST(VentConstantAt, IsTheHelmholtzConstantOfTheUnits) {
   EXPECT_NEAR(ventConstantAt(340.05f, UnitSystem::imperial), 2628, 1);
 }
 
+// The speed that the unit system's own constant stands for gives that
+// constant back, and lies near 340 m/s (about 15 C).
+TEST(SpeedOfVentConstant, IsVentConstantAtBackwards) {
+  for (const UnitSystem units : {UnitSystem::metric, UnitSystem::imperial}) {
+    const double c = speedOfVentConstant(units);
+    EXPECT_NEAR(c, 340.05, 0.05);
+    EXPECT_NEAR(ventConstantAt(float(c), units), ventConstant(units), 1e-6 * ventConstant(units));
+  }
+  EXPECT_NE(speedOfVentConstant(UnitSystem::metric), speedOfVentConstant(UnitSystem::imperial));
+}
+
 TEST(VentConstantAt, OverflowIsError6) {
   try {
     ventConstantAt(1e20f, UnitSystem::metric);

@@ -235,13 +235,46 @@ status, out, err = run(["--vb", "60", "--f1", "40.125", "--d", "5.125", "--forma
 check("table ties to even", re.search(r"^F1 +40\.12 Hz", out, re.M) and re.search(r"^D +51\.2 mm", out, re.M), out)
 
 # A driver far outside any loudspeaker's takes the circuit beyond double's
-# range: no simulation, status 1, never digits that are not the model's.
-for args in (["--fs", "1e300"], ["--vas", "1e-300"], ["--sd", "1e300"], ["--re", "1e-300"],
-             ["--le", "1e300"], ["--voltage", "1e300"]):
+# range (Fs 1e160: ws^2 past 1e308): no simulation, status 1, never digits
+# that are not the model's.
+NO_NUMBERS = re.compile(r"\b(1000000000\.00|nan|inf)\b", re.I)
+for args in (["--fs", "1e300"], ["--fs", "1e160"], ["--fs", "1e-160"], ["--sd", "1e300"], ["--sd", "1e-300"],
+             ["--re", "1e-300"], ["--le", "1e300"], ["--voltage", "1e300"], ["--voltage", "1e-300"]):
     for form in ("text", "json", "csv", "table"):
         status, out, err = run(DESIGN + DRIVER + args + ["--response", "--format", form])
         check("out of range %s %s" % (args, form), status == 1 and "no simulation" in err and "null" not in out
-              and not re.search(r"\b(1000000000\.00|nan|inf)\b", out + err), (status, out[-300:], err))
+              and not NO_NUMBERS.search(out + err), (status, out[-300:], err))
+# The same through a driver file.
+with tempfile.TemporaryDirectory() as folder:
+    driver_file = os.path.join(folder, "far.txt")
+    with open(driver_file, "w") as f:
+        f.write("fs = 1e160\nqts = 0.38\nqes = 0.45\nvas = 95\nre = 5.6\nsd = 214\n")
+    status, out, err = run(DESIGN + ["--driver", driver_file, "--response", "--format", "csv"])
+    check("out of range driver file", status == 1 and err.startswith("dualreflex: no simulation: ") and
+          not NO_NUMBERS.search(out + err), (status, out[-300:], err))
+# Where a parameter is extreme but the circuit's numbers stay inside double's
+# range, quotients and magnitudes scaled into the middle of the range (an
+# impedance of 1e300 ohm, pressures of 1e-150 Pa) give the model's response:
+# every digit of a small number, and all but the last few of a huge one.
+def agrees(got, want, decimals, wrap=False):
+    return within_last_digit(got, want, decimals, wrap) or abs(float(got) - want) <= 1e-12 * abs(want)
+
+
+for args, sheet in ((["--vas", "1e-300"], dict(vas=1e-303)), (["--vas", "1e-200"], dict(vas=1e-203)),
+                    (["--fs", "1e-100"], dict(fs=1e-100)), (["--sd", "1e150"], dict(sd=1e146)),
+                    (["--re", "1e300"], dict(re=1e300))):
+    name = "extreme %s" % " ".join(args)
+    for form in ("text", "csv", "table"):
+        status, out, err = run(DESIGN + DRIVER + args + ["--response", "--format", form])
+        check(name + " " + form, status == 0 and not NO_NUMBERS.search(out + err), (status, out[-300:], err))
+    got = json_of(DESIGN + DRIVER + args + ["--response"])
+    if got is None:
+        continue
+    p = reference_of(got, dict(SHEET, **sheet), {})
+    rows = ref.response(ref.circuit(p), ref.grid(), 2.83)
+    bad = [(mine["F"], key, mine[key], theirs[key]) for mine, theirs in zip(got["response"], rows)
+           for key in COMPARED if not agrees(mine[key], theirs[key], DECIMALS[key], key.endswith("PHASE"))]
+    check(name + " response", len(got["response"]) == len(rows) and not bad, bad[:6])
 # A drive or an Xmax far beyond any real one is the same linear circuit: its
 # numbers, however large, are written with every digit, never clamped (the
 # plain drive's digits, rounded to 0.001 mm and 0.01 V, bound the ratios).

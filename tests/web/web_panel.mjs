@@ -106,6 +106,27 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
   }
 }
 
+// Every field of the form gives its option under the name of the module's
+// own option table, in the order of the command line's help.
+{
+  const query = '?units=imperial&vb=2&f1=30&d=3&name=All&k=free&t=20&slot=4x2&fs=30&qes=0.45&qms=4&qts=0.4' +
+    '&vas=95&re=6&le=0.5&sd=350&xmax=6&voltage=4&power=2&ql=7&qp=50&freq=20:200&po=6&response=1&format=csv';
+  const args = ['--imperial', '--vb', '2', '--f1', '30', '--d', '3', '--name', 'All', '--end-correction', 'free',
+    '--temperature', '20', '--slot', '4x2', '--fs', '30', '--qes', '0.45', '--qms', '4', '--qts', '0.4', '--vas', '95',
+    '--re', '6', '--le', '0.5', '--sd', '350', '--xmax', '6', '--voltage', '4', '--power', '2', '--ql', '7',
+    '--qp', '50', '--freq', '20:200', '--per-octave', '6', '--response', '--format', 'csv'];
+  const { context, page } = await open(query);
+  await page.waitForFunction(() => document.getElementById('outcome').textContent !== '');
+  const command = await page.locator('#command').textContent();
+  check(command === `dualreflex ${args.join(' ')}`, 'every field: the options in the order of the help', command);
+  const shown = await panelText(page);
+  const expected = terminal(args);
+  check(shown.out === expected.out.toString() && shown.err === expected.err.toString(),
+    'every field: the panel shows the terminal\'s output and messages',
+    differ(shown.out + shown.err, Buffer.concat([expected.out, expected.err])));
+  await context.close();
+}
+
 // 2. The charts: a sweep of one quantity gets the command line's SVG of LVD,
 // a driver's response its four panels; a design of no sweep gets none.
 {

@@ -24,15 +24,24 @@ window.dualreflexPanel = (() => {
   let chartAddress = null;
   const chartFile = '/tmp/chart.svg';
 
-  // The address's names of the options that take a value, in the order of
-  // the command line's help.
-  const valued = [['vb', 'vb'], ['f1', 'f1'], ['d', 'd'], ['name', 'name'], ['k', 'end-correction'],
-    ['t', 'temperature'], ['slot', 'slot'], ['fs', 'fs'], ['qes', 'qes'], ['qms', 'qms'], ['qts', 'qts'],
-    ['vas', 'vas'], ['re', 're'], ['le', 'le'], ['sd', 'sd'], ['xmax', 'xmax'], ['voltage', 'voltage'],
-    ['power', 'power'], ['ql', 'ql'], ['qp', 'qp'], ['freq', 'freq'], ['po', 'per-octave']];
-  const fieldNames = ['units', ...valued.map(([field]) => field), 'response', 'format'];
-  const driverFields = ['fs', 'qes', 'qms', 'qts', 'vas', 're', 'le', 'sd', 'xmax', 'voltage', 'power', 'ql', 'qp',
-    'freq', 'po', 'response'];
+  // The address's own short names of three options; every other field of the
+  // form is named as the option it gives.
+  const fieldOf = { 'end-correction': 'k', temperature: 't', 'per-octave': 'po' };
+  // The options that take a value and have a field (the format is chosen on
+  // its own), as [field, option] in the order of the command line's help:
+  // from the module's option table, once it is there.
+  let valued = [];
+  let fieldNames = [];
+  const formFields = [...new Set([...form.elements].map(field => field.name).filter(name => name))];
+  const driverFields = [...new Set([...$('driver').querySelectorAll('[name]')].map(field => field.name))];
+  function valuedOptions(module) {
+    const at = module._dualreflex_options();
+    const table = new TextDecoder().decode(module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at)));
+    return table.split('\n').filter(line => line !== '').map(line => line.split('\t'))
+      .filter(([option, argument]) => argument !== '' && option !== 'format')
+      .map(([option]) => [fieldOf[option] || option, option])
+      .filter(([field]) => form.elements[field]);
+  }
 
   // The form's state: the fields that differ from their defaults.
   function formState() {
@@ -52,7 +61,7 @@ window.dualreflexPanel = (() => {
     return state;
   }
   function showState(state) {
-    for (const name of fieldNames) {
+    for (const name of formFields) {
       const field = form.elements[name];
       const value = state.get(name);
       if (name === 'units') field.value = value === 'imperial' ? 'imperial' : 'metric';
@@ -174,6 +183,8 @@ window.dualreflexPanel = (() => {
     attach(module, withTextOfPage) {
       program = module;
       withText = withTextOfPage;
+      valued = valuedOptions(module);
+      fieldNames = ['units', ...valued.map(([field]) => field), 'response', 'format'];
       fromAddress();
     },
   };
