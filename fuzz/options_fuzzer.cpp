@@ -58,8 +58,7 @@ std::string described(const ParsedCommandLine& parsed) {
 // the product of five may pass any integer).
 double designsOf(const std::optional<std::string>& text) {
   if (!text) return 1;
-  std::string problem;
-  const auto axis = SweepAxis::parse(*text, problem);
+  const auto axis = SweepAxis::parse(*text);
   return axis ? static_cast<double>(axis->count()) : 1;
 }
 

@@ -9,6 +9,7 @@
 #include "calculator/results.h"
 #include "cli/fixed_text.h"
 #include "cli/quantities.h"
+#include "cli/simulation_forms.h"
 #include "console/screen.h"
 #include "console/tone_player.h"
 #include "printer/printer_output.h"

@@ -1,6 +1,7 @@
 #include "cli/outputs.h"
 
 #include "base/utf8.h"
+#include "cli/excerpt.h"
 
 #include <cerrno>
 #include <array>

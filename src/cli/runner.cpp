@@ -19,11 +19,13 @@
 #include "cli/batch_columns.h"
 #include "cli/batch_reader.h"
 #include "cli/design_request.h"
+#include "cli/excerpt.h"
 #include "cli/formats.h"
 #include "cli/messages.h"
 #include "cli/outputs.h"
 #include "cli/plotted_sweep.h"
 #include "cli/simulation.h"
+#include "cli/simulation_forms.h"
 #include "chart/response_chart.h"
 #include "cli/sweep_product.h"
 #include "printer/printer_output.h"
@@ -58,8 +60,8 @@ class Runner {
   int run() { return options_.batch ? runBatch() : runCommandLine(); }
 
  private:
-  std::optional<std::string> readSettings();
-  std::optional<std::string> readRunDriver(bool rowsMayComplete);
+  Status readSettings();
+  Status readRunDriver(bool rowsMayComplete);
   bool simulateDesign(ComputedDesign& design, const DesignRequest& request, const std::string& where);
   struct Produced {
     std::string results;
@@ -108,44 +110,46 @@ class Runner {
   bool sweep_ = false;
 };
 
-// The end correction and the temperature, the same for every design; the
-// usage error's words when one of them is not a number.
-std::optional<std::string> Runner::readSettings() {
+// The end correction and the temperature, the same for every design; a
+// usage error when one of them is not a number.
+Status Runner::readSettings() {
   if (options_.endCorrection) {
     settings_.K = readEndCorrection(*options_.endCorrection);
     messages_.warnBeyondLimits("", *settings_.K, "--end-correction");
     if (!settings_.K->number) {
-      return "invalid value '" + excerpt(*options_.endCorrection) +
-             "' for --end-correction: a number, free, mixed or flanged";
+      return usageFailure("invalid value '" + excerpt(*options_.endCorrection) +
+                          "' for --end-correction: a number, free, mixed or flanged");
     }
   }
   if (options_.temperature) {
     settings_.T = Value::read(*options_.temperature);
     messages_.warnBeyondLimits("", *settings_.T, "--temperature");
-    if (!settings_.T->number) return describe(BadValue{"--temperature", settings_.T->text});
+    if (!settings_.T->number) return usageFailure(notANumber("--temperature", settings_.T->text));
     const auto T = storeSingle(*settings_.T->number);
     if (T && *T <= -273.15f)
-      return "invalid value '" + excerpt(settings_.T->text) +
-             "' for --temperature: at or below absolute zero (-273.15)";
+      return usageFailure("invalid value '" + excerpt(settings_.T->text) +
+                          "' for --temperature: at or below absolute zero (-273.15)");
   }
   columns_.K = settings_.K.has_value();
   columns_.T = settings_.T.has_value();
-  if (auto bad = readSimulationSettings(options_, simulation_)) return bad;
+  auto simulation = readSimulationSettings(options_);
+  if (!simulation) return std::move(simulation).failure();
+  simulation_ = std::move(*simulation);
   columns_.response = simulation_.response;
-  return std::nullopt;
+  return {};
 }
 
 // The run's driver, when it is given whole by the options or a file (a batch
-// with driver columns may complete it row by row); the usage error's words
-// when it cannot be one.
-std::optional<std::string> Runner::readRunDriver(bool rowsMayComplete) {
+// with driver columns may complete it row by row); a usage error when it
+// cannot be one.
+Status Runner::readRunDriver(bool rowsMayComplete) {
   columns_.summary = simulation_.hasDriver() || rowsMayComplete;
-  if (!simulation_.hasDriver()) return std::nullopt;
-  if (rowsMayComplete) return driverValuesProblem(simulation_.driver);
-  std::string problem;
-  driver_ = readDriver(simulation_.driver, false, problem);
-  if (!driver_) return problem;
-  return std::nullopt;
+  if (!simulation_.hasDriver()) return {};
+  if (rowsMayComplete) return checkDriverValues(simulation_.driver);
+  auto driver = readDriver(simulation_.driver, false);
+  if (!driver) return std::move(driver).failure();
+  driver_ = *driver;
+  return {};
 }
 
 // The design's simulation, when the run has a driver; false (said) when the
@@ -153,18 +157,20 @@ std::optional<std::string> Runner::readRunDriver(bool rowsMayComplete) {
 bool Runner::simulateDesign(ComputedDesign& design, const DesignRequest& request, const std::string& where) {
   const bool rowDriver = std::any_of(request.driver.begin(), request.driver.end(), [](const auto& p) { return p.has_value(); });
   if (!driver_ && !rowDriver && !simulation_.hasDriver()) return true;
-  std::string problem;
-  std::optional<acoustics::Driver> driver = driver_;
-  if (!driver_ || rowDriver) driver = readDriver(overlaid(simulation_.driver, request.driver), true, problem);
-  if (driver) {
-    design.simulation = simulate(design, *driver, simulation_, problem);
-    if (design.simulation) {
-      for (std::string& warning : simulationWarnings(*design.simulation)) design.warnings.push_back(std::move(warning));
-      return true;
-    }
+  const auto driver = driver_ && !rowDriver ? Result<acoustics::Driver>(*driver_)
+                                            : readDriver(overlaid(simulation_.driver, request.driver), true);
+  if (!driver) {
+    messages_.fail(where, driver.failure());
+    return false;
   }
-  messages_.say(where, problem);
-  return false;
+  auto simulation = simulate(design, *driver, simulation_);
+  if (!simulation) {
+    messages_.fail(where, simulation.failure());
+    return false;
+  }
+  design.simulation = std::move(*simulation);
+  for (std::string& warning : simulationWarnings(*design.simulation)) design.warnings.push_back(std::move(warning));
+  return true;
 }
 
 // The report on paper. A printer fault is said once and ends the printing
@@ -200,24 +206,22 @@ std::optional<Runner::Produced> Runner::produce(const DesignRequest& request, Na
   } else {
     beyondLimits(Given::D, request.D);
   }
-  try {
-    ComputedDesign design = computeRequest(request, settings_, naming);
-    design.number = number;
-    if (!simulateDesign(design, request, where)) return std::nullopt;
-    warn(where, design.warnings);
-    for (std::string& warning : design.warnings) warning.insert(0, where);
-    print(design.record, where);
-    Produced produced;
-    produced.results = formatted(options_.format, design, columns_);
-    if (options_.report) produced.report = reportBytes(design.record);
-    produced.design = std::move(design);
-    return produced;
-  } catch (const RunError& e) {
-    messages_.say(where, messages_.describe(e));
-  } catch (const BadValue& bad) {
-    messages_.say(where, describe(bad));
+  auto computed = computeRequest(request, settings_, naming);
+  if (!computed) {
+    messages_.fail(where, computed.failure());
+    return std::nullopt;
   }
-  return std::nullopt;
+  ComputedDesign& design = *computed;
+  design.number = number;
+  if (!simulateDesign(design, request, where)) return std::nullopt;
+  warn(where, design.warnings);
+  for (std::string& warning : design.warnings) warning.insert(0, where);
+  print(design.record, where);
+  Produced produced;
+  produced.results = formatted(options_.format, design, columns_);
+  if (options_.report) produced.report = reportBytes(design.record);
+  produced.design = std::move(design);
+  return produced;
 }
 
 void Runner::warn(const std::string& where, const std::vector<std::string>& warnings) {
@@ -309,13 +313,12 @@ int Runner::finish(int status) {
 
 // The designs of --vb, --f1 and --d (or --slot): one, or a sweep.
 int Runner::runCommandLine() {
-  std::string problem;
-  auto name = readName(options_.name, problem);
-  if (!name) return messages_.usageError(problem);
-  const auto product = SweepProduct::of(options_, problem);
-  if (!product) return messages_.usageError(problem);
-  if (const auto bad = readSettings()) return messages_.usageError(*bad);
-  if (const auto bad = readRunDriver(false)) return messages_.usageError(*bad);
+  const auto name = readName(options_.name);
+  if (!name) return messages_.fail("", name.failure());
+  const auto product = SweepProduct::of(options_);
+  if (!product) return messages_.fail("", product.failure());
+  if (const Status read = readSettings(); !read) return messages_.fail("", read.failure());
+  if (const Status read = readRunDriver(false); !read) return messages_.fail("", read.failure());
   columns_.slot = options_.slot.has_value();
   if (const auto status = outputs_.open()) return *status;
 
@@ -358,7 +361,7 @@ int Runner::runSweep(const SweepProduct& product, const Name& name, UnitSystem u
 
 // The rows of --batch: status 0, or 1 when a row or the file failed.
 int Runner::runBatch() {
-  if (const auto bad = readSettings()) return messages_.usageError(*bad);
+  if (const Status read = readSettings(); !read) return messages_.fail("", read.failure());
   const std::string& path = *options_.batch;
   const bool fromInput = path == "-";
   File file(nullptr, std::fclose);
@@ -380,7 +383,7 @@ int Runner::runBatch() {
   const auto header = reader.next();
   const BatchColumns columns = header ? BatchColumns(*header) : BatchColumns();
   columns_.slot = columns.slot();
-  if (const auto bad = readRunDriver(columns.hasDriver())) return messages_.usageError(*bad);
+  if (const Status read = readRunDriver(columns.hasDriver()); !read) return messages_.fail("", read.failure());
   if (options_.response && !simulation_.hasDriver() && !columns.hasDriver())
     return messages_.usageError(
         "'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, "
@@ -404,10 +407,9 @@ int Runner::runBatch() {
     const auto record = reader.next();
     if (!record) break;
     const std::string where = source + ":" + std::to_string(record->line) + ": ";
-    std::string problem;
-    const auto request = columns.requestOf(*record, problem);
+    const auto request = columns.requestOf(*record);
     if (!request) {
-      messages_.say(where, problem);
+      messages_.fail(where, request.failure());
       ++designs_;  // the row keeps its place
     }
     const auto produced = request ? produce(*request, Naming::column, where) : std::nullopt;

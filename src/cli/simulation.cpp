@@ -1,5 +1,8 @@
 #include "cli/simulation.h"
 
+#include "cli/options.h"
+#include "cli/simulation_forms.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -7,6 +10,8 @@
 #include "base/ascii_case.h"
 #include "calculator/arithmetic.h"
 #include "cli/design_request.h"
+#include "cli/driver_input.h"
+#include "cli/excerpt.h"
 #include "cli/fixed_text.h"
 #include "cli/quantities.h"
 
@@ -26,24 +31,24 @@ std::optional<double> positiveNumber(const std::string& text) {
   return value;
 }
 
-std::string invalid(const std::string& text, const char* option, const char* what) {
-  return "invalid value '" + excerpt(text) + "' for " + option + ": " + what;
+Failure invalid(const std::string& text, const char* option, const std::string& what) {
+  return usageFailure("invalid value '" + excerpt(text) + "' for " + option + ": " + what);
 }
 
 // A loss as a Q: a positive number, or inf for none.
-std::optional<std::string> readQ(const std::optional<std::string>& text, const char* option, double& Q) {
-  if (!text) return std::nullopt;
+Status readQ(const std::optional<std::string>& text, const char* option, double& Q) {
+  if (!text) return {};
   std::string_view word = *text;
   while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
   while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.remove_suffix(1);
   if (equalInAnyCase(word, "inf")) {
     Q = acoustics::kLossless;
-    return std::nullopt;
+    return {};
   }
   const auto value = positiveNumber(*text);
   if (!value) return invalid(*text, option, "a positive number, or inf for no loss");
   Q = *value;
-  return std::nullopt;
+  return {};
 }
 
 // The speed of sound that the unit system's vent constant stands for:
@@ -145,11 +150,11 @@ DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over) {
   return texts;
 }
 
-std::optional<std::string> readSimulationSettings(const Options& options, SimulationSettings& settings) {
+Result<SimulationSettings> readSimulationSettings(const Options& options) {
+  SimulationSettings settings;
   if (options.driverFile) {
-    std::string problem;
-    const auto file = readDriverFile(*options.driverFile, problem);
-    if (!file) return "--driver: " + problem;
+    const auto file = readDriverFile(*options.driverFile);
+    if (!file) return usageFailure("--driver: " + file.failure().message);
     settings.driver = *file;
     settings.driverFile = true;
   }
@@ -162,8 +167,8 @@ std::optional<std::string> readSimulationSettings(const Options& options, Simula
     settings.power = positiveNumber(*options.power);
     if (!settings.power) return invalid(*options.power, "--power", "a positive number of watts");
   }
-  if (auto bad = readQ(options.ql, "--ql", settings.Ql)) return bad;
-  if (auto bad = readQ(options.qp, "--qp", settings.Qp)) return bad;
+  if (Status read = readQ(options.ql, "--ql", settings.Ql); !read) return std::move(read).failure();
+  if (Status read = readQ(options.qp, "--qp", settings.Qp); !read) return std::move(read).failure();
   acoustics::Grid grid;
   if (options.freq) {
     const std::size_t colon = options.freq->find(':');
@@ -178,16 +183,16 @@ std::optional<std::string> readSimulationSettings(const Options& options, Simula
     const auto n = readDecimalDouble(*options.perOctave);
     if (!n || *n != std::floor(*n) || *n < 1 || *n > kMostPerOctave)
       return invalid(*options.perOctave, "--per-octave",
-                     ("a whole number from 1 to " + std::to_string(kMostPerOctave)).c_str());
+                     "a whole number from 1 to " + std::to_string(kMostPerOctave));
     grid.perOctave = static_cast<int>(*n);
   }
   // The number of points before making them: log2(HIGH / LOW) octaves.
   if (std::log2(grid.high / grid.low) * grid.perOctave + 1 > kMostFrequencies)
-    return "the response's grid (--freq, --per-octave) has more than " + std::to_string(kMostFrequencies) +
-           " frequencies";
+    return usageFailure("the response's grid (--freq, --per-octave) has more than " +
+                        std::to_string(kMostFrequencies) + " frequencies");
   settings.frequencies = acoustics::gridFrequencies(grid);
   settings.response = options.response;
-  return std::nullopt;
+  return settings;
 }
 
 namespace {
@@ -196,15 +201,16 @@ std::string nameOf(const DriverParameterRow& row, bool asColumns) {
   return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
 }
 
-// The datasheet of the parameters as typed; empty, with the words, when one
-// is not a value.
-std::optional<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColumns, std::string& problem) {
+// The datasheet of the parameters as typed; a usage error when one is not
+// a value.
+Result<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColumns) {
   std::optional<double> values[kDriverParameterCount];
   for (int p = 0; p < kDriverParameterCount; ++p) {
     if (!texts[p]) continue;
     const DriverParameterRow& row = kDriverParameters[p];
-    values[p] = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row, asColumns), problem);
-    if (!values[p]) return std::nullopt;
+    auto value = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row, asColumns));
+    if (!value) return std::move(value).failure();
+    values[p] = *value;
   }
   using P = DriverParameter;
   const auto at = [&](P p) { return values[static_cast<int>(p)]; };
@@ -220,27 +226,25 @@ std::string wordsOf(const acoustics::DatasheetError& error, bool asColumns) {
 
 }  // namespace
 
-std::optional<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, std::string& problem) {
-  const auto sheet = readDatasheet(texts, asColumns, problem);
-  if (!sheet) return std::nullopt;
+Result<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns) {
+  const FailureKind kind = asColumns ? FailureKind::design : FailureKind::usage;
+  auto sheet = readDatasheet(texts, asColumns);
+  if (!sheet) return std::move(sheet).failure().as(kind);
   const auto driver = acoustics::completeDatasheet(*sheet);
-  if (const auto* error = std::get_if<acoustics::DatasheetError>(&driver)) {
-    problem = wordsOf(*error, asColumns);
-    return std::nullopt;
-  }
+  if (const auto* error = std::get_if<acoustics::DatasheetError>(&driver))
+    return Failure{kind, wordsOf(*error, asColumns)};
   return std::get<acoustics::Driver>(driver);
 }
 
-std::optional<std::string> driverValuesProblem(const DriverTexts& texts) {
-  std::string problem;
-  const auto sheet = readDatasheet(texts, false, problem);
-  if (!sheet) return problem;
-  if (const auto error = acoustics::valueProblem(*sheet)) return wordsOf(*error, false);
-  return std::nullopt;
+Status checkDriverValues(const DriverTexts& texts) {
+  auto sheet = readDatasheet(texts, false);
+  if (!sheet) return std::move(sheet).failure();
+  if (const auto error = acoustics::valueProblem(*sheet)) return usageFailure(wordsOf(*error, false));
+  return {};
 }
 
-std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics::Driver& driver,
-                                   const SimulationSettings& settings, std::string& problem) {
+Result<Simulation> simulate(const ComputedDesign& design, const acoustics::Driver& driver,
+                            const SimulationSettings& settings) {
   const DesignRecord& r = design.record;
   const UnitSystem units = design.units;
   const bool metric = units == UnitSystem::metric;
@@ -254,10 +258,7 @@ std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics
   box.F1 = r.F1;
   box.Ql = settings.Ql;
   box.Qp = settings.Qp;
-  if (const auto bad = acoustics::boxProblem(box)) {
-    problem = "no simulation: " + *bad;
-    return std::nullopt;
-  }
+  if (const auto bad = acoustics::boxProblem(box)) return designFailure("no simulation: " + *bad);
   Simulation s;
   s.driver = driver;
   // The air that the vent length was computed for, so that the simulated box
@@ -273,9 +274,9 @@ std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics
   s.rows = acoustics::response(circuit, settings.frequencies, s.V);
   s.summary = acoustics::summarize(circuit, s.rows, s.V);
   if (!printable(s)) {
-    problem = "no simulation: the driver in this box at this drive gives numbers too large to write or no "
-              "numbers at all (a parameter far outside any loudspeaker's)";
-    return std::nullopt;
+    return designFailure(
+        "no simulation: the driver in this box at this drive gives numbers too large to write or no "
+        "numbers at all (a parameter far outside any loudspeaker's)");
   }
   return s;
 }

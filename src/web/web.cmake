@@ -93,7 +93,7 @@ set(catching
   "dualreflex_command"
   "dualreflex::runDesigns(*"
   "dualreflex::(anonymous namespace)::Runner::print(*"
-  "dualreflex::(anonymous namespace)::Runner::produce(*")
+  "dualreflex::computeRequest(*")
 set(catching_list ${CMAKE_CURRENT_BINARY_DIR}/catching_functions.txt)
 add_custom_command(OUTPUT ${catching_list}
   COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/catching_functions.py ${CMAKE_NM} ${catching_list}
