@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/atomic_file.h"
 #include "cli/driver_input.h"
 #include "fuzz_support.h"
 
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The whole input as a driver file.
   int descriptor = -1;
   const std::string path = fileOf(bytes, descriptor);
-  const auto texts = readDriverFile(path);
+  DiskFileSystem files;
+  const auto texts = readDriverFile(files, path);
   ::close(descriptor);
   if (!texts) {
     check(!texts.failure().message.empty(), "a driver or a reason", path);

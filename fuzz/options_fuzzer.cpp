@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/memory_files.h"
 #include "cli/options.h"
 #include "cli/runner.h"
 #include "cli/sweep.h"
@@ -110,15 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Options& o = *parsed.options;
   check(o.batch || (o.VB && o.F1 && (o.D || o.slot)), "a design has its values", first);
 
-  // The designs, unless they write files or are many.
-  if ((o.output && *o.output != "-") || (o.report && *o.report != "-") ||
-      (o.plot && !o.plot->empty()) || (o.batch && *o.batch != "-") || designsOf(o) > 64)
-    return 0;
+  // The designs, unless they are many; their files are memory.
+  if (designsOf(o) > 64) return 0;
   static const char kRows[] = "name,units,VB,F1,D\nA,metric,60,40,5\n";
   fuzz::InputStream in(kRows);
   fuzz::OutputStream out, err;
   fuzz::PaperPort printer;
-  const int status = runDesigns(o, Outlets{in.get(), out.get(), err.get(), printer, {}});
+  MemoryFileSystem files;
+  const int status = runDesigns(o, Outlets{in.get(), out.get(), err.get(), files, printer, {}});
   const std::string messages = err.text();
   check(status >= 0 && status <= 2, "a run ends with status 0, 1 or 2", messages);
   if (!messages.empty())

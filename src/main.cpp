@@ -16,6 +16,7 @@
 #include "base/run_error.h"
 
 #include "calculator/program.h"
+#include "cli/atomic_file.h"
 #include "cli/options.h"
 #include "cli/runner.h"
 #include "console/line_input.h"
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
         return std::string("no spooler: the printing library ") + CupsPrinterPort::kLibrary +
                " cannot be loaded";
       };
-      return runDesigns(options, Outlets{stdin, stdout, stderr, port, printerWords});
+      DiskFileSystem files;
+      return runDesigns(options, Outlets{stdin, stdout, stderr, files, port, printerWords});
     }
   } catch (const std::bad_alloc&) {
     std::fputs("dualreflex: out of memory\n", stderr);

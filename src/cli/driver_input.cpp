@@ -9,7 +9,6 @@
 
 #include "base/ascii_case.h"
 #include "base/utf8.h"
-#include "cli/atomic_file.h"
 #include "cli/excerpt.h"
 
 namespace dualreflex {
@@ -146,9 +145,9 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
 }
 
 // (Plain C streams, not iostreams: the web page's module carries no locales.)
-Result<DriverTexts> readDriverFile(const std::string& path) {
+Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path) {
   errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened(openInputFile(path), &std::fclose);
+  const InputFile opened = files.openToRead(path);
   std::FILE* const file = opened.get();
   // Why, as the system says it (no such file, a folder, no permission).
   const auto cannotRead = [&] {

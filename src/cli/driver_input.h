@@ -9,6 +9,7 @@
 
 #include "cli/driver_parameters.h"
 #include "cli/failure.h"
+#include "cli/file_system.h"
 
 namespace dualreflex {
 
@@ -27,6 +28,6 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
 /// Reads a driver file: "name = value" lines, "#" to the end of a line a
 /// comment, blank lines skipped. A usage error (with its line number) when a
 /// line is no such pair or names no parameter, or the file cannot be read.
-Result<DriverTexts> readDriverFile(const std::string& path);
+Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path);
 
 }  // namespace dualreflex

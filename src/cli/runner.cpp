@@ -15,7 +15,6 @@
 #include "base/run_error.h"
 #include "base/utf8.h"
 #include "calculator/results.h"
-#include "cli/atomic_file.h"
 #include "cli/batch_columns.h"
 #include "cli/batch_reader.h"
 #include "cli/design_request.h"
@@ -33,8 +32,6 @@
 namespace dualreflex {
 
 namespace {
-
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // Whether the next read of the batch would wait right now for a writer (a
 // pipe, a terminal): nothing is held and nothing is ready. A file's bytes
@@ -55,7 +52,7 @@ class Runner {
       : options_(options),
         outlets_(outlets),
         messages_(outlets.err, outlets.printerWords),
-        outputs_(options, outlets.out, messages_) {}
+        outputs_(options, outlets.out, outlets.files, messages_) {}
 
   int run() { return options_.batch ? runBatch() : runCommandLine(); }
 
@@ -132,7 +129,7 @@ Status Runner::readSettings() {
   }
   columns_.K = settings_.K.has_value();
   columns_.T = settings_.T.has_value();
-  auto simulation = readSimulationSettings(options_);
+  auto simulation = readSimulationSettings(options_, outlets_.files);
   if (!simulation) return std::move(simulation).failure();
   simulation_ = std::move(*simulation);
   columns_.response = simulation_.response;
@@ -364,9 +361,9 @@ int Runner::runBatch() {
   if (const Status read = readSettings(); !read) return messages_.fail("", read.failure());
   const std::string& path = *options_.batch;
   const bool fromInput = path == "-";
-  File file(nullptr, std::fclose);
+  InputFile file(nullptr, std::fclose);
   if (!fromInput) {
-    file.reset(openInputFile(path));
+    file = outlets_.files.openToRead(path);
     if (!file) {
       messages_.say("", "cannot read '" + visibleText(path) + "': " + std::strerror(errno));
       return 1;

@@ -150,10 +150,10 @@ DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over) {
   return texts;
 }
 
-Result<SimulationSettings> readSimulationSettings(const Options& options) {
+Result<SimulationSettings> readSimulationSettings(const Options& options, FileSystem& files) {
   SimulationSettings settings;
   if (options.driverFile) {
-    const auto file = readDriverFile(*options.driverFile);
+    const auto file = readDriverFile(files, *options.driverFile);
     if (!file) return usageFailure("--driver: " + file.failure().message);
     settings.driver = *file;
     settings.driverFile = true;

@@ -12,6 +12,7 @@
 #include "calculator/design.h"
 #include "cli/driver_parameters.h"
 #include "cli/failure.h"
+#include "cli/file_system.h"
 
 namespace dualreflex {
 
@@ -30,9 +31,9 @@ struct SimulationSettings {
   bool hasDriver() const;
 };
 
-/// Reads the options' choices; a usage error when one is not a value it can
-/// be (or the driver file cannot be read).
-Result<SimulationSettings> readSimulationSettings(const Options& options);
+/// Reads the options' choices, the driver file from `files`; a usage error
+/// when one is not a value it can be (or the driver file cannot be read).
+Result<SimulationSettings> readSimulationSettings(const Options& options, FileSystem& files);
 
 /// `over` on top of `under`: a parameter given in `over` replaces the one below.
 DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over);

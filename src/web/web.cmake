@@ -115,7 +115,7 @@ target_link_options(dualreflex_page PRIVATE
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
   # The small allocator (the page allocates little), no setjmp anywhere, and
   # no file system: the panel's files live in the module's memory
-  # (cli/memory_files.cpp).
+  # (MemoryFileSystem, cli/memory_files.h).
   -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
