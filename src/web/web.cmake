@@ -92,7 +92,7 @@ set(catching
   "dualreflex::LineInput::keepLine(*"
   "dualreflex_command"
   "dualreflex::runDesigns(*"
-  "dualreflex::(anonymous namespace)::Runner::print(*"
+  "dualreflex::Reporter::print(*"
   "dualreflex::computeRequest(*")
 set(catching_list ${CMAKE_CURRENT_BINARY_DIR}/catching_functions.txt)
 add_custom_command(OUTPUT ${catching_list}
