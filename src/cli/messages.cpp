@@ -1,5 +1,7 @@
 #include "cli/messages.h"
 
+#include "base/fields.h"
+#include "base/printed_number.h"
 #include "calculator/program.h"
 #include "cli/excerpt.h"
 #include "cli/options.h"
@@ -27,9 +29,11 @@ int Messages::fail(const std::string& where, const Failure& failure) const {
 void Messages::warnBeyondLimits(const std::string& where, const Value& value,
                                 const std::string& name) const {
   if (!value.beyondLimits) return;
-  say(where, "warning: the value '" + excerpt(value.text) + "' for " + name +
-                 " passes the number reader's limits (18 digits, 10^306, &HFFFF):"
-                 " read as 0, as the dialogue reads it");
+  static const std::string limits = std::to_string(kReaderDigits) + " digits, 10^" +
+                                    std::to_string(kReaderExponent) + ", &H" +
+                                    printedHex(kReaderLargestBased, 4, true);
+  say(where, "warning: the value '" + excerpt(value.text) + "' for " + name + " passes the number reader's limits (" +
+                 limits + "): read as 0, as the dialogue reads it");
 }
 
 std::string Messages::describe(const RunError& e) const {

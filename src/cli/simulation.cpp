@@ -294,7 +294,8 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
     const char* unit = lengthUnit(s.units);
     warnings.push_back("at " + drive + " the air in port " + std::to_string(m.VPPEAK_PORT) + " reaches " +
                        fixedText(m.VPPEAK, 2) + " m/s at " + fixedText(m.VPPEAK_F, 2) +
-                       " Hz, more than 5 % of the speed of sound (" +
+                       " Hz, more than " + std::to_string(acoustics::kPortSpeedLimitPercent) +
+                       " % of the speed of sound (" +
                        fixedText(acoustics::kPortSpeedLimit * s.air.c, 2) + " m/s): the port will be heard; at most " +
                        fixedText(*m.VMAX_VP, 2) + " V, or ports of at least " +
                        fixedText(lengthOfMetres(m.DMIN_VP, s.units), 2) + " " + unit);
@@ -418,7 +419,10 @@ std::string summaryTable(const Simulation& s) {
            (m.VMAX_X ? ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V" : std::string()) + "\n";
   table += "  port " + std::to_string(m.VPPEAK_PORT) + ": " + fixedText(m.VPPEAK, 1) + " m/s at " +
            fixedText(m.VPPEAK_F, 1) + " Hz" +
-           (m.VMAX_VP ? ", 5 % of c at " + fixedText(*m.VMAX_VP, 1) + " V" : std::string()) + "; ports of " +
+           (m.VMAX_VP ? ", " + std::to_string(acoustics::kPortSpeedLimitPercent) + " % of c at " +
+                            fixedText(*m.VMAX_VP, 1) + " V"
+                      : std::string()) +
+           "; ports of " +
            fixedText(lengthOfMetres(m.DMIN_VP, s.units), s.units == UnitSystem::metric ? 1 : 2) + " " + unit +
            " or more stay quiet\n";
   return table;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/fields.h"
 #include "cli/excerpt.h"
 
 namespace dualreflex {
@@ -10,7 +11,7 @@ namespace {
 
 using Wide = __int128;
 
-constexpr int kMostDigits = 18;  // what the number reader takes, and what a value may have
+constexpr int kMostDigits = kReaderDigits;  // what the number reader takes, and what a value may have
 constexpr int kMostExponent = 400;
 // STOP and STEP only bound the values: any number the number reader's form
 // writes, up to these caps, which keep the exact arithmetic below small.
@@ -162,7 +163,9 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
       static const char* const kWhat[] = {"START", "STOP", "STEP"};
       return usageFailure(std::string(kWhat[p]) + " '" + excerpt(parts[p]) +
                           "' of the sweep is not a decimal number" +
-                          (p == 0 ? " of at most 18 digits" : " of at most 4000 digits and an exponent of at most 4000"));
+                          (p == 0 ? " of at most " + std::to_string(kMostDigits) + " digits"
+                                  : " of at most " + std::to_string(kMostBoundDigits) +
+                                        " digits and an exponent of at most " + std::to_string(kMostBoundExponent)));
     }
     d[p] = *read;
   }
@@ -198,7 +201,7 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
   // need more than 18.
   const auto by = wide(step, dropped, kMostDigits + 1);
   if (!from || !by) {
-    return usageFailure("the values of the sweep need more than 18 digits");
+    return usageFailure("the values of the sweep need more than " + std::to_string(kMostDigits) + " digits");
   }
   // A span of 38 digits or more is at least 10^18 steps of fewer than 20 digits.
   const auto distance = wide(span, dropped, 2 * kMostDigits + 1);
@@ -208,7 +211,7 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
   }
   const Wide last = *from + steps * *by;
   if (digitsOf(last) > kMostDigits) {
-    return usageFailure("the values of the sweep need more than 18 digits");
+    return usageFailure("the values of the sweep need more than " + std::to_string(kMostDigits) + " digits");
   }
   axis.start_ = *from;
   axis.step_ = *by;
