@@ -9,7 +9,8 @@
 
 namespace dualreflex {
 
-Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files, const Messages& messages) {
+Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
+                                      const Messages& messages) {
   RunSettings settings;
   PortSettings& ports = settings.ports;
   if (options.endCorrection) {
@@ -48,8 +49,8 @@ Status RunSettings::readDriver(bool rowsMayComplete) {
   return {};
 }
 
-Result<ComputedDesign> Designer::design(const DesignRequest& request, Naming naming, const std::string& where,
-                                        int number) const {
+Result<ComputedDesign> Designer::design(const DesignRequest& request, Naming naming,
+                                        const std::string& where, int number) const {
   const auto beyondLimits = [&](Given given, const Value& value) {
     messages_.warnBeyondLimits(where, value, nameOf(given, naming));
   };
@@ -64,15 +65,16 @@ Result<ComputedDesign> Designer::design(const DesignRequest& request, Naming nam
   auto design = computeRequest(request, settings_.ports, naming);
   if (!design) return design;
   design->number = number;
-  if (Status simulated = simulate(*design, request); !simulated) return std::move(simulated).failure();
+  if (Status simulated = simulate(*design, request); !simulated)
+    return std::move(simulated).failure();
   return design;
 }
 
 // The design's simulation, when the run or the request has a driver (a
 // batch row's parameters over the run's).
 Status Designer::simulate(ComputedDesign& design, const DesignRequest& request) const {
-  const bool rowDriver =
-      std::any_of(request.driver.begin(), request.driver.end(), [](const auto& p) { return p.has_value(); });
+  const bool rowDriver = std::any_of(request.driver.begin(), request.driver.end(),
+                                     [](const auto& p) { return p.has_value(); });
   const SimulationSettings& simulation = settings_.simulation;
   if (!settings_.driver && !rowDriver && !simulation.hasDriver()) return {};
   const auto driver = settings_.driver && !rowDriver
@@ -82,7 +84,8 @@ Status Designer::simulate(ComputedDesign& design, const DesignRequest& request) 
   auto simulated = dualreflex::simulate(design, *driver, simulation);
   if (!simulated) return std::move(simulated).failure();
   design.simulation = std::move(*simulated);
-  for (std::string& warning : simulationWarnings(*design.simulation)) design.warnings.push_back(std::move(warning));
+  for (std::string& warning : simulationWarnings(*design.simulation))
+    design.warnings.push_back(std::move(warning));
   return {};
 }
 

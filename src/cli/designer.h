@@ -27,7 +27,8 @@ struct RunSettings {
   /// The end correction, the temperature and the simulation's choices; a
   /// usage error when one is not a value it can be. A value past the number
   /// reader's limits is said.
-  static Result<RunSettings> read(const Options& options, FileSystem& files, const Messages& messages);
+  static Result<RunSettings> read(const Options& options, FileSystem& files,
+                                  const Messages& messages);
   /// The run's driver, when the options or a file give it whole; with
   /// `rowsMayComplete` (a batch with driver columns) only its values are
   /// checked. A usage error when it cannot be one.
@@ -36,14 +37,15 @@ struct RunSettings {
 
 class Designer {
  public:
-  Designer(const RunSettings& settings, const Messages& messages) : settings_(settings), messages_(messages) {}
+  Designer(const RunSettings& settings, const Messages& messages)
+      : settings_(settings), messages_(messages) {}
 
   /// Design `number` of the run: computed, and simulated when the run or
   /// the request has a driver, with its warnings (the reporter says them).
   /// A value past the reader's limits is said after `where`; a failure is
   /// the caller's to say.
-  Result<ComputedDesign> design(const DesignRequest& request, Naming naming, const std::string& where,
-                                int number) const;
+  Result<ComputedDesign> design(const DesignRequest& request, Naming naming,
+                                const std::string& where, int number) const;
 
  private:
   Status simulate(ComputedDesign& design, const DesignRequest& request) const;

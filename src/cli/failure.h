@@ -32,9 +32,15 @@ struct Failure {
   Failure as(FailureKind other) && { return {other, std::move(message), runError}; }
 };
 
-inline Failure usageFailure(std::string message) { return {FailureKind::usage, std::move(message)}; }
-inline Failure designFailure(std::string message) { return {FailureKind::design, std::move(message)}; }
-inline Failure deviceFailure(std::string message) { return {FailureKind::device, std::move(message)}; }
+inline Failure usageFailure(std::string message) {
+  return {FailureKind::usage, std::move(message)};
+}
+inline Failure designFailure(std::string message) {
+  return {FailureKind::design, std::move(message)};
+}
+inline Failure deviceFailure(std::string message) {
+  return {FailureKind::device, std::move(message)};
+}
 
 /// A value of T, or the Failure that stood in its way.
 template <typename T>

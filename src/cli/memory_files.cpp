@@ -47,7 +47,8 @@ class MemoryFile : public ReplacingFile {
   std::FILE* stream_;
 };
 
-std::unique_ptr<ReplacingFile> MemoryFileSystem::replace(const std::string& path, std::string& error) {
+std::unique_ptr<ReplacingFile> MemoryFileSystem::replace(const std::string& path,
+                                                         std::string& error) {
   auto file = std::make_unique<MemoryFile>(*this, path);
   if (!file->opened()) {
     error = std::strerror(errno);
@@ -88,7 +89,8 @@ InputFile MemoryFileSystem::openToRead(const std::string& path) {
     return InputFile(nullptr, &std::fclose);
   }
   auto reading = std::make_unique<Reading>(Reading{found->second});
-  std::FILE* file = fopencookie(reading.get(), "r", cookie_io_functions_t{readSome, nullptr, nullptr, closeReading});
+  std::FILE* file = fopencookie(reading.get(), "r",
+                                cookie_io_functions_t{readSome, nullptr, nullptr, closeReading});
   if (file != nullptr) reading.release();  // the stream's own now
   return InputFile(file, &std::fclose);
 }

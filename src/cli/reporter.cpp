@@ -39,7 +39,9 @@ bool Reporter::chartHere() const {
 bool Reporter::start() {
   if (started_) return true;
   started_ = true;
-  if (options_.format != OutputFormat::csv || outputs_.report() == outputs_.results() || chartHere()) return true;
+  if (options_.format != OutputFormat::csv || outputs_.report() == outputs_.results() ||
+      chartHere())
+    return true;
   return outputs_.write(outputs_.results(), csvHeader(columns_));
 }
 
@@ -51,11 +53,15 @@ bool Reporter::report(ComputedDesign design, const std::string& where) {
   for (std::string& warning : design.warnings) warning.insert(0, where);
   print(design.record, where);
   if (!start() || outputs_.failed()) return false;
-  if (outputs_.report() != nullptr && !outputs_.write(outputs_.report(), reportBytes(design.record))) return false;
+  if (outputs_.report() != nullptr &&
+      !outputs_.write(outputs_.report(), reportBytes(design.record)))
+    return false;
   if (outputs_.report() != outputs_.results() && !chartHere()) {
-    const bool blocks = options_.format == OutputFormat::text || options_.format == OutputFormat::table;
+    const bool blocks =
+        options_.format == OutputFormat::text || options_.format == OutputFormat::table;
     if (blocks && !first_ && !outputs_.write(outputs_.results(), "\n")) return false;
-    if (!outputs_.write(outputs_.results(), formatted(options_.format, design, columns_))) return false;
+    if (!outputs_.write(outputs_.results(), formatted(options_.format, design, columns_)))
+      return false;
   }
   first_ = false;
   if (sweepChart_) sweepChart_->add(design);
@@ -81,7 +87,8 @@ void Reporter::print(const DesignRecord& record, const std::string& where) {
     printReport(paper, record);
   } catch (const RunError& e) {
     printerFailed_ = true;
-    messages_.say(where, messages_.describe(e) + (shape_ != RunShape::single ? "; no more reports are printed" : ""));
+    messages_.say(where, messages_.describe(e) +
+                             (shape_ != RunShape::single ? "; no more reports are printed" : ""));
   }
 }
 
@@ -127,10 +134,12 @@ int Reporter::finish(int status) {
   sayHeldWarnings();
   if (responseChart_ && !outputs_.stopped()) {
     const ResponsePlot plot = responsePlotOf(*responseChart_, options_.name);
-    outputs_.writeChart(options_.plot->empty() ? responseTextChart(plot, utf8Terminal()) : responseSvgChart(plot));
+    outputs_.writeChart(options_.plot->empty() ? responseTextChart(plot, utf8Terminal())
+                                               : responseSvgChart(plot));
   }
   if (sweepChart_ && !outputs_.stopped())
-    outputs_.writeChart(options_.plot->empty() ? sweepChart_->text(utf8Terminal()) : sweepChart_->svg());
+    outputs_.writeChart(options_.plot->empty() ? sweepChart_->text(utf8Terminal())
+                                               : sweepChart_->svg());
   if (printerFailed_) status = 1;
   return outputs_.finish(status);
 }

@@ -30,8 +30,8 @@ class Reporter {
  public:
   /// `columns` are the CSV form's, which the run may still complete (a
   /// batch's header) before start().
-  Reporter(const Options& options, const Outlets& outlets, const Messages& messages, const CsvColumns& columns,
-           RunShape shape);
+  Reporter(const Options& options, const Outlets& outlets, const Messages& messages,
+           const CsvColumns& columns, RunShape shape);
 
   /// Opens the files; the exit status when one cannot be (1), or when two
   /// outputs name the same file (2).
@@ -79,8 +79,8 @@ class Reporter {
   bool started_ = false;
   bool first_ = true;  // no design written yet: text designs are separated by an empty line
   bool printerFailed_ = false;  // printing stops for the rest of the run at the first fault
-  std::optional<PlottedSweep> sweepChart_;     // --plot with a sweep
-  std::optional<Simulation> responseChart_;    // --plot with --response: the design's response
+  std::optional<PlottedSweep> sweepChart_;   // --plot with a sweep
+  std::optional<Simulation> responseChart_;  // --plot with --response: the design's response
   // A sweep's warnings: the same words for designs in a row are said once,
   // with the first and the last design they cover, when the row ends.
   struct HeldWarning {

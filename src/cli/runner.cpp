@@ -41,12 +41,13 @@ UnitSystem unitsOf(const Options& options) {
 }
 
 // One design of the command line's values.
-int runOne(const Options& options, const Outlets& outlets, const Messages& messages, const RunSettings& settings,
-           const SweepProduct& product, const Name& name) {
+int runOne(const Options& options, const Outlets& outlets, const Messages& messages,
+           const RunSettings& settings, const SweepProduct& product, const Name& name) {
   Reporter reporter(options, outlets, messages, settings.columns, RunShape::single);
   if (const auto status = reporter.open()) return *status;
   const Designer designer(settings, messages);
-  auto design = designer.design(product.request(product.values(0), name, unitsOf(options)), Naming::option, "", 1);
+  auto design = designer.design(product.request(product.values(0), name, unitsOf(options)),
+                                Naming::option, "", 1);
   if (!design) {
     messages.fail("", design.failure());
     reporter.stop();
@@ -57,8 +58,8 @@ int runOne(const Options& options, const Outlets& outlets, const Messages& messa
 
 // The designs of a sweep, one for each combination of the axes' values, each
 // a row of the output as a batch row is.
-int runSweep(const Options& options, const Outlets& outlets, const Messages& messages, const RunSettings& settings,
-             const SweepProduct& product, const Name& name) {
+int runSweep(const Options& options, const Outlets& outlets, const Messages& messages,
+             const RunSettings& settings, const SweepProduct& product, const Name& name) {
   Reporter reporter(options, outlets, messages, settings.columns, RunShape::sweep);
   if (const auto status = reporter.open()) return *status;
   const std::optional<Given> swept = product.sweptQuantity();
@@ -69,10 +70,11 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   for (std::uint64_t n = 0; n < product.count(); ++n) {
     const auto values = product.values(n);
     const std::string where = product.where(values) + ": ";
-    auto design = designer.design(product.request(values, name, unitsOf(options)), Naming::option, where,
-                                  static_cast<int>(n + 1));
+    auto design = designer.design(product.request(values, name, unitsOf(options)), Naming::option,
+                                  where, static_cast<int>(n + 1));
     if (!design) messages.fail(where, design.failure());
-    if (reporter.writeFailed() || (design && !reporter.report(std::move(*design), where))) return reporter.finish(1);
+    if (reporter.writeFailed() || (design && !reporter.report(std::move(*design), where)))
+      return reporter.finish(1);
     if (!design) {
       failed = true;
       reporter.missed(swept ? values.of(*swept) : std::string());
@@ -89,7 +91,8 @@ int runCommandLine(const Options& options, const Outlets& outlets, const Message
   if (!product) return messages.fail("", product.failure());
   auto settings = RunSettings::read(options, outlets.files, messages);
   if (!settings) return messages.fail("", settings.failure());
-  if (const Status read = settings->readDriver(false); !read) return messages.fail("", read.failure());
+  if (const Status read = settings->readDriver(false); !read)
+    return messages.fail("", read.failure());
   settings->columns.slot = options.slot.has_value();
   return product->swept() ? runSweep(options, outlets, messages, *settings, *product, *name)
                           : runOne(options, outlets, messages, *settings, *product, *name);
@@ -101,13 +104,13 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
   if (!settings) return messages.fail("", settings.failure());
   const std::string& path = *options.batch;
   const bool fromInput = path == "-";
+  const auto cannotRead = [&] {
+    return deviceFailure("cannot read '" + visibleText(path) + "': " + std::strerror(errno));
+  };
   InputFile file(nullptr, std::fclose);
   if (!fromInput) {
     file = outlets.files.openToRead(path);
-    if (!file) {
-      messages.say("", "cannot read '" + visibleText(path) + "': " + std::strerror(errno));
-      return 1;
-    }
+    if (!file) return messages.fail("", cannotRead());
   }
   std::FILE* const input = fromInput ? outlets.in : file.get();
   BatchReader reader(input);
@@ -115,23 +118,25 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
   const auto header = reader.next();
   const BatchColumns columns = header ? BatchColumns(*header) : BatchColumns();
   settings->columns.slot = columns.slot();
-  if (const Status read = settings->readDriver(columns.hasDriver()); !read) return messages.fail("", read.failure());
+  if (const Status read = settings->readDriver(columns.hasDriver()); !read)
+    return messages.fail("", read.failure());
   if (options.response && !settings->simulation.hasDriver() && !columns.hasDriver())
-    return messages.usageError(
-        "'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, "
-        "--driver FILE, or columns of the same names");
+    return messages.fail(
+        "", usageFailure("'--response' needs the driver: --fs, --qes, --qms (or --qts), "
+                         "--vas, --re, --sd, --driver FILE, or columns of the same names"));
   Reporter reporter(options, outlets, messages, settings->columns, RunShape::batch);
   if (const auto status = reporter.open()) return *status;
   const auto readFailure = [&] {
-    messages.say("", "cannot read '" + visibleText(path) + "': " + std::strerror(errno));
+    const int status = messages.fail("", cannotRead());
     reporter.stop();
-    return reporter.finish(1);
+    return reporter.finish(status);
   };
   if (reader.failed()) return readFailure();
   if (const std::string missing = columns.missing(); !missing.empty()) {
     messages.say(source + ":1: ",
                  "the first line must be the header with the columns name, units, VB, F1 and D "
-                 "(or W and H); missing: " + missing);
+                 "(or W and H); missing: " +
+                     missing);
     reporter.stop();
     return reporter.finish(1);
   }
@@ -146,9 +151,11 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
     if (!record) break;
     const std::string where = source + ":" + std::to_string(record->line) + ": ";
     const auto request = columns.requestOf(*record);
-    auto design = request ? designer.design(*request, Naming::column, where, rows) : request.failure();
+    auto design =
+        request ? designer.design(*request, Naming::column, where, rows) : request.failure();
     if (!design) messages.fail(where, design.failure());
-    if (reporter.writeFailed() || (design && !reporter.report(std::move(*design), where))) return reporter.finish(1);
+    if (reporter.writeFailed() || (design && !reporter.report(std::move(*design), where)))
+      return reporter.finish(1);
     failed = failed || !design;
   }
   if (reader.failed()) return readFailure();
@@ -160,7 +167,8 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
 int runDesigns(const Options& options, const Outlets& outlets) {
   const Messages messages(outlets.err, outlets.printerWords);
   try {
-    return options.batch ? runBatch(options, outlets, messages) : runCommandLine(options, outlets, messages);
+    return options.batch ? runBatch(options, outlets, messages)
+                         : runCommandLine(options, outlets, messages);
   } catch (const std::bad_alloc&) {
     // What went to standard output so far still goes out; no file is replaced.
     std::fputs("dualreflex: out of memory\n", outlets.err);
