@@ -125,6 +125,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(messages.rfind("dualreflex: ", 0) == 0 && messages.back() == '\n',
           "messages are lines after the program's name", messages);
   fuzz::checkNoControls(messages);
-  if (status == 0) check(!out.text().empty(), "a design that ran wrote something", messages);
+  if (status == 0) {
+    // On standard output, or to a file that the run put in place.
+    bool wrote = !out.text().empty();
+    for (const auto* path : {&o.output, &o.report, &o.plot}) {
+      if (!*path || (*path)->empty() || **path == "-") continue;
+      const auto bytes = files.take(**path);
+      wrote = wrote || (bytes && !bytes->empty());
+    }
+    check(wrote, "a design that ran wrote something", messages);
+  }
   return 0;
 }
