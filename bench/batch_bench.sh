@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU time of a batch of 100,000 designs in each output format, of 10,000
 # designs with a driver and --response at the default grid (target: under 2 s
-# of CPU), and the peak memory of a million rows streamed.
+# of CPU), of a --plot sweep of about a million designs, and the peak memory
+# of a million rows streamed.
 # Run by hand: bench/batch_bench.sh PROGRAM [rows]
 set -euo pipefail
 program=$1
@@ -51,6 +52,20 @@ for format in text csv json; do
   printf '%-22s %10s %10s %10s%s\n' "$drivers designs, $format" "$user" "$sys" "$cpu" \
     "$(awk -v c="$cpu" 'BEGIN { if (c >= 2) print "  OVER TARGET (2 s)" }')"
 done
+
+# A --plot sweep of 990,001 designs whose chart takes the results' place on
+# standard output: only the chart's points are made of each design, no
+# results screen (target: under 2.5 s of CPU; it was 3.6 s when every
+# design's screen was formatted and thrown away).
+best=
+for _ in 1 2 3; do
+  # The warnings (ports too small to be cut) are not timed output.
+  t=$( { time "$program" --vb 60 --f1 40 --d 1:100:0.0001 --plot > /dev/null 2>&3; } 3>/dev/null 2>&1 )
+  cpu=$(awk '{ print $1 + $2 }' <<<"$t")
+  if [[ -z $best ]] || awk -v a="$cpu" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$cpu; fi
+done
+printf '%-22s %10s CPU s%s\n' "--plot sweep" "$best" \
+  "$(awk -v c="$best" 'BEGIN { if (c >= 2.5) print "  OVER TARGET (2.5 s)" }')"
 
 # Peak resident memory of a batch of a million rows streamed through a pipe:
 # flat, whatever the number of rows (target: under 10 MB). Read from the

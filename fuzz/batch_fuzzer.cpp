@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/batch_reader.h"
+#include "cli/memory_files.h"
 #include "cli/options.h"
 #include "cli/runner.h"
 #include "fuzz_support.h"
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::InputStream in(csv);
   fuzz::OutputStream out, err;
   fuzz::PaperPort printer;
-  const int status = runDesigns(options, Outlets{in.get(), out.get(), err.get(), printer, {}});
+  MemoryFileSystem files;
+  const int status = runDesigns(options, Outlets{in.get(), out.get(), err.get(), files, printer, {}});
   const std::string results = out.text(), messages = err.text();
 
   checkMessages(messages);

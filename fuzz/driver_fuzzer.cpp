@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/atomic_file.h"
 #include "cli/driver_input.h"
 #include "fuzz_support.h"
 
@@ -67,21 +68,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each parameter's value: a number in SI units, or a reason that names the
   // value and shows the text safely.
   for (int p = 0; p < kDriverParameterCount; ++p) {
-    std::string problem;
-    const auto value = readDriverValue(static_cast<DriverParameter>(p), text, "--value", problem);
-    check(value.has_value() == problem.empty(), "a value or a reason", text);
-    if (!value) checkNoControls(problem);
+    const auto value = readDriverValue(static_cast<DriverParameter>(p), text, "--value");
+    if (!value) {
+      check(!value.failure().message.empty(), "a value or a reason", text);
+      checkNoControls(value.failure().message);
+    }
   }
 
   // The whole input as a driver file.
   int descriptor = -1;
   const std::string path = fileOf(bytes, descriptor);
-  std::string problem;
-  const auto texts = readDriverFile(path, problem);
+  DiskFileSystem files;
+  const auto texts = readDriverFile(files, path);
   ::close(descriptor);
-  check(texts.has_value() == problem.empty(), "a driver or a reason", problem);
   if (!texts) {
-    checkNoControls(problem);
+    check(!texts.failure().message.empty(), "a driver or a reason", path);
+    checkNoControls(texts.failure().message);
     return 0;
   }
   for (int p = 0; p < kDriverParameterCount; ++p) {
@@ -89,9 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& given = *(*texts)[p];
     check(given.find('\n') == std::string::npos && given.find('#') == std::string::npos,
           "a parameter's text is one line without its comment", given);
-    std::string reason;
-    if (!readDriverValue(static_cast<DriverParameter>(p), given, kDriverParameters[p].name, reason))
-      checkNoControls(reason);
+    const auto value = readDriverValue(static_cast<DriverParameter>(p), given, kDriverParameters[p].name);
+    if (!value) checkNoControls(value.failure().message);
   }
   return 0;
 }

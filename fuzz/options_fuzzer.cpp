@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/memory_files.h"
 #include "cli/options.h"
 #include "cli/runner.h"
 #include "cli/sweep.h"
@@ -58,8 +59,7 @@ std::string described(const ParsedCommandLine& parsed) {
 // the product of five may pass any integer).
 double designsOf(const std::optional<std::string>& text) {
   if (!text) return 1;
-  std::string problem;
-  const auto axis = SweepAxis::parse(*text, problem);
+  const auto axis = SweepAxis::parse(*text);
   return axis ? static_cast<double>(axis->count()) : 1;
 }
 
@@ -111,21 +111,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Options& o = *parsed.options;
   check(o.batch || (o.VB && o.F1 && (o.D || o.slot)), "a design has its values", first);
 
-  // The designs, unless they write files or are many.
-  if ((o.output && *o.output != "-") || (o.report && *o.report != "-") ||
-      (o.plot && !o.plot->empty()) || (o.batch && *o.batch != "-") || designsOf(o) > 64)
-    return 0;
+  // The designs, unless they are many; their files are memory.
+  if (designsOf(o) > 64) return 0;
   static const char kRows[] = "name,units,VB,F1,D\nA,metric,60,40,5\n";
   fuzz::InputStream in(kRows);
   fuzz::OutputStream out, err;
   fuzz::PaperPort printer;
-  const int status = runDesigns(o, Outlets{in.get(), out.get(), err.get(), printer, {}});
+  MemoryFileSystem files;
+  const int status = runDesigns(o, Outlets{in.get(), out.get(), err.get(), files, printer, {}});
   const std::string messages = err.text();
   check(status >= 0 && status <= 2, "a run ends with status 0, 1 or 2", messages);
   if (!messages.empty())
     check(messages.rfind("dualreflex: ", 0) == 0 && messages.back() == '\n',
           "messages are lines after the program's name", messages);
   fuzz::checkNoControls(messages);
-  if (status == 0) check(!out.text().empty(), "a design that ran wrote something", messages);
+  if (status == 0) {
+    // On standard output, or to a file that the run put in place.
+    bool wrote = !out.text().empty();
+    for (const auto* path : {&o.output, &o.report, &o.plot}) {
+      if (!*path || (*path)->empty() || **path == "-") continue;
+      const auto bytes = files.take(**path);
+      wrote = wrote || (bytes && !bytes->empty());
+    }
+    check(wrote, "a design that ran wrote something", messages);
+  }
   return 0;
 }

@@ -68,14 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t start = 0; start <= input.size() && axes.size() < 5;) {
     const std::size_t end = std::min(input.find('\n', start), input.size());
     const std::string_view text = input.substr(start, end - start);
-    std::string problem;
-    const auto axis = SweepAxis::parse(text, problem);
+    const auto axis = SweepAxis::parse(text);
     if (axis) {
-      check(problem.empty(), "a sweep that is one has no problem", problem);
       checkAxis(text, *axis);
       axes.push_back(*axis);
     } else {
-      check(!problem.empty(), "a sweep that is none says why", text);
+      check(!axis.failure().message.empty(), "a sweep that is none says why", text);
+      check(axis.failure().kind == FailureKind::usage, "a sweep that is none is a usage error", text);
     }
     start = end + 1;
   }
@@ -85,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     product.push_back(&axis);
     designs *= axis.count();
   }
-  std::string problem;
-  const auto size_ = sweepSize(product, problem);
+  const auto size_ = sweepSize(product);
   if (designs <= kMostDesigns) {
-    check(size_ && *size_ == static_cast<std::uint64_t>(designs), "the product's size", problem);
+    check(size_ && *size_ == static_cast<std::uint64_t>(designs), "the product's size",
+          size_ ? std::string() : size_.failure().message);
   } else {
-    check(!size_ && !problem.empty(), "past 1000000 designs is too many");
+    check(!size_ && !size_.failure().message.empty(), "past 1000000 designs is too many");
   }
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "cli/options.h"
+#include "cli/excerpt.h"
 #include "fuzz_support.h"
 
 using namespace dualreflex;

@@ -16,6 +16,8 @@
 #include "base/run_error.h"
 
 #include "calculator/program.h"
+#include "cli/atomic_file.h"
+#include "cli/excerpt.h"
 #include "cli/options.h"
 #include "cli/runner.h"
 #include "console/line_input.h"
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
       const Options& options = *parsed.options;
       const auto port = printerFor(options);
       const auto printerWords = [&port](std::uint16_t number) { return printerFault(*port, number); };
-      return runDesigns(options, Outlets{stdin, stdout, stderr, *port, printerWords});
+      DiskFileSystem files;
+      return runDesigns(options, Outlets{stdin, stdout, stderr, files, *port, printerWords});
     }
   } catch (const std::bad_alloc&) {
     std::fputs("dualreflex: out of memory\n", stderr);

@@ -3,7 +3,7 @@
 // terminal build would write to standard output and standard error, and its
 // exit status. The same option parser and the same designs run here; only the
 // streams are memory and the printer is none. A chart of --plot=FILE is kept
-// in memory under its name (memory_files.h), where the page takes it.
+// in memory under its name (MemoryFileSystem), where the page takes it.
 #include <emscripten.h>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +60,9 @@ ssize_t nothing(void*, char*, std::size_t) { return 0; }
 // The last command's standard output and error, and the last file read back.
 std::string kept[3];
 
+// The files that the last command wrote, until the page takes them.
+MemoryFileSystem files;
+
 }  // namespace
 
 /// Runs the command line on `count` arguments (the program's name left out),
@@ -75,7 +78,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  forgetMemoryFiles();  // the files of the command before
+  files.forget();  // the files of the command before
   int status = 0;
   Collected out, err;
   try {
@@ -88,7 +91,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
       const auto printerWords = [](std::uint16_t number) {
         return number == error::kDeviceTimeout ? std::string("the web page has no printer") : std::string();
       };
-      status = runDesigns(*parsed.options, Outlets{in, out.stream(), err.stream(), printer, printerWords});
+      status = runDesigns(*parsed.options, Outlets{in, out.stream(), err.stream(), files, printer, printerWords});
       std::fclose(in);
     } else if (parsed.options) {
       // No design asked for: the dialogue is the screen's, beside the panel.
@@ -111,7 +114,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
 /// Takes the file that the last command wrote to `path` into
 /// dualreflex_kept(2); its size, or -1 when there is none.
 extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_take_file(const char* path) {
-  std::optional<std::string> file = takeMemoryFile(path);
+  std::optional<std::string> file = files.take(path);
   kept[2] = file ? std::move(*file) : std::string();
   return file ? static_cast<int>(kept[2].size()) : -1;
 }

@@ -34,5 +34,16 @@ for folder in "$src"/*/; do
     fi
   done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' -r "$folder")
 done
+# No header includes itself through others (#pragma once would hide the
+# loop until an include order breaks the build): tsort finds a loop.
+loops=$(
+  grep -HoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+\.h"' -r "$src" --include='*.h' |
+    sed -E 's#^'"$src"'/?([^:]+)\.h:.*"([^"]+)\.h"$#\2 \1#' |
+    awk '$1 != $2' | tsort 2>&1 >/dev/null)
+if [[ -n $loops ]]; then
+  echo "FAIL: headers that include each other:"
+  printf '  %s\n' "$loops"
+  failures=$((failures + 1))
+fi
 [[ $failures -eq 0 ]] && echo "layering holds"
 exit $((failures > 0))

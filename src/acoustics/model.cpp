@@ -16,7 +16,10 @@ using physical::kTwoPi;
 using physical::kZeroCelsius;
 constexpr double kOneMetre = 1;  // where the pressure is taken
 // All three Q's given may disagree by this much.
-constexpr double kQTolerance = 0.01;
+// Qts given with Qes and Qms agrees with them within this many percent.
+constexpr int kQTolerancePercent = 1;
+constexpr double kQTolerance = kQTolerancePercent / 100.0;
+static_assert(kQTolerance == 0.01);
 
 bool positive(double x) { return x > 0 && std::isfinite(x); }
 
@@ -80,7 +83,8 @@ std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
     driver.Qms = *Qms;
     const double implied = driver.Qts();
     if (Qts && std::fabs(*Qts - implied) > kQTolerance * implied)
-      return DatasheetError{"Qts", "disagrees with Qes and Qms by more than 1 % (they give Qts = " +
+      return DatasheetError{"Qts", "disagrees with Qes and Qms by more than " + std::to_string(kQTolerancePercent) +
+                                       " % (they give Qts = " +
                                        printedG(implied, 4) + ")"};
   } else if (Qts && (Qes || Qms)) {
     // 1/Qts = 1/Qes + 1/Qms: the one given must be the larger.

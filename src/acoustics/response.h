@@ -49,8 +49,10 @@ Row rowAt(const Circuit& circuit, double f, double V);
 /// The rows of the grid.
 std::vector<Row> response(const Circuit& circuit, const std::vector<double>& frequencies, double V);
 
-/// A port's air may reach this share of the speed of sound.
-inline constexpr double kPortSpeedLimit = 0.05;
+/// A port's air may reach this share of the speed of sound: 5 %.
+inline constexpr int kPortSpeedLimitPercent = 5;
+inline constexpr double kPortSpeedLimit = kPortSpeedLimitPercent / 100.0;
+static_assert(kPortSpeedLimit == 0.05);
 
 struct Summary {
   double L0 = 0;                // dB: the mass-controlled level, rho Bl Sd V / (2 pi Re Mms) at 1 m

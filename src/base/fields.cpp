@@ -8,9 +8,9 @@ namespace dualreflex {
 
 namespace {
 
-constexpr int kMaxDigits = 18;
+constexpr int kMaxDigits = kReaderDigits;
 constexpr int kMaxExponentDigitsValue = 324;
-constexpr int kMaxEffectiveExponent = 306;
+constexpr int kMaxEffectiveExponent = kReaderExponent;
 
 bool isBlank(char c) { return c == code::kBlank || c == code::kTab || c == code::kLineFeed; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -67,7 +67,7 @@ std::optional<Extended> parseBasedInteger(Scanner& in) {
   for (; !in.atEnd() && digitValue(in.peek()) < base; in.advance(), ++digits) {
     if (in.beyondLimits) continue;
     value = value * base + digitValue(in.peek());
-    if (value > 0xFFFF) in.beyondLimits = true;
+    if (value > kReaderLargestBased) in.beyondLimits = true;
   }
   if (digits == 0 || in.beyondLimits) return std::nullopt;
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));

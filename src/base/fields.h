@@ -16,6 +16,13 @@ inline constexpr std::size_t kMaxInputLine = 255;
 /// exponent, or &H, &O, &Q, &B and & based integers. An invalid field gives +0.
 Extended parseNumericField(const InputLine& line);
 
+/// The number reader's limits, which the messages name: the most digits of
+/// a decimal number, the largest power of ten of its value, the largest
+/// based integer (&HFFFF).
+inline constexpr int kReaderDigits = 18;
+inline constexpr int kReaderExponent = 306;
+inline constexpr unsigned kReaderLargestBased = 0xFFFF;
+
 /// `text` as one numeric field, read as parseNumericField reads it: empty
 /// when the text is not one numeric field throughout. A field of that form
 /// past the reader's limits (more than 18 digits, an exponent beyond its

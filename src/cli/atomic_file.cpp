@@ -251,9 +251,15 @@ bool AtomicFile::commit(std::string& error) {
   return failure == 0;
 }
 
-std::FILE* openInputFile(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+std::unique_ptr<ReplacingFile> DiskFileSystem::replace(const std::string& path, std::string& error) {
+  return AtomicFile::open(path, error);
+}
 
-bool sameRegularFile(const std::string& a, const std::string& b) {
+InputFile DiskFileSystem::openToRead(const std::string& path) {
+  return InputFile(std::fopen(path.c_str(), "rb"), &std::fclose);
+}
+
+bool DiskFileSystem::sameFile(const std::string& a, const std::string& b) {
   struct stat first, second;
   const bool aThere = ::stat(a.c_str(), &first) == 0;
   const bool bThere = ::stat(b.c_str(), &second) == 0;

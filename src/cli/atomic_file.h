@@ -15,9 +15,11 @@
 #include <memory>
 #include <string>
 
+#include "cli/file_system.h"
+
 namespace dualreflex {
 
-class AtomicFile {
+class AtomicFile : public ReplacingFile {
  public:
   /// Starts the file that will replace `path`; empty, with the reason in
   /// `error`, when no temporary file can be made there. A target that exists
@@ -25,17 +27,17 @@ class AtomicFile {
   /// directly: there is nothing to replace. A symbolic link is followed.
   static std::unique_ptr<AtomicFile> open(const std::string& path, std::string& error);
   /// Removes the temporary file unless it was committed.
-  ~AtomicFile();
+  ~AtomicFile() override;
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   /// Where the bytes go.
-  std::FILE* stream() const { return stream_; }
+  std::FILE* stream() const override { return stream_; }
   /// Flushes, syncs and renames the temporary file over the target, with the
   /// target's permissions (or those a new file gets). False, with the reason
   /// in `error`, when a write or any step failed; the target is as it was
   /// then and the temporary file is gone.
-  bool commit(std::string& error);
+  bool commit(std::string& error) override;
 
  private:
   AtomicFile() = default;
@@ -43,26 +45,22 @@ class AtomicFile {
 
   std::FILE* stream_ = nullptr;
   std::string target_;
-  // (The web page's files are memory, which has none of these.)
-  [[maybe_unused]] int folder_ = -1;  // the target's folder, open while there is a temporary file
-  std::string temporary_;             // its name in the folder; empty when the target is written directly
-  [[maybe_unused]] unsigned mode_ = 0;
-  [[maybe_unused]] int slot_ = -1;  // the signal handler's record of the temporary file
+  int folder_ = -1;        // the target's folder, open while there is a temporary file
+  std::string temporary_;  // its name in the folder; empty when the target is written directly
+  unsigned mode_ = 0;
+  int slot_ = -1;  // the signal handler's record of the temporary file
 };
 
-// The file system's other two uses by the command line, beside AtomicFile
-// in atomic_file.cpp and, in the web page (which has no file system), in
-// memory_files.cpp.
-
-/// Opens `path` (--batch FILE, --driver FILE) to read, as std::fopen "rb"
-/// does: null, with errno set, when it cannot be read. The web page has no
-/// file to read (ENOENT).
-std::FILE* openInputFile(const std::string& path);
-
-/// Whether two paths of the outputs (-o, --report, --plot=FILE) name one
-/// regular file: the same text, or the same file by another name (a link,
-/// "./"). Devices and pipes are written directly and may take several
-/// outputs. In the web page, a file is its name.
-bool sameRegularFile(const std::string& a, const std::string& b);
+/// The machine's files: AtomicFile for those replaced, std::fopen for
+/// those read, and the same file told by its device and inode.
+class DiskFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<ReplacingFile> replace(const std::string& path, std::string& error) override;
+  InputFile openToRead(const std::string& path) override;
+  /// The same text, or the same regular file by another name (a link,
+  /// "./"); devices and pipes are written directly and may take several
+  /// outputs.
+  bool sameFile(const std::string& a, const std::string& b) override;
+};
 
 }  // namespace dualreflex

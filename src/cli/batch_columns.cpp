@@ -2,7 +2,7 @@
 
 #include "base/ascii_case.h"
 #include "base/utf8.h"
-#include "cli/options.h"
+#include "cli/excerpt.h"
 #include "cli/quantities.h"
 
 namespace dualreflex {
@@ -61,25 +61,20 @@ std::string BatchColumns::badField(const BatchRecord& record) const {
   return {};
 }
 
-std::optional<DesignRequest> BatchColumns::requestOf(const BatchRecord& record,
-                                                     std::string& problem) const {
-  std::optional<Name> name;
-  std::string units;
-  if (record.broken) {
-    problem = "a quoted field is not closed";
-  } else if (record.overlong) {
-    problem = "a field is longer than " + std::to_string(BatchRecord::kLongestField) + " bytes";
-  } else if (record.fieldCount != count_) {
-    problem = "expected " + std::to_string(count_) + " fields as in the header, found " +
-              std::to_string(record.fieldCount);
-  } else if (const std::string bad = badField(record); !bad.empty()) {
-    problem = bad;
-  } else if (name = readName(field(record, "name"), problem); !name) {
-    // the problem is said
-  } else if (units = lowerCase(field(record, "units")); units != "metric" && units != "imperial") {
-    problem = "invalid units '" + excerpt(field(record, "units")) + "': metric or imperial";
+Result<DesignRequest> BatchColumns::requestOf(const BatchRecord& record) const {
+  if (record.broken) return designFailure("a quoted field is not closed");
+  if (record.overlong)
+    return designFailure("a field is longer than " + std::to_string(BatchRecord::kLongestField) + " bytes");
+  if (record.fieldCount != count_) {
+    return designFailure("expected " + std::to_string(count_) + " fields as in the header, found " +
+                         std::to_string(record.fieldCount));
   }
-  if (!problem.empty()) return std::nullopt;
+  if (std::string bad = badField(record); !bad.empty()) return designFailure(std::move(bad));
+  auto name = readName(field(record, "name"));
+  if (!name) return std::move(name).failure().as(FailureKind::design);
+  const std::string units = lowerCase(field(record, "units"));
+  if (units != "metric" && units != "imperial")
+    return designFailure("invalid units '" + excerpt(field(record, "units")) + "': metric or imperial");
   const auto value = [&](Given given) { return Value::read(field(record, column(given))); };
   DesignRequest request{std::move(*name), units == "metric" ? UnitSystem::metric : UnitSystem::imperial,
                         value(Given::VB), value(Given::F1), value(Given::D), std::nullopt, std::nullopt, {}};

@@ -9,6 +9,7 @@
 
 #include "cli/batch_reader.h"
 #include "cli/design_request.h"
+#include "cli/failure.h"
 
 namespace dualreflex {
 
@@ -26,8 +27,8 @@ class BatchColumns {
   /// Whether the header has columns of driver parameters (fs, qts, ...).
   bool hasDriver() const;
 
-  /// The design of one row, or the words that say why the row gives none.
-  std::optional<DesignRequest> requestOf(const BatchRecord& record, std::string& problem) const;
+  /// The design of one row; a failed design that says why the row gives none.
+  Result<DesignRequest> requestOf(const BatchRecord& record) const;
 
  private:
   bool has(const std::string& name) const { return at_.count(name) != 0; }

@@ -13,13 +13,16 @@
 #include "calculator/port_choices.h"
 #include "cli/formats.h"
 #include "cli/limits.h"
+#include "cli/messages.h"
 
 namespace dualreflex {
 
 namespace {
 
-float storedValue(const Value& value, const std::string& what, std::uint16_t position) {
-  if (!value.number) throw BadValue{what, value.text};
+// The value in single precision; a failed design when it is no number.
+// Raises run-time error 6 (overflow) at `position` as the dialogue does.
+Result<float> storedValue(const Value& value, const std::string& what, std::uint16_t position) {
+  if (!value.number) return designFailure(notANumber(what, value.text));
   const auto stored = storeSingle(*value.number);
   if (!stored) raiseRunError(error::kOverflow, position);
   return *stored;
@@ -37,19 +40,10 @@ const char* editingKey(std::uint8_t code) {
 
 }  // namespace
 
-Value Value::read(std::string text) {
-  Value value{std::move(text), std::nullopt};
-  // Blanks around the number are taken on both sides, as a batch field's are.
-  const std::string_view number = trimBlanks(value.text);
-  value.number = readWholeNumber(number, &value.beyondLimits);
-  return value;
-}
-
-std::optional<Name> readName(std::string_view utf8, std::string& problem) {
-  if (const std::size_t bad = invalidUtf8At(utf8); bad != std::string_view::npos) {
-    problem = "the name is not valid UTF-8 at byte " + std::to_string(bad + 1);
-    return std::nullopt;
-  }
+Result<Name> readName(std::string_view utf8) {
+  if (const std::size_t bad = invalidUtf8At(utf8); bad != std::string_view::npos)
+    return usageFailure("the name is not valid UTF-8 at byte " + std::to_string(bad + 1));
+  std::string problem;
   Text codes;
   forEachCharacter(utf8, [&](char32_t c) {
     if (!problem.empty()) return;
@@ -72,11 +66,9 @@ std::optional<Name> readName(std::string_view utf8, std::string& problem) {
       codes.push_back(static_cast<char>(*code));
     }
   });
-  if (!problem.empty()) return std::nullopt;
-  if (codes.size() > kLongestName) {
-    problem = "the name is longer than " + std::to_string(kLongestName) + " characters";
-    return std::nullopt;
-  }
+  if (!problem.empty()) return usageFailure(std::move(problem));
+  if (codes.size() > kLongestName)
+    return usageFailure("the name is longer than " + std::to_string(kLongestName) + " characters");
   return Name{std::string(utf8), std::move(codes)};
 }
 
@@ -148,31 +140,48 @@ std::vector<std::string> sanityWarnings(const ComputedDesign& design) {
 
 }  // namespace
 
-ComputedDesign computeRequest(const DesignRequest& request, const PortSettings& settings,
-                              Naming naming) {
+namespace {
+
+// computeRequest's steps; the calculator raises its run-time errors.
+Result<ComputedDesign> computed(const DesignRequest& request, const PortSettings& settings, Naming naming) {
   const auto name = [naming](Given given) { return nameOf(given, naming); };
   ComputedDesign computed;
   computed.units = request.units;
   computed.name = request.name.utf8;
   DesignRecord& design = computed.record;
   design.systemName = request.name.codes;
-  design.VB = storedValue(request.VB, name(Given::VB), position::kTotalVolume);
+  const auto VB = storedValue(request.VB, name(Given::VB), position::kTotalVolume);
+  if (!VB) return VB.failure();
+  design.VB = *VB;
   computeChambers(design);
-  design.F1 = storedValue(request.F1, name(Given::F1), position::kLowerFrequency);
+  const auto F1 = storedValue(request.F1, name(Given::F1), position::kLowerFrequency);
+  if (!F1) return F1.failure();
+  design.F1 = *F1;
   computeUpperFrequency(design);
   if (request.W && request.H) {
-    computed.W = storedValue(*request.W, name(Given::W), position::kSlotWidth);
-    computed.H = storedValue(*request.H, name(Given::H), position::kSlotHeight);
+    const auto W = storedValue(*request.W, name(Given::W), position::kSlotWidth);
+    if (!W) return W.failure();
+    computed.W = *W;
+    const auto H = storedValue(*request.H, name(Given::H), position::kSlotHeight);
+    if (!H) return H.failure();
+    computed.H = *H;
     computeSlotPort(design, *computed.W, *computed.H);
   } else {
-    design.D = storedValue(request.D, name(Given::D), position::kPortDiameter);
+    const auto D = storedValue(request.D, name(Given::D), position::kPortDiameter);
+    if (!D) return D.failure();
+    design.D = *D;
     computePort(design);
   }
   VentRule rule = definedVentRule(request.units);
-  if (settings.K) rule.K = *(computed.K = storedValue(*settings.K, "--end-correction",
-                                                      position::kEndCorrection));
+  if (settings.K) {
+    const auto K = storedValue(*settings.K, "--end-correction", position::kEndCorrection);
+    if (!K) return K.failure();
+    rule.K = *(computed.K = *K);
+  }
   if (settings.T) {
-    computed.T = storedValue(*settings.T, "--temperature", position::kTemperature);
+    const auto T = storedValue(*settings.T, "--temperature", position::kTemperature);
+    if (!T) return T.failure();
+    computed.T = *T;
     computed.c = speedOfSound(*computed.T);
     rule.C = ventConstantAt(*computed.c, request.units);
   }
@@ -180,6 +189,19 @@ ComputedDesign computeRequest(const DesignRequest& request, const PortSettings& 
   computed.warnings = sanityWarnings(computed);
   if (!(design.LVD > 0)) computed.warnings.push_back(unbuildable(computed, rule));
   return computed;
+}
+
+}  // namespace
+
+// The one place where the command line catches the calculator's run-time
+// errors of a design (the web page's list of catching functions names it).
+Result<ComputedDesign> computeRequest(const DesignRequest& request, const PortSettings& settings,
+                                      Naming naming) {
+  try {
+    return computed(request, settings, naming);
+  } catch (const RunError& e) {
+    return Failure{FailureKind::design, runErrorText(e.number), e.number};
+  }
 }
 
 }  // namespace dualreflex

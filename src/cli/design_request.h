@@ -4,24 +4,15 @@
 #include <string_view>
 #include <vector>
 
-#include "base/extended.h"
 #include "base/text.h"
 #include "calculator/design.h"
+#include "cli/driver_parameters.h"
+#include "cli/failure.h"
 #include "cli/quantities.h"
 #include "cli/simulation.h"
+#include "cli/value.h"
 
 namespace dualreflex {
-
-/// A value as typed, read once with the dialogue's number reader.
-struct Value {
-  std::string text;
-  std::optional<Extended> number;  // empty when the text is not a number as a whole
-  /// A number past the reader's limits (more than 18 digits, say): 0, as the
-  /// dialogue reads it.
-  bool beyondLimits = false;
-
-  static Value read(std::string text);
-};
 
 /// A system name, as typed and as the screen's codes.
 struct Name {
@@ -29,8 +20,8 @@ struct Name {
   Text codes;
 };
 
-/// The codes of a typed name, or the words that say why it cannot be one.
-std::optional<Name> readName(std::string_view utf8, std::string& problem);
+/// The codes of a typed name; a usage error that says why it cannot be one.
+Result<Name> readName(std::string_view utf8);
 
 /// A slot as typed, WxH (or WXH): its W and H texts; empty when it is no
 /// such pair (no x, or nothing before or after it).
@@ -71,18 +62,13 @@ struct ComputedDesign {
   std::optional<Simulation> simulation;  // with a driver
 };
 
-/// A value that is not a number as a whole: what it was given for, and the text.
-struct BadValue {
-  std::string what;
-  std::string text;
-};
-
 /// The design of `request`, with the dialogue's arithmetic, each step as
-/// soon as its value is there; the vent length with `settings`. Throws
-/// BadValue for a value that is not a number (named as `naming` says
-/// the values were given), RunError 6 or 11 as the dialogue would stop.
-ComputedDesign computeRequest(const DesignRequest& request, const PortSettings& settings,
-                              Naming naming);
+/// soon as its value is there; the vent length with `settings`. A failed
+/// design for a value that is not a number (named as `naming` says the
+/// values were given), or run-time error 6 or 11 where the dialogue would
+/// stop.
+Result<ComputedDesign> computeRequest(const DesignRequest& request, const PortSettings& settings,
+                                      Naming naming);
 
 /// The value of an end correction as typed: a number, or "free", "mixed"
 /// or "flanged" as the text of its number.

@@ -11,8 +11,7 @@
 #include "base/powers_of_ten.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "cli/atomic_file.h"
-#include "cli/options.h"
+#include "cli/excerpt.h"
 
 namespace dualreflex {
 
@@ -113,8 +112,7 @@ std::optional<double> readDecimalDouble(std::string_view text) {
   return value;
 }
 
-std::optional<double> readDriverValue(DriverParameter parameter, std::string_view text,
-                                      const std::string& name, std::string& problem) {
+Result<double> readDriverValue(DriverParameter parameter, std::string_view text, const std::string& name) {
   const DriverParameterRow& row = rowOf(parameter);
   const std::string_view value = trimBlanks(text);
   double number = 0;
@@ -122,8 +120,7 @@ std::optional<double> readDriverValue(DriverParameter parameter, std::string_vie
   const std::string_view unit = trimBlanks(value.substr(length));
   // A number past double's range (1E400) is too large, not "not positive".
   if (length > 0 && !std::isfinite(number)) {
-    problem = "invalid value '" + excerpt(text) + "' for " + name + ": too large a number";
-    return std::nullopt;
+    return usageFailure("invalid value '" + excerpt(text) + "' for " + name + ": too large a number");
   }
   if (length > 0 && unit.empty()) return number * row.SI;
   if (length > 0) {
@@ -136,15 +133,14 @@ std::optional<double> readDriverValue(DriverParameter parameter, std::string_vie
     if (suffix.suffix == nullptr) continue;
     units += (units.empty() ? "" : ", ") + std::string(suffix.suffix);
   }
-  problem = "invalid value '" + excerpt(text) + "' for " + name + ": " +
-            (units.empty() ? std::string("a number") : "a number, perhaps with its unit (" + units + ")");
-  return std::nullopt;
+  return usageFailure("invalid value '" + excerpt(text) + "' for " + name + ": " +
+                      (units.empty() ? std::string("a number") : "a number, perhaps with its unit (" + units + ")"));
 }
 
 // (Plain C streams, not iostreams: the web page's module carries no locales.)
-std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& problem) {
+Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path) {
   errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened(openInputFile(path), &std::fclose);
+  const InputFile opened = files.openToRead(path);
   std::FILE* const file = opened.get();
   // Why, as the system says it (no such file, a folder, no permission).
   const auto cannotRead = [&] {
@@ -152,16 +148,14 @@ std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& 
            (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
   };
   if (!file) {
-    problem = cannotRead();
-    return std::nullopt;
+    return usageFailure(cannotRead());
   }
   DriverTexts texts;
   std::string line;
   for (int number = 1; boundedLine(file, line, kLongestLine); ++number) {
     const std::string where = visibleText(path) + ":" + std::to_string(number) + ": ";
     if (line.size() > kLongestLine) {
-      problem = where + "the line is longer than " + std::to_string(kLongestLine) + " bytes";
-      return std::nullopt;
+      return usageFailure(where + "the line is longer than " + std::to_string(kLongestLine) + " bytes");
     }
     // A byte-order mark, as editors on Windows write one.
     if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
@@ -171,21 +165,18 @@ std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& 
     if (content.empty()) continue;
     const std::size_t equals = content.find('=');
     if (equals == std::string_view::npos) {
-      problem = where + "expected 'name = value', found '" + excerpt(content) + "'";
-      return std::nullopt;
+      return usageFailure(where + "expected 'name = value', found '" + excerpt(content) + "'");
     }
     const std::string_view name = trimBlanks(content.substr(0, equals));
     const auto parameter = driverParameterNamed(name);
     if (!parameter) {
-      problem = where + "unknown driver parameter '" + excerpt(name) +
-                "': fs, qes, qms, qts, vas, re, le, sd or xmax";
-      return std::nullopt;
+      return usageFailure(where + "unknown driver parameter '" + excerpt(name) +
+                "': fs, qes, qms, qts, vas, re, le, sd or xmax");
     }
     texts[static_cast<int>(*parameter)] = std::string(trimBlanks(content.substr(equals + 1)));
   }
   if (std::ferror(file)) {
-    problem = cannotRead();
-    return std::nullopt;
+    return usageFailure(cannotRead());
   }
   return texts;
 }

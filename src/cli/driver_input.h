@@ -3,59 +3,15 @@
 // (--fs 38), lines of a driver file (fs = 38), or batch columns (fs), each
 // in datasheet units whatever the design's unit system, a value perhaps
 // carrying its unit ("95L", "3.35ft3", "51in2", "0.3in", "0.9mH").
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "base/physical.h"
+#include "cli/driver_parameters.h"
+#include "cli/failure.h"
+#include "cli/file_system.h"
 
 namespace dualreflex {
-
-enum class DriverParameter { Fs, Qes, Qms, Qts, Vas, Re, Le, Sd, Xmax };
-inline constexpr int kDriverParameterCount = 9;
-
-/// A unit that a value may carry, and its size in SI units.
-struct UnitSuffix {
-  const char* suffix;  // matched in any case
-  double SI;
-};
-
-struct DriverParameterRow {
-  const char* name;      // the option without "--", the file's and the batch's name, lower case
-  const char* label;     // "Fs", as the messages and outputs name it
-  const char* unit;      // the datasheet unit of a bare number ("Hz", "L")
-  double SI;             // the size of that unit in SI units
-  const char* help;      // for --help
-  std::array<UnitSuffix, 4> suffixes;  // the units a value may carry; empty names end the list
-};
-
-inline constexpr DriverParameterRow kDriverParameters[kDriverParameterCount] = {
-    {"fs", "Fs", "Hz", 1, "the driver's resonance frequency in hertz", {{{"hz", 1}}}},
-    {"qes", "Qes", "", 1, "the driver's electrical Q", {}},
-    {"qms", "Qms", "", 1, "the driver's mechanical Q", {}},
-    {"qts", "Qts", "", 1, "the driver's total Q (with Qes or Qms)", {}},
-    {"vas", "Vas", "L", 1e-3, "the driver's equivalent volume in litres (or 3.35ft3)",
-     {{{"l", 1e-3},
-       {"ft3", physical::kCubicMetresPerCubicFoot},
-       {"cuft", physical::kCubicMetresPerCubicFoot},
-       {"m3", 1}}}},
-    {"re", "Re", "ohm", 1, "the voice coil's DC resistance in ohms", {{{"ohm", 1}}}},
-    {"le", "Le", "mH", 1e-3, "the voice coil's inductance in millihenries (default 0)",
-     {{{"mh", 1e-3}, {"uh", 1e-6}, {"h", 1}}}},
-    {"sd", "Sd", "cm2", 1e-4, "the cone's area in square centimetres (or 51in2)",
-     {{{"cm2", 1e-4}, {"in2", physical::kSquareMetresPerSquareInch}, {"m2", 1}}}},
-    {"xmax", "Xmax", "mm", 1e-3, "the cone's linear excursion, one way, in mm (or 0.3in)",
-     {{{"mm", 1e-3}, {"cm", 1e-2}, {"in", physical::kMetresPerInch}, {"m", 1}}}},
-};
-
-inline const DriverParameterRow& rowOf(DriverParameter p) { return kDriverParameters[static_cast<int>(p)]; }
-
-/// The parameters as typed, by DriverParameter; empty where not given.
-using DriverTexts = std::array<std::optional<std::string>, kDriverParameterCount>;
-
-/// The parameter a name stands for ("fs", "Fs", "VAS"); empty for none.
-std::optional<DriverParameter> driverParameterNamed(std::string_view name);
 
 /// A decimal number as typed (blanks around it taken), as a double made the
 /// same way on every machine: correctly rounded where its digits and power
@@ -65,15 +21,13 @@ std::optional<DriverParameter> driverParameterNamed(std::string_view name);
 std::optional<double> readDecimalDouble(std::string_view text);
 
 /// The value of a parameter in SI units, a bare number in the datasheet
-/// unit; empty, with the reason in `problem` (the value named `name`), when
-/// it is no number with one of the parameter's units, or one past double's
-/// range.
-std::optional<double> readDriverValue(DriverParameter parameter, std::string_view text,
-                                      const std::string& name, std::string& problem);
+/// unit; a usage error (the value named `name`) when it is no number with
+/// one of the parameter's units, or one past double's range.
+Result<double> readDriverValue(DriverParameter parameter, std::string_view text, const std::string& name);
 
 /// Reads a driver file: "name = value" lines, "#" to the end of a line a
-/// comment, blank lines skipped. Empty, with the reason in `problem` (its
-/// line number), when a line is no such pair or names no parameter.
-std::optional<DriverTexts> readDriverFile(const std::string& path, std::string& problem);
+/// comment, blank lines skipped. A usage error (with its line number) when a
+/// line is no such pair or names no parameter, or the file cannot be read.
+Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path);
 
 }  // namespace dualreflex

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "calculator/results.h"
 #include "cli/quantities.h"
+#include "cli/simulation_forms.h"
 #include "console/screen.h"
 #include "console/tone_player.h"
 #include "printer/printer_output.h"

@@ -1,98 +1,106 @@
 #include "cli/memory_files.h"
 
-#include <cerrno>
-#include <cstring>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
-#include <vector>
-
-#include "cli/atomic_file.h"
 
 namespace dualreflex {
 
+// A file of MemoryFileSystem being written: its bytes in a memory stream,
+// kept under the target's name on commit.
+class MemoryFile : public ReplacingFile {
+ public:
+  MemoryFile(MemoryFileSystem& files, std::string target)
+      : files_(files), target_(std::move(target)), stream_(open_memstream(&data_, &size_)) {}
+  ~MemoryFile() override {
+    if (stream_ != nullptr) std::fclose(stream_);
+    std::free(data_);
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  std::FILE* stream() const override { return stream_; }
+  bool commit(std::string& error) override {
+    errno = 0;
+    const bool failed = std::fflush(stream_) != 0 || std::ferror(stream_);
+    const int why = errno != 0 ? errno : EIO;
+    std::fclose(stream_);
+    stream_ = nullptr;
+    if (failed) {
+      error = std::strerror(why);
+      return false;
+    }
+    files_.files_[target_] = data_ != nullptr ? std::string(data_, size_) : std::string();
+    return true;
+  }
+
+  bool opened() const { return stream_ != nullptr; }
+
+ private:
+  MemoryFileSystem& files_;
+  std::string target_;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* stream_;
+};
+
+std::unique_ptr<ReplacingFile> MemoryFileSystem::replace(const std::string& path,
+                                                         std::string& error) {
+  auto file = std::make_unique<MemoryFile>(*this, path);
+  if (!file->opened()) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  return file;
+}
+
 namespace {
 
-// The files committed, by name (a command writes three at most).
-std::vector<std::pair<std::string, std::string>>& committed() {
-  static std::vector<std::pair<std::string, std::string>> files;
-  return files;
+// A file being read: its own copy of the bytes, and how far.
+struct Reading {
+  std::string bytes;
+  std::size_t at = 0;
+};
+
+ssize_t readSome(void* cookie, char* to, std::size_t size) {
+  auto& reading = *static_cast<Reading*>(cookie);
+  const std::size_t count = std::min(size, reading.bytes.size() - reading.at);
+  std::memcpy(to, reading.bytes.data() + reading.at, count);
+  reading.at += count;
+  return static_cast<ssize_t>(count);
 }
 
-// The bytes written so far to each file not yet done, by its stream.
-std::vector<std::pair<std::FILE*, std::unique_ptr<std::string>>>& pending() {
-  static std::vector<std::pair<std::FILE*, std::unique_ptr<std::string>>> bytes;
-  return bytes;
-}
-
-template <typename Pairs, typename Key>
-auto find(Pairs& pairs, const Key& key) {
-  return std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == key; });
-}
-
-ssize_t append(void* bytes, const char* data, std::size_t size) {
-  static_cast<std::string*>(bytes)->append(data, size);
-  return static_cast<ssize_t>(size);
+int closeReading(void* cookie) {
+  delete static_cast<Reading*>(cookie);
+  return 0;
 }
 
 }  // namespace
 
-std::optional<std::string> takeMemoryFile(const std::string& path) {
-  const auto found = find(committed(), path);
-  if (found == committed().end()) return std::nullopt;
+// (Without a file system, std::fopen in the web page would hand back
+// standard input: the bytes are read from memory.)
+InputFile MemoryFileSystem::openToRead(const std::string& path) {
+  const auto found = files_.find(path);
+  if (found == files_.end()) {
+    errno = ENOENT;
+    return InputFile(nullptr, &std::fclose);
+  }
+  auto reading = std::make_unique<Reading>(Reading{found->second});
+  std::FILE* file = fopencookie(reading.get(), "r",
+                                cookie_io_functions_t{readSome, nullptr, nullptr, closeReading});
+  if (file != nullptr) reading.release();  // the stream's own now
+  return InputFile(file, &std::fclose);
+}
+
+std::optional<std::string> MemoryFileSystem::take(const std::string& path) {
+  const auto found = files_.find(path);
+  if (found == files_.end()) return std::nullopt;
   std::string bytes = std::move(found->second);
-  committed().erase(found);
+  files_.erase(found);
   return bytes;
 }
-
-void forgetMemoryFiles() { committed().clear(); }
-
-std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& path, std::string& error) {
-  std::unique_ptr<AtomicFile> file(new AtomicFile);
-  auto bytes = std::make_unique<std::string>();
-  file->stream_ = fopencookie(bytes.get(), "w", cookie_io_functions_t{nullptr, append, nullptr, nullptr});
-  if (!file->stream_) {
-    error = std::strerror(errno);
-    return nullptr;
-  }
-  file->target_ = path;
-  pending().emplace_back(file->stream_, std::move(bytes));
-  return file;
-}
-
-AtomicFile::~AtomicFile() { discard(); }
-
-void AtomicFile::discard() {
-  if (!stream_) return;
-  // The bytes stay until the stream has closed: closing flushes into them.
-  const auto found = find(pending(), stream_);
-  const std::unique_ptr<std::string> bytes = std::move(found->second);
-  pending().erase(found);
-  std::fclose(stream_);
-  stream_ = nullptr;
-}
-
-bool AtomicFile::commit(std::string& error) {
-  if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
-    error = std::strerror(errno ? errno : EIO);
-    discard();
-    return false;
-  }
-  std::string bytes = std::move(*find(pending(), stream_)->second);
-  discard();
-  if (const auto found = find(committed(), target_); found != committed().end()) committed().erase(found);
-  committed().emplace_back(target_, std::move(bytes));
-  return true;
-}
-
-// The page has no files but those it writes, which it takes away: nothing
-// to read. (Without a file system, std::fopen would hand back standard input.)
-std::FILE* openInputFile(const std::string&) {
-  errno = ENOENT;
-  return nullptr;
-}
-
-// A file is its name, as takeMemoryFile finds it.
-bool sameRegularFile(const std::string& a, const std::string& b) { return a == b; }
 
 }  // namespace dualreflex

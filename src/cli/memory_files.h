@@ -1,17 +1,35 @@
 #pragma once
-// The files that the command line writes in the web page (-o, --report,
-// --plot=FILE): the module has no file system, so an AtomicFile there
-// collects its bytes in memory, and commit() keeps them under the file's
-// name until the page takes them.
+// Files in memory, for the web page (the module has no file system) and the
+// runner's tests: a file replaced by the command line (-o, --report,
+// --plot=FILE) is kept under its name when committed, until taken; a file to
+// read (--batch FILE, --driver FILE) is one put there first. A file is its
+// name: "x" and "./x" are two.
+#include <map>
 #include <optional>
 #include <string>
 
+#include "cli/file_system.h"
+
 namespace dualreflex {
 
-/// The bytes committed to `path`, which are forgotten then; none when
-/// nothing was committed there.
-std::optional<std::string> takeMemoryFile(const std::string& path);
-/// Forgets every committed file.
-void forgetMemoryFiles();
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<ReplacingFile> replace(const std::string& path, std::string& error) override;
+  /// A file put or committed; null with ENOENT for any other.
+  InputFile openToRead(const std::string& path) override;
+  bool sameFile(const std::string& a, const std::string& b) override { return a == b; }
+
+  /// Makes `path` a file of `bytes`, as a file that was there before the run.
+  void put(const std::string& path, std::string bytes) { files_[path] = std::move(bytes); }
+  /// The bytes of `path`, which is forgotten then; none when there is no
+  /// such file.
+  std::optional<std::string> take(const std::string& path);
+  /// Forgets every file.
+  void forget() { files_.clear(); }
+
+ private:
+  friend class MemoryFile;
+  std::map<std::string, std::string> files_;
+};
 
 }  // namespace dualreflex

@@ -1,6 +1,9 @@
 #include "cli/messages.h"
 
+#include "base/fields.h"
+#include "base/printed_number.h"
 #include "calculator/program.h"
+#include "cli/excerpt.h"
 #include "cli/options.h"
 
 namespace dualreflex {
@@ -15,24 +18,30 @@ int Messages::usageError(const std::string& what) const {
   return 2;
 }
 
+int Messages::fail(const std::string& where, const Failure& failure) const {
+  if (failure.kind == FailureKind::usage) return usageError(failure.message);
+  say(where, failure.runError != 0 ? describe(RunError{failure.runError, 0}) : failure.message);
+  return failure.exitStatus();
+}
+
 // A value past the number reader's limits is read as 0, as the dialogue
 // reads it; said, as it is rarely what was meant.
 void Messages::warnBeyondLimits(const std::string& where, const Value& value,
                                 const std::string& name) const {
   if (!value.beyondLimits) return;
-  say(where, "warning: the value '" + excerpt(value.text) + "' for " + name +
-                 " passes the number reader's limits (18 digits, 10^306, &HFFFF):"
-                 " read as 0, as the dialogue reads it");
+  static const std::string limits = std::to_string(kReaderDigits) + " digits, 10^" +
+                                    std::to_string(kReaderExponent) + ", &H" +
+                                    printedHex(kReaderLargestBased, 4, true);
+  say(where, "warning: the value '" + excerpt(value.text) + "' for " + name + " passes the number reader's limits (" +
+                 limits + "): read as 0, as the dialogue reads it");
 }
 
 std::string Messages::describe(const RunError& e) const {
-  std::string words = printerWords_ ? printerWords_(e.number) : std::string();
-  if (words.empty()) words = describeRunError(e.number);
-  return "error " + std::to_string(e.number) + ": " + words;
+  return runErrorText(e.number, printerWords_ ? printerWords_(e.number) : std::string());
 }
 
-std::string describe(const BadValue& bad) {
-  return "invalid value '" + excerpt(bad.text) + "' for " + bad.what + ": not a number";
+std::string runErrorText(std::uint16_t number, const std::string& words) {
+  return "error " + std::to_string(number) + ": " + (words.empty() ? std::string(describeRunError(number)) : words);
 }
 
 }  // namespace dualreflex

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "base/run_error.h"
-#include "cli/design_request.h"
+#include "cli/failure.h"
+#include "cli/value.h"
 
 namespace dualreflex {
 
@@ -21,6 +22,9 @@ class Messages {
   void say(const std::string& where, const std::string& what) const;
   /// A usage error's two lines; returns the status 2.
   int usageError(const std::string& what) const;
+  /// Says `failure`: a usage error's two lines, or its words after `where`;
+  /// returns its exit status.
+  int fail(const std::string& where, const Failure& failure) const;
   /// The warning for a value past the number reader's limits, read as 0.
   void warnBeyondLimits(const std::string& where, const Value& value, const std::string& name) const;
   /// "error 6: ..." in the printer's words where it has them.
@@ -31,7 +35,8 @@ class Messages {
   std::function<std::string(std::uint16_t)> printerWords_;
 };
 
-/// The words for a value that is not a number.
-std::string describe(const BadValue& bad);
+/// "error 6: ..." for run-time error `number`, in `words` or, when they
+/// are empty, the dialogue's.
+std::string runErrorText(std::uint16_t number, const std::string& words = "");
 
 }  // namespace dualreflex

@@ -10,6 +10,7 @@
 #include "base/ascii_case.h"
 #include "base/utf8.h"
 #include "cli/design_request.h"
+#include "cli/excerpt.h"
 #include "cli/limits.h"
 
 namespace dualreflex {
@@ -18,17 +19,16 @@ namespace {
 
 constexpr const char* kProgram = "dualreflex";
 
-using Taken = std::optional<std::string>;
 
-Taken needsText(const char* argument, const char* what, const char* option) {
-  if (*argument != '\0') return std::nullopt;
-  return std::string("option '--") + option + "' needs " + what;
+Status needsText(const char* argument, const char* what, const char* option) {
+  if (*argument != '\0') return {};
+  return usageFailure(std::string("option '--") + option + "' needs " + what);
 }
 
 template <int P>
-Taken takeDriver(Options& o, const char* a) {
+Status takeDriver(Options& o, const char* a) {
   o.driver[P] = a;
-  return std::nullopt;
+  return {};
 }
 
 template <int P>
@@ -41,99 +41,99 @@ constexpr OptionRow driverRow() {
 constexpr OptionRow kOptionTable[] = {
     {"printer", 'P', "DEST", "print reports on CUPS destination DEST (before LPDEST,\nPRINTER and the default)",
      Completion::destination, false,
-     [](Options& o, const char* a) -> Taken {
-       if (auto bad = needsText(a, "a destination", "printer")) return bad;
+     [](Options& o, const char* a) -> Status {
+       if (Status given = needsText(a, "a destination", "printer"); !given) return given;
        o.printer = a;
-       return std::nullopt;
+       return {};
      }},
     {"paper", 0, "FILE", "append each printed report to FILE instead of sending it\nto the printer, byte for byte; in the dialogue too",
      Completion::file, false,
-     [](Options& o, const char* a) -> Taken {
-       if (auto bad = needsText(a, "a file name", "paper")) return bad;
+     [](Options& o, const char* a) -> Status {
+       if (Status given = needsText(a, "a file name", "paper"); !given) return given;
        o.paper = a;
-       return std::nullopt;
+       return {};
      }},
     {quantityOf(Given::VB).option, 0, quantityOf(Given::VB).label, "total box volume (litres, or cubic feet with --imperial)",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.VB = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.VB = a; return {}; }},
     {quantityOf(Given::F1).option, 0, quantityOf(Given::F1).label, "lower tuning frequency in hertz",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.F1 = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.F1 = a; return {}; }},
     {quantityOf(Given::D).option, 0, quantityOf(Given::D).label, "port diameter (centimetres, or inches with --imperial)",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.D = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.D = a; return {}; }},
     {"imperial", 0, nullptr, "cubic feet and inches instead of litres and centimetres",
-     Completion::none, true, [](Options& o, const char*) -> Taken { o.imperial = true; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char*) -> Status { o.imperial = true; return {}; }},
     {"name", 0, "TEXT", "the system name (at most " DUALREFLEX_TEXT(DUALREFLEX_LONGEST_NAME) " characters)",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.name = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.name = a; return {}; }},
     {"format", 0, "FORMAT", "text (the results screen, the default), csv, json\n(JSON Lines with --batch) or table (rounded for the saw)",
      Completion::formats, true,
-     [](Options& o, const char* a) -> Taken {
+     [](Options& o, const char* a) -> Status {
        for (std::size_t f = 0; f < std::size(kFormatNames); ++f) {
          if (equalInAnyCase(a, kFormatNames[f])) {
            o.format = static_cast<OutputFormat>(f);
-           return std::nullopt;
+           return {};
          }
        }
-       return "invalid format '" + excerpt(a) + "' for '--format': text, csv, json or table";
+       return usageFailure("invalid format '" + excerpt(a) + "' for '--format': text, csv, json or table");
      }},
     {"report", 0, "FILE", "write the printed report's bytes to FILE, or with -\nto standard output instead of the results",
      Completion::file, true,
-     [](Options& o, const char* a) -> Taken {
-       if (auto bad = needsText(a, "a file name or -", "report")) return bad;
+     [](Options& o, const char* a) -> Status {
+       if (Status given = needsText(a, "a file name or -", "report"); !given) return given;
        o.report = a;
-       return std::nullopt;
+       return {};
      }},
     {"print", 0, nullptr, "send the report to the printer",
-     Completion::none, true, [](Options& o, const char*) -> Taken { o.print = true; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char*) -> Status { o.print = true; return {}; }},
     {"batch", 0, "FILE", "read designs from FILE, or with - from standard input",
      Completion::file, true,
-     [](Options& o, const char* a) -> Taken {
-       if (auto bad = needsText(a, "a file name or -", "batch")) return bad;
+     [](Options& o, const char* a) -> Status {
+       if (Status given = needsText(a, "a file name or -", "batch"); !given) return given;
        o.batch = a;
-       return std::nullopt;
+       return {};
      }},
     {"end-correction", 0, "K", "the vent's end correction in port diameters: a number,\nfree (0.614), mixed (0.732) or flanged (0.850); default 1",
      Completion::endCorrections, true,
-     [](Options& o, const char* a) -> Taken { o.endCorrection = a; return std::nullopt; }},
+     [](Options& o, const char* a) -> Status { o.endCorrection = a; return {}; }},
     {"temperature", 0, "T", "the air's temperature in degrees Celsius, for the vent\nconstant; default: 29290 or 2628 (about 15 C)",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.temperature = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.temperature = a; return {}; }},
     {"slot", 0, "WxH", "a slot port of W by H in place of --d (centimetres, or\ninches with --imperial)",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.slot = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.slot = a; return {}; }},
     {"output", 'o', "FILE", "write the results to FILE, whole or not at all",
      Completion::file, true,
-     [](Options& o, const char* a) -> Taken {
-       if (auto bad = needsText(a, "a file name or -", "output")) return bad;
+     [](Options& o, const char* a) -> Status {
+       if (Status given = needsText(a, "a file name or -", "output"); !given) return given;
        o.output = a;
-       return std::nullopt;
+       return {};
      }},
     {"plot", 0, "FILE", "with a sweep of one quantity: a chart of LVD against it\non standard output, or as SVG in FILE",
      Completion::file, true,
-     [](Options& o, const char* a) -> Taken {
-       if (a != nullptr && *a == '\0') return std::string("option '--plot=' needs a file name");
+     [](Options& o, const char* a) -> Status {
+       if (a != nullptr && *a == '\0') return usageFailure("option '--plot=' needs a file name");
        o.plot = a != nullptr ? a : "";
-       return std::nullopt;
+       return {};
      }, true},
     driverRow<0>(), driverRow<1>(), driverRow<2>(), driverRow<3>(), driverRow<4>(),
     driverRow<5>(), driverRow<6>(), driverRow<7>(), driverRow<8>(),
     {"driver", 0, "FILE", "the driver's parameters from FILE: 'name = value' lines\n(fs = 38, vas = 95L; # comments)",
      Completion::file, true,
-     [](Options& o, const char* a) -> Taken {
-       if (auto bad = needsText(a, "a file name", "driver")) return bad;
+     [](Options& o, const char* a) -> Status {
+       if (Status given = needsText(a, "a file name", "driver"); !given) return given;
        o.driverFile = a;
-       return std::nullopt;
+       return {};
      }},
     {"voltage", 0, "V", "the drive in RMS volts (default 2.83)",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.voltage = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.voltage = a; return {}; }},
     {"power", 0, "W", "the drive as W watts into Re, in place of --voltage",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.power = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.power = a; return {}; }},
     {"ql", 0, "Q", "the box's leak losses as a Q (default 10; inf for none)",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.ql = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.ql = a; return {}; }},
     {"qp", 0, "Q", "the ports' losses as a Q (default 100; inf for none)",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.qp = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.qp = a; return {}; }},
     {"response", 0, nullptr, "with a driver: the response of the box, one row a\nfrequency (SPL, phase, excursion, port air, impedance)",
-     Completion::none, true, [](Options& o, const char*) -> Taken { o.response = true; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char*) -> Status { o.response = true; return {}; }},
     {"freq", 0, "LOW:HIGH", "the response's range in hertz (default 10:500)",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.freq = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.freq = a; return {}; }},
     {"per-octave", 0, "N", "the response's points per octave (default 24)",
-     Completion::none, true, [](Options& o, const char* a) -> Taken { o.perOctave = a; return std::nullopt; }},
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.perOctave = a; return {}; }},
     {"help", 'h', nullptr, "display this help and exit", Completion::none, false, nullptr},
     {"version", 'V', nullptr, "output version information and exit", Completion::none, false, nullptr},
 };
@@ -233,32 +233,32 @@ int sweptQuantities(const Options& options) {
   return swept;
 }
 
-// Whether the options given go together; the usage error's words if not.
-Taken checkDesignOptions(const Options& options) {
-  if (options.voltage && options.power) return "'--voltage' and '--power' cannot go together: one drive";
+// Whether the options given go together; a usage error if not.
+Status checkDesignOptions(const Options& options) {
+  if (options.voltage && options.power) return usageFailure("'--voltage' and '--power' cannot go together: one drive");
   if (options.batch) {
     if (options.VB || options.F1 || options.D || options.slot || options.imperial ||
         !options.name.empty())
-      return "'--batch' takes the values, units and names from its file";
+      return usageFailure("'--batch' takes the values, units and names from its file");
     if (options.plot) {
-      return options.response ? "'--plot' with '--response' needs one design, not a batch"
-                              : "'--plot' needs a sweep of one quantity, not a batch";
+      return usageFailure(options.response ? "'--plot' with '--response' needs one design, not a batch"
+                              : "'--plot' needs a sweep of one quantity, not a batch");
     }
-    return std::nullopt;
+    return {};
   }
-  if (options.D && options.slot) return "'--d' and '--slot' cannot go together: one port";
-  if (!options.VB) return "missing '--vb': a design needs --vb, --f1 and --d (or --slot)";
-  if (!options.F1) return "missing '--f1': a design needs --vb, --f1 and --d (or --slot)";
+  if (options.D && options.slot) return usageFailure("'--d' and '--slot' cannot go together: one port");
+  if (!options.VB) return usageFailure("missing '--vb': a design needs --vb, --f1 and --d (or --slot)");
+  if (!options.F1) return usageFailure("missing '--f1': a design needs --vb, --f1 and --d (or --slot)");
   if (!options.D && !options.slot)
-    return "missing '--d': a design needs --vb, --f1 and --d (or --slot)";
+    return usageFailure("missing '--d': a design needs --vb, --f1 and --d (or --slot)");
   if (options.response && !options.batch && !options.hasDriver())
-    return "'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE";
+    return usageFailure("'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE");
   if (options.plot && options.response) {
-    if (sweptQuantities(options) != 0) return "'--plot' with '--response' needs one design, not a sweep";
+    if (sweptQuantities(options) != 0) return usageFailure("'--plot' with '--response' needs one design, not a sweep");
   } else if (options.plot && sweptQuantities(options) != 1) {
-    return "'--plot' needs a sweep of one quantity (START:STOP:STEP)";
+    return usageFailure("'--plot' needs a sweep of one quantity (START:STOP:STEP)");
   }
-  return std::nullopt;
+  return {};
 }
 
 // The options whose names begin with `typed` ("--f" for --f1 and --format),
@@ -292,24 +292,6 @@ License MIT: <https://opensource.org/licenses/MIT>.
 This is free software: you are free to change and redistribute it.
 There is NO WARRANTY, to the extent permitted by law.
 )";
-}
-
-std::string excerpt(std::string_view text) {
-  constexpr std::size_t kShown = 80;
-  Utf8Decoder decoder;
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(text[i]);
-    Utf8Step step = decoder.feed(byte);
-    if (step == Utf8Step::cutShort) {
-      // the unfinished character counts as one; this byte begins the next
-      if (++characters == kShown) return visibleText(text.substr(0, i)) + "...";
-      step = decoder.feed(byte);
-    }
-    if (step != Utf8Step::pending && ++characters == kShown && i + 1 < text.size())
-      return visibleText(text.substr(0, i + 1)) + "...";
-  }
-  return visibleText(text);
 }
 
 std::string usageText() {
@@ -403,14 +385,14 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       return usageError("option '" + option + "' requires an argument; '" +
                         excerpt(next.substr(0, next.find('='))) + "' is an option");
     }
-    if (const Taken bad = row->take(options, optarg)) return usageError(*bad);
+    if (Status taken = row->take(options, optarg); !taken) return usageError(taken.failure().message);
     options.designMode = options.designMode || row->design;
   }
   if (optind < argc) return usageError("extra operand '" + excerpt(argv[optind]) + "'");
   if (options.paper && !options.printer.empty())
     return usageError("options '--paper' and '--printer' both say where reports go");
   if (options.designMode) {
-    if (const Taken bad = checkDesignOptions(options)) return usageError(*bad);
+    if (Status checked = checkDesignOptions(options); !checked) return usageError(checked.failure().message);
   }
   ParsedCommandLine parsed;
   parsed.options = std::move(options);

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/driver_input.h"
+#include "cli/driver_parameters.h"
+#include "cli/failure.h"
 
 namespace dualreflex {
 
@@ -60,9 +61,9 @@ struct OptionRow {
   Completion completion;
   /// Whether the option asks for designs without the dialogue.
   bool design;
-  /// Takes the argument (nullptr for none) into the options; returns the
-  /// usage error's words, or nothing. nullptr for --help and --version.
-  std::optional<std::string> (*take)(Options& options, const char* argument);
+  /// Takes the argument (nullptr for none) into the options; a usage error
+  /// when it cannot. nullptr for --help and --version.
+  Status (*take)(Options& options, const char* argument);
   /// Whether the argument may be left out (given only as --name=ARGUMENT).
   bool argumentOptional = false;
 };
@@ -93,10 +94,5 @@ std::string versionText();
 
 /// A usage error's two lines for standard error: the message and the hint.
 std::string usageErrorText(const std::string& message);
-
-/// A text as a message shows it: its first 80 characters, and "..." when
-/// there are more (a byte that is no UTF-8 counts as one), with controls and
-/// bytes that are no UTF-8 as visibleText shows them.
-std::string excerpt(std::string_view text);
 
 }  // namespace dualreflex

@@ -1,6 +1,7 @@
 #include "cli/outputs.h"
 
 #include "base/utf8.h"
+#include "cli/excerpt.h"
 
 #include <cerrno>
 #include <array>
@@ -29,7 +30,7 @@ std::optional<int> Outputs::sameFile() const {
       const auto& a = given[i].path;
       const auto& b = given[j].path;
       if (!a || !b || a->empty() || b->empty() || *a == "-" || *b == "-") continue;
-      if (sameRegularFile(*a, *b)) {
+      if (files_.sameFile(*a, *b)) {
         return messages_.usageError(std::string("'") + given[i].option + "' and '" + given[j].option +
                                     "' name the same file '" + excerpt(*b) + "'");
       }
@@ -51,7 +52,7 @@ std::optional<int> Outputs::open() {
     const std::optional<std::string>& path = *named.path;
     if (!path || path->empty() || *path == "-") continue;
     std::string error;
-    *named.file = AtomicFile::open(*path, error);
+    *named.file = files_.replace(*path, error);
     if (!*named.file) {
       messages_.say("", std::string("cannot write ") + named.what + " to '" + visibleText(*path) + "': " + error);
       return 1;
@@ -119,7 +120,7 @@ int Outputs::finish(int status) {
   }
   if (writeFailed_) status = 1;
   for (const Named& named : files()) {
-    std::unique_ptr<AtomicFile>& file = *named.file;
+    std::unique_ptr<ReplacingFile>& file = *named.file;
     if (!file) continue;
     std::string error;
     if (stopped_) {

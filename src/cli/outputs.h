@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/atomic_file.h"
+#include "cli/file_system.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 
@@ -19,8 +19,8 @@ namespace dualreflex {
 
 class Outputs {
  public:
-  Outputs(const Options& options, std::FILE* standardOutput, const Messages& messages)
-      : options_(options), standardOutput_(standardOutput), messages_(messages) {}
+  Outputs(const Options& options, std::FILE* standardOutput, FileSystem& files, const Messages& messages)
+      : options_(options), standardOutput_(standardOutput), files_(files), messages_(messages) {}
 
   /// Opens the files; the exit status when one cannot be (1), or when two
   /// outputs name the same file (2, a usage error).
@@ -54,7 +54,7 @@ class Outputs {
  private:
   struct Named {
     const std::optional<std::string>* path;
-    std::unique_ptr<AtomicFile>* file;
+    std::unique_ptr<ReplacingFile>* file;
     const char* what;
   };
   /// The files of -o, --report and --plot, in that order.
@@ -64,10 +64,11 @@ class Outputs {
 
   const Options& options_;
   std::FILE* const standardOutput_;
+  FileSystem& files_;
   const Messages& messages_;
   std::FILE* results_ = nullptr;
   std::FILE* report_ = nullptr;
-  std::unique_ptr<AtomicFile> resultsFile_, reportFile_, chartFile_;
+  std::unique_ptr<ReplacingFile> resultsFile_, reportFile_, chartFile_;
   bool stopped_ = false;
   bool writeFailed_ = false;
 };

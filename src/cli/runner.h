@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/file_system.h"
 #include "cli/options.h"
 #include "printer/printer_port.h"
 
@@ -15,6 +16,7 @@ struct Outlets {
   std::FILE* in;         // for --batch -
   std::FILE* out;        // the results
   std::FILE* err;        // the messages
+  FileSystem& files;     // -o, --report, --plot=FILE, --batch FILE, --driver FILE
   PrinterPort& printer;  // for --print
   /// Words for run-time error `number` when the printer knows more than the
   /// number says (its library missing, say); empty for the usual words.

@@ -1,5 +1,8 @@
 #include "cli/simulation.h"
 
+#include "cli/options.h"
+#include "cli/simulation_forms.h"
+
 #include <cmath>
 
 #include "acoustics/portable_math.h"
@@ -11,6 +14,8 @@
 #include "calculator/arithmetic.h"
 #include "calculator/port_choices.h"
 #include "cli/design_request.h"
+#include "cli/driver_input.h"
+#include "cli/excerpt.h"
 #include "cli/quantities.h"
 
 namespace dualreflex {
@@ -29,21 +34,21 @@ std::optional<double> positiveNumber(const std::string& text) {
   return value;
 }
 
-std::string invalid(const std::string& text, const char* option, const char* what) {
-  return "invalid value '" + excerpt(text) + "' for " + option + ": " + what;
+Failure invalid(const std::string& text, const char* option, const std::string& what) {
+  return usageFailure("invalid value '" + excerpt(text) + "' for " + option + ": " + what);
 }
 
 // A loss as a Q: a positive number, or inf for none.
-std::optional<std::string> readQ(const std::optional<std::string>& text, const char* option, double& Q) {
-  if (!text) return std::nullopt;
+Status readQ(const std::optional<std::string>& text, const char* option, double& Q) {
+  if (!text) return {};
   if (equalInAnyCase(trimBlanks(*text), "inf")) {
     Q = acoustics::kLossless;
-    return std::nullopt;
+    return {};
   }
   const auto value = positiveNumber(*text);
   if (!value) return invalid(*text, option, "a positive number, or inf for no loss");
   Q = *value;
-  return std::nullopt;
+  return {};
 }
 
 // A length of the design's unit in metres, and back.
@@ -136,11 +141,11 @@ DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over) {
   return texts;
 }
 
-std::optional<std::string> readSimulationSettings(const Options& options, SimulationSettings& settings) {
+Result<SimulationSettings> readSimulationSettings(const Options& options, FileSystem& files) {
+  SimulationSettings settings;
   if (options.driverFile) {
-    std::string problem;
-    const auto file = readDriverFile(*options.driverFile, problem);
-    if (!file) return "--driver: " + problem;
+    const auto file = readDriverFile(files, *options.driverFile);
+    if (!file) return usageFailure("--driver: " + file.failure().message);
     settings.driver = *file;
     settings.driverFile = true;
   }
@@ -153,8 +158,8 @@ std::optional<std::string> readSimulationSettings(const Options& options, Simula
     settings.power = positiveNumber(*options.power);
     if (!settings.power) return invalid(*options.power, "--power", "a positive number of watts");
   }
-  if (auto bad = readQ(options.ql, "--ql", settings.Ql)) return bad;
-  if (auto bad = readQ(options.qp, "--qp", settings.Qp)) return bad;
+  if (Status read = readQ(options.ql, "--ql", settings.Ql); !read) return std::move(read).failure();
+  if (Status read = readQ(options.qp, "--qp", settings.Qp); !read) return std::move(read).failure();
   acoustics::Grid grid;
   if (options.freq) {
     const std::size_t colon = options.freq->find(':');
@@ -169,18 +174,18 @@ std::optional<std::string> readSimulationSettings(const Options& options, Simula
     const auto n = readDecimalDouble(*options.perOctave);
     if (!n || *n != std::floor(*n) || *n < 1 || *n > kMostPerOctave)
       return invalid(*options.perOctave, "--per-octave",
-                     ("a whole number from 1 to " + std::to_string(kMostPerOctave)).c_str());
+                     "a whole number from 1 to " + std::to_string(kMostPerOctave));
     grid.perOctave = static_cast<int>(*n);
   }
   // The number of points before making them: log2(HIGH / LOW) octaves, by
   // the portable logarithm, so that the limit falls alike on every machine.
   const double octaves = acoustics::portableLn(grid.high / grid.low) / physical::kLn2;
   if (octaves * grid.perOctave + 1 > kMostFrequencies)
-    return "the response's grid (--freq, --per-octave) has more than " + std::to_string(kMostFrequencies) +
-           " frequencies";
+    return usageFailure("the response's grid (--freq, --per-octave) has more than " +
+                        std::to_string(kMostFrequencies) + " frequencies");
   settings.frequencies = acoustics::gridFrequencies(grid);
   settings.response = options.response;
-  return std::nullopt;
+  return settings;
 }
 
 namespace {
@@ -189,15 +194,16 @@ std::string nameOf(const DriverParameterRow& row, bool asColumns) {
   return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
 }
 
-// The datasheet of the parameters as typed; empty, with the words, when one
-// is not a value.
-std::optional<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColumns, std::string& problem) {
+// The datasheet of the parameters as typed; a usage error when one is not
+// a value.
+Result<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColumns) {
   std::optional<double> values[kDriverParameterCount];
   for (int p = 0; p < kDriverParameterCount; ++p) {
     if (!texts[p]) continue;
     const DriverParameterRow& row = kDriverParameters[p];
-    values[p] = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row, asColumns), problem);
-    if (!values[p]) return std::nullopt;
+    auto value = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row, asColumns));
+    if (!value) return std::move(value).failure();
+    values[p] = *value;
   }
   using P = DriverParameter;
   const auto at = [&](P p) { return values[static_cast<int>(p)]; };
@@ -213,27 +219,25 @@ std::string wordsOf(const acoustics::DatasheetError& error, bool asColumns) {
 
 }  // namespace
 
-std::optional<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, std::string& problem) {
-  const auto sheet = readDatasheet(texts, asColumns, problem);
-  if (!sheet) return std::nullopt;
+Result<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns) {
+  const FailureKind kind = asColumns ? FailureKind::design : FailureKind::usage;
+  auto sheet = readDatasheet(texts, asColumns);
+  if (!sheet) return std::move(sheet).failure().as(kind);
   const auto driver = acoustics::completeDatasheet(*sheet);
-  if (const auto* error = std::get_if<acoustics::DatasheetError>(&driver)) {
-    problem = wordsOf(*error, asColumns);
-    return std::nullopt;
-  }
+  if (const auto* error = std::get_if<acoustics::DatasheetError>(&driver))
+    return Failure{kind, wordsOf(*error, asColumns)};
   return std::get<acoustics::Driver>(driver);
 }
 
-std::optional<std::string> driverValuesProblem(const DriverTexts& texts) {
-  std::string problem;
-  const auto sheet = readDatasheet(texts, false, problem);
-  if (!sheet) return problem;
-  if (const auto error = acoustics::valueProblem(*sheet)) return wordsOf(*error, false);
-  return std::nullopt;
+Status checkDriverValues(const DriverTexts& texts) {
+  auto sheet = readDatasheet(texts, false);
+  if (!sheet) return std::move(sheet).failure();
+  if (const auto error = acoustics::valueProblem(*sheet)) return usageFailure(wordsOf(*error, false));
+  return {};
 }
 
-std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics::Driver& driver,
-                                   const SimulationSettings& settings, std::string& problem) {
+Result<Simulation> simulate(const ComputedDesign& design, const acoustics::Driver& driver,
+                            const SimulationSettings& settings) {
   const DesignRecord& r = design.record;
   const UnitSystem units = design.units;
   const bool metric = units == UnitSystem::metric;
@@ -247,10 +251,7 @@ std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics
   box.F1 = r.F1;
   box.Ql = settings.Ql;
   box.Qp = settings.Qp;
-  if (const auto bad = acoustics::boxProblem(box)) {
-    problem = "no simulation: " + *bad;
-    return std::nullopt;
-  }
+  if (const auto bad = acoustics::boxProblem(box)) return designFailure("no simulation: " + *bad);
   Simulation s;
   s.driver = driver;
   // The air that the vent length was computed for, so that the simulated box
@@ -266,9 +267,9 @@ std::optional<Simulation> simulate(const ComputedDesign& design, const acoustics
   s.rows = acoustics::response(circuit, settings.frequencies, s.V);
   s.summary = acoustics::summarize(circuit, s.rows, s.V);
   if (!printable(s)) {
-    problem = "no simulation: the driver in this box at this drive gives numbers too large to write or no "
-              "numbers at all (a parameter far outside any loudspeaker's)";
-    return std::nullopt;
+    return designFailure(
+        "no simulation: the driver in this box at this drive gives numbers too large to write or no "
+        "numbers at all (a parameter far outside any loudspeaker's)");
   }
   return s;
 }
@@ -286,7 +287,8 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
     const char* unit = lengthUnit(s.units);
     warnings.push_back("at " + drive + " the air in port " + std::to_string(m.VPPEAK_PORT) + " reaches " +
                        fixedText(m.VPPEAK, 2) + " m/s at " + fixedText(m.VPPEAK_F, 2) +
-                       " Hz, more than 5 % of the speed of sound (" +
+                       " Hz, more than " + std::to_string(acoustics::kPortSpeedLimitPercent) +
+                       " % of the speed of sound (" +
                        fixedText(acoustics::kPortSpeedLimit * s.air.c, 2) + " m/s): the port will be heard; at most " +
                        fixedText(*m.VMAX_VP, 2) + " V, or ports of at least " +
                        fixedText(lengthOfMetres(m.DMIN_VP, s.units), 2) + " " + unit);
@@ -431,7 +433,10 @@ std::string summaryTable(const Simulation& s) {
            (m.VMAX_X ? ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V" : std::string()) + "\n";
   table += "  port " + std::to_string(m.VPPEAK_PORT) + ": " + fixedText(m.VPPEAK, 1) + " m/s at " +
            fixedText(m.VPPEAK_F, 1) + " Hz" +
-           (m.VMAX_VP ? ", 5 % of c at " + fixedText(*m.VMAX_VP, 1) + " V" : std::string()) + "; ports of " +
+           (m.VMAX_VP ? ", " + std::to_string(acoustics::kPortSpeedLimitPercent) + " % of c at " +
+                            fixedText(*m.VMAX_VP, 1) + " V"
+                      : std::string()) +
+           "; ports of " +
            fixedText(lengthOfMetres(m.DMIN_VP, s.units), s.units == UnitSystem::metric ? 1 : 2) + " " + unit +
            " or more stay quiet\n";
   return table;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "cli/options.h"
+#include "base/fields.h"
+#include "cli/excerpt.h"
 
 namespace dualreflex {
 
@@ -10,7 +11,7 @@ namespace {
 
 using Wide = __int128;
 
-constexpr int kMostDigits = 18;  // what the number reader takes, and what a value may have
+constexpr int kMostDigits = kReaderDigits;  // what the number reader takes, and what a value may have
 constexpr int kMostExponent = 400;
 // STOP and STEP only bound the values: any number the number reader's form
 // writes, up to these caps, which keep the exact arithmetic below small.
@@ -140,7 +141,7 @@ std::string digitsText(Wide n) {
 
 }  // namespace
 
-std::optional<SweepAxis> SweepAxis::parse(std::string_view text, std::string& problem) {
+Result<SweepAxis> SweepAxis::parse(std::string_view text) {
   SweepAxis axis;
   const std::size_t first = text.find(':');
   if (first == std::string_view::npos) {
@@ -149,8 +150,7 @@ std::optional<SweepAxis> SweepAxis::parse(std::string_view text, std::string& pr
   }
   const std::size_t second = text.find(':', first + 1);
   if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos) {
-    problem = "a sweep is START:STOP:STEP";
-    return std::nullopt;
+    return usageFailure("a sweep is START:STOP:STEP");
   }
   const std::string_view parts[] = {text.substr(0, first),
                                     text.substr(first + 1, second - first - 1),
@@ -161,9 +161,11 @@ std::optional<SweepAxis> SweepAxis::parse(std::string_view text, std::string& pr
                              : readDecimal(parts[p], kMostBoundDigits, kMostBoundExponent);
     if (!read) {
       static const char* const kWhat[] = {"START", "STOP", "STEP"};
-      problem = std::string(kWhat[p]) + " '" + excerpt(parts[p]) + "' of the sweep is not a decimal number";
-      problem += p == 0 ? " of at most 18 digits" : " of at most 4000 digits and an exponent of at most 4000";
-      return std::nullopt;
+      return usageFailure(std::string(kWhat[p]) + " '" + excerpt(parts[p]) +
+                          "' of the sweep is not a decimal number" +
+                          (p == 0 ? " of at most " + std::to_string(kMostDigits) + " digits"
+                                  : " of at most " + std::to_string(kMostBoundDigits) +
+                                        " digits and an exponent of at most " + std::to_string(kMostBoundExponent)));
     }
     d[p] = *read;
   }
@@ -176,13 +178,11 @@ std::optional<SweepAxis> SweepAxis::parse(std::string_view text, std::string& pr
   const Aligned start = aligned(d[0], lowest, width), stop = aligned(d[1], lowest, width),
                 step = aligned(d[2], lowest, width);
   if (isZero(step)) {
-    problem = "the STEP of a sweep cannot be 0";
-    return std::nullopt;
+    return usageFailure("the STEP of a sweep cannot be 0");
   }
   const Aligned span = difference(stop, start);
   if (!isZero(span) && span.negative != step.negative) {
-    problem = "the sweep's STEP leads away from STOP";
-    return std::nullopt;
+    return usageFailure("the sweep's STEP leads away from STOP");
   }
   axis.swept_ = true;
   if (isZero(span) || step.digits > span.digits) {
@@ -201,20 +201,17 @@ std::optional<SweepAxis> SweepAxis::parse(std::string_view text, std::string& pr
   // need more than 18.
   const auto by = wide(step, dropped, kMostDigits + 1);
   if (!from || !by) {
-    problem = "the values of the sweep need more than 18 digits";
-    return std::nullopt;
+    return usageFailure("the values of the sweep need more than " + std::to_string(kMostDigits) + " digits");
   }
   // A span of 38 digits or more is at least 10^18 steps of fewer than 20 digits.
   const auto distance = wide(span, dropped, 2 * kMostDigits + 1);
   const Wide steps = distance ? *distance / *by : static_cast<Wide>(kMostDesigns);
   if (steps >= static_cast<Wide>(kMostDesigns)) {
-    problem = "the sweep has more than " + std::to_string(kMostDesigns) + " values";
-    return std::nullopt;
+    return usageFailure("the sweep has more than " + std::to_string(kMostDesigns) + " values");
   }
   const Wide last = *from + steps * *by;
   if (digitsOf(last) > kMostDigits) {
-    problem = "the values of the sweep need more than 18 digits";
-    return std::nullopt;
+    return usageFailure("the values of the sweep need more than " + std::to_string(kMostDigits) + " digits");
   }
   axis.start_ = *from;
   axis.step_ = *by;
@@ -243,14 +240,12 @@ std::string SweepAxis::valueText(std::uint64_t i) const {
   return text + digits + "E" + std::to_string(exponent);
 }
 
-std::optional<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes,
-                                       std::string& problem) {
+Result<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes) {
   std::uint64_t size = 1;
   for (const SweepAxis* axis : axes) {
     size *= axis->count();
     if (size > kMostDesigns) {
-      problem = "the sweeps ask for more than " + std::to_string(kMostDesigns) + " designs";
-      return std::nullopt;
+      return usageFailure("the sweeps ask for more than " + std::to_string(kMostDesigns) + " designs");
     }
   }
   return size;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/failure.h"
 #include "cli/limits.h"
 
 namespace dualreflex {
@@ -22,9 +23,9 @@ class SweepAxis {
   /// take at most 18 digits; STOP and STEP only bound the values and may
   /// take up to 4000 digits and an exponent up to 4000 (a STEP beyond STOP
   /// gives the one value START).
-  /// Empty, with the words of the usage error in `problem`, when the sweep
-  /// is not one.
-  static std::optional<SweepAxis> parse(std::string_view text, std::string& problem);
+  /// A usage error (the words without the option's name) when the sweep is
+  /// not one.
+  static Result<SweepAxis> parse(std::string_view text);
 
   bool swept() const { return swept_; }
   std::uint64_t count() const { return count_; }
@@ -41,8 +42,7 @@ class SweepAxis {
 };
 
 /// The designs of several axes, in the order of the axes with the last one
-/// turning fastest; empty with the usage error's words beyond kMostDesigns.
-std::optional<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes,
-                                       std::string& problem);
+/// turning fastest; a usage error beyond kMostDesigns.
+Result<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes);
 
 }  // namespace dualreflex

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "cli/messages.h"
+#include "cli/excerpt.h"
+#include "cli/value.h"
 
 namespace dualreflex {
 
-std::optional<SweepProduct> SweepProduct::of(const Options& options, std::string& problem) {
+Result<SweepProduct> SweepProduct::of(const Options& options) {
   SweepProduct product;
   product.slot_ = options.slot.has_value();
   std::string texts[kGivenCount];
@@ -16,8 +17,7 @@ std::optional<SweepProduct> SweepProduct::of(const Options& options, std::string
   if (options.slot) {
     const auto slot = splitSlot(*options.slot);
     if (!slot) {
-      problem = "invalid slot '" + excerpt(*options.slot) + "' for --slot: WxH, such as 10x2.5";
-      return std::nullopt;
+      return usageFailure("invalid slot '" + excerpt(*options.slot) + "' for --slot: WxH, such as 10x2.5");
     }
     texts[static_cast<int>(Given::W)] = slot->W;
     texts[static_cast<int>(Given::H)] = slot->H;
@@ -34,22 +34,16 @@ std::optional<SweepProduct> SweepProduct::of(const Options& options, std::string
     text = std::string(trimBlanks(text));
     const std::string option =
         q == Given::W || q == Given::H ? std::string("--slot ") + quantityOf(q).label : nameOf(q, Naming::option);
-    auto axis = SweepAxis::parse(text, problem);
-    if (!axis) {
-      problem = "invalid sweep '" + excerpt(text) + "' for " + option + ": " + problem;
-      return std::nullopt;
-    }
-    if (!axis->swept() && !Value::read(text).number) {
-      problem = describe(BadValue{nameOf(q, Naming::option), text});
-      return std::nullopt;
-    }
+    auto axis = SweepAxis::parse(text);
+    if (!axis) return usageFailure("invalid sweep '" + excerpt(text) + "' for " + option + ": " + axis.failure().message);
+    if (!axis->swept() && !Value::read(text).number) return usageFailure(notANumber(nameOf(q, Naming::option), text));
     product.swept_ = product.swept_ || axis->swept();
     product.axes_.push_back({q, std::move(*axis)});
   }
   std::vector<const SweepAxis*> axes;
   for (const Axis& axis : product.axes_) axes.push_back(&axis.values);
-  const auto count = sweepSize(axes, problem);
-  if (!count) return std::nullopt;
+  const auto count = sweepSize(axes);
+  if (!count) return count.failure();
   product.count_ = *count;
   return product;
 }

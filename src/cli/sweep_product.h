@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/design_request.h"
+#include "cli/failure.h"
 #include "cli/options.h"
 #include "cli/quantities.h"
 #include "cli/sweep.h"
@@ -16,10 +17,9 @@ namespace dualreflex {
 
 class SweepProduct {
  public:
-  /// The product of the options' values; empty, with the usage error's words
-  /// in `problem`, when a value is neither a number nor a sweep or the
-  /// product is too large.
-  static std::optional<SweepProduct> of(const Options& options, std::string& problem);
+  /// The product of the options' values; a usage error when a value is
+  /// neither a number nor a sweep or the product is too large.
+  static Result<SweepProduct> of(const Options& options);
 
   /// Whether any quantity is swept (otherwise there is one design).
   bool swept() const { return swept_; }

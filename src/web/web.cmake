@@ -92,8 +92,8 @@ set(catching
   "dualreflex::LineInput::keepLine(*"
   "dualreflex_command"
   "dualreflex::runDesigns(*"
-  "dualreflex::(anonymous namespace)::Runner::print(*"
-  "dualreflex::(anonymous namespace)::Runner::produce(*")
+  "dualreflex::Reporter::print(*"
+  "dualreflex::computeRequest(*")
 set(catching_list ${CMAKE_CURRENT_BINARY_DIR}/catching_functions.txt)
 add_custom_command(OUTPUT ${catching_list}
   COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/catching_functions.py ${CMAKE_NM} ${catching_list}
@@ -115,7 +115,7 @@ target_link_options(dualreflex_page PRIVATE
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
   # The small allocator (the page allocates little), no setjmp anywhere, and
   # no file system: the panel's files live in the module's memory
-  # (cli/memory_files.cpp).
+  # (MemoryFileSystem, cli/memory_files.h).
   -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_options,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])

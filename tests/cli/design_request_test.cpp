@@ -39,10 +39,12 @@ TEST(ReadName, TakesWhatTheDialogueWouldHoldAndNamesWhatItWouldNot) {
   };
   // clang-format on
   for (const NameCase& c : cases) {
-    std::string problem;
-    const auto name = readName(c.typed, problem);
-    EXPECT_EQ(problem, c.problem) << c.typed;
-    EXPECT_EQ(name.has_value(), c.problem.empty()) << c.typed;
+    const auto name = readName(c.typed);
+    EXPECT_EQ(name ? std::string() : name.failure().message, c.problem) << c.typed;
+    EXPECT_EQ(name.ok(), c.problem.empty()) << c.typed;
+    if (!name) {
+      EXPECT_EQ(name.failure().kind, FailureKind::usage) << c.typed;
+    }
     if (name) {
       EXPECT_EQ(name->codes, c.codes) << c.typed;
       EXPECT_EQ(name->utf8, c.typed);

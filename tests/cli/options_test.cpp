@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "calculator/port_choices.h"
+#include "cli/excerpt.h"
 
 #include <gtest/gtest.h>
 

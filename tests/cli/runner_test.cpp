@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/run_error.h"
 #include "cli/batch_reader.h"
+#include "cli/memory_files.h"
 #include "fakes.h"
 
 namespace dualreflex {
@@ -30,17 +34,23 @@ struct Ran {
   std::string out, err;
 };
 
-Ran run(const Options& options, PrinterPort& printer, const std::string& input = "",
-        std::function<std::string(std::uint16_t)> words = {}) {
+Ran runWith(MemoryFileSystem& files, const Options& options, PrinterPort& printer,
+            const std::string& input = "", std::function<std::string(std::uint16_t)> words = {}) {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   std::fputs(input.c_str(), in);
   std::rewind(in);
-  const int status = runDesigns(options, Outlets{in, out, err, printer, std::move(words)});
+  const int status = runDesigns(options, Outlets{in, out, err, files, printer, std::move(words)});
   Ran result{status, contents(out), contents(err)};
   for (std::FILE* f : {in, out, err}) std::fclose(f);
   return result;
+}
+
+Ran run(const Options& options, PrinterPort& printer, const std::string& input = "",
+        std::function<std::string(std::uint16_t)> words = {}) {
+  MemoryFileSystem files;
+  return runWith(files, options, printer, input, std::move(words));
 }
 
 Options batchOf(OutputFormat format) {
@@ -140,7 +150,8 @@ TEST(Runner, TheFirstFailedWriteEndsTheBatchAndNothingMoreIsPrinted) {
   std::FILE* full = std::fopen("/dev/full", "w");  // every write fails: no space
   ASSERT_NE(full, nullptr);
   std::FILE* err = std::tmpfile();
-  const int status = runDesigns(options, Outlets{in, full, err, port, {}});
+  MemoryFileSystem files;
+  const int status = runDesigns(options, Outlets{in, full, err, files, port, {}});
   EXPECT_EQ(status, 1);
   EXPECT_EQ(contents(err), "dualreflex: write error: No space left on device\n");
   // The first report went out before its row was written; none after the
@@ -236,6 +247,72 @@ TEST(Runner, ItsOwnCsvIsABatchOfTheSameDesigns) {
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, first.out);
   EXPECT_EQ(again.err, "");
+}
+
+// The files of a run through the file system it is handed: what is read
+// from it, what is committed to it, and what stays as it was.
+TEST(Runner, ReadsAndReplacesFilesThroughItsFileSystem) {
+  const std::string header = "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD\n";
+  const std::string row = ",metric,60,40,20,40,77.19999694824219,5,19.63500022888184,35.52397918701172,6.393235683441162\n";
+  const std::string driver = "fs = 38\nqts = 0.38\nqes = 0.45\nvas = 95L\nre = 5.6\nsd = 214\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> before;  // the files there before the run
+    std::function<void(Options&)> options;
+    int status;
+    std::string out, err;  // a part of standard output where `part`
+    std::vector<std::pair<std::string, std::optional<std::string>>> after;  // none: not there
+    std::vector<std::string> written = {};  // files made, whatever their bytes
+    bool part = false;
+  };
+  const auto design = [](Options& o) {
+    o.VB = "60";
+    o.F1 = "40";
+    o.D = "5";
+    o.format = OutputFormat::csv;
+  };
+  const Case cases[] = {
+      {"-o FILE", {}, [&](Options& o) { design(o); o.output = "out.csv"; }, 0, "", "",
+       {{"out.csv", header + row}}},
+      {"a failed design replaces no file", {{"out.csv", "old"}},
+       [&](Options& o) { design(o); o.D = "0"; o.F1 = "0"; o.output = "out.csv"; }, 1, "",
+       "dualreflex: error 11: division by zero in the vent length: VB or F1 is zero\n",
+       {{"out.csv", "old"}}},
+      {"--report FILE beside the results", {}, [&](Options& o) { design(o); o.report = "r.prn"; }, 0,
+       header + row, "", {}, {"r.prn"}},
+      {"two outputs of one file", {}, [&](Options& o) { design(o); o.output = "x"; o.report = "x"; }, 2, "",
+       "dualreflex: '-o' and '--report' name the same file 'x'\nTry 'dualreflex --help'.\n", {{"x", std::nullopt}}},
+      {"--batch FILE", {{"rows.csv", "name,units,VB,F1,D\nA,metric,60,40,5\n"}},
+       [](Options& o) { o.batch = "rows.csv"; o.format = OutputFormat::csv; }, 0, header + "A" + row, "", {}},
+      {"--batch FILE not there", {}, [](Options& o) { o.batch = "none.csv"; }, 1, "",
+       "dualreflex: cannot read 'none.csv': No such file or directory\n", {}},
+      {"--driver FILE", {{"woofer.txt", driver}}, [&](Options& o) { design(o); o.driverFile = "woofer.txt"; }, 0,
+       ",L0,F3,F6,", "", {}, {}, true},
+      {"--driver FILE not there", {}, [&](Options& o) { design(o); o.driverFile = "none.txt"; }, 2, "",
+       "dualreflex: --driver: cannot read the driver file 'none.txt': No such file or directory\n"
+       "Try 'dualreflex --help'.\n", {}},
+  };
+  for (const Case& c : cases) {
+    FakePrinterPort port;
+    MemoryFileSystem files;
+    for (const auto& [path, bytes] : c.before) files.put(path, bytes);
+    Options options;
+    options.designMode = true;
+    c.options(options);
+    const Ran result = runWith(files, options, port);
+    EXPECT_EQ(result.status, c.status) << c.what << ": " << result.err;
+    if (c.part) {
+      EXPECT_NE(result.out.find(c.out), std::string::npos) << c.what << ": " << result.out;
+    } else {
+      EXPECT_EQ(result.out, c.out) << c.what;
+    }
+    EXPECT_EQ(result.err, c.err) << c.what;
+    for (const auto& [path, bytes] : c.after) EXPECT_EQ(files.take(path), bytes) << c.what << ": " << path;
+    for (const std::string& path : c.written) {
+      const auto kept = files.take(path);
+      EXPECT_TRUE(kept && !kept->empty()) << c.what << ": " << path;
+    }
+  }
 }
 
 TEST(Runner, AValuePastTheReadersLimitsIsZeroAsInTheDialogueAndSaidSo) {

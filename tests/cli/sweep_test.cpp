@@ -9,9 +9,8 @@ namespace dualreflex {
 namespace {
 
 std::vector<std::string> valuesOf(const std::string& text) {
-  std::string problem;
-  const auto axis = SweepAxis::parse(text, problem);
-  EXPECT_TRUE(axis) << text << ": " << problem;
+  const auto axis = SweepAxis::parse(text);
+  EXPECT_TRUE(axis) << text << ": " << (axis ? "" : axis.failure().message);
   std::vector<std::string> values;
   if (axis)
     for (std::uint64_t i = 0; i < axis->count(); ++i) values.push_back(axis->valueText(i));
@@ -66,8 +65,7 @@ TEST(SweepAxis, MakesEachValueAsDecimalText) {
 }
 
 TEST(SweepAxis, AValueWithoutAColonIsKeptAsTyped) {
-  std::string problem;
-  const auto axis = SweepAxis::parse("&H3C", problem);
+  const auto axis = SweepAxis::parse("&H3C");
   ASSERT_TRUE(axis);
   EXPECT_FALSE(axis->swept());
   EXPECT_EQ(axis->count(), 1u);
@@ -112,12 +110,13 @@ TEST(SweepAxis, RefusesWhatIsNoSweep) {
       {"1:1.00000000000000001:0.00000000000000001", nullptr},
   };
   for (const Case& c : cases) {
-    std::string problem;
-    const auto axis = SweepAxis::parse(c.sweep, problem);
+    const auto axis = SweepAxis::parse(c.sweep);
+    const std::string problem = axis ? "" : axis.failure().message;
     if (c.words == nullptr) {
       EXPECT_TRUE(axis) << c.sweep << ": " << problem;
     } else {
-      EXPECT_FALSE(axis) << c.sweep;
+      ASSERT_FALSE(axis) << c.sweep;
+      EXPECT_EQ(axis.failure().kind, FailureKind::usage) << c.sweep;
       EXPECT_NE(problem.find(c.words), std::string::npos) << c.sweep << ": " << problem;
     }
   }
@@ -132,22 +131,25 @@ TEST(SweepAxis, TakesBoundsOfUpTo4000Digits) {
   EXPECT_EQ(valuesOf("-1:-" + stop + ":-1"), (Texts{"-1", "-2"}));
   const std::string longer[] = {"0:2.0" + stop.substr(2) + ":1", "0:1:1.0" + step.substr(2)};
   for (const std::string& sweep : longer) {
-    std::string problem;
-    EXPECT_FALSE(SweepAxis::parse(sweep, problem));
+    const auto axis = SweepAxis::parse(sweep);
+    ASSERT_FALSE(axis);
+    const std::string& problem = axis.failure().message;
     EXPECT_NE(problem.find("of at most 4000 digits"), std::string::npos) << problem;
     EXPECT_LT(problem.size(), 200u) << problem;  // the number shown cut short
   }
 }
 
 TEST(SweepSize, IsTheProductUpToAMillion) {
-  std::string problem;
-  const auto a = *SweepAxis::parse("1:1000:1", problem);
-  const auto b = *SweepAxis::parse("1:1000:1", problem);
-  const auto c = *SweepAxis::parse("1:2:1", problem);
-  const auto one = *SweepAxis::parse("7", problem);
-  EXPECT_EQ(sweepSize({&a, &b, &one}, problem), 1000000u);
-  EXPECT_FALSE(sweepSize({&a, &b, &c}, problem));
-  EXPECT_NE(problem.find("more than 1000000 designs"), std::string::npos);
+  const auto a = *SweepAxis::parse("1:1000:1");
+  const auto b = *SweepAxis::parse("1:1000:1");
+  const auto c = *SweepAxis::parse("1:2:1");
+  const auto one = *SweepAxis::parse("7");
+  const auto million = sweepSize({&a, &b, &one});
+  ASSERT_TRUE(million);
+  EXPECT_EQ(*million, 1000000u);
+  const auto more = sweepSize({&a, &b, &c});
+  ASSERT_FALSE(more);
+  EXPECT_NE(more.failure().message.find("more than 1000000 designs"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include "cli/designer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/extended.h"
+#include "base/physical.h"
+#include "cli/excerpt.h"
+#include "cli/value.h"
+
+namespace dualreflex {
+
+Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
+                                      const Messages& messages) {
+  RunSettings settings;
+  PortSettings& ports = settings.ports;
+  if (options.endCorrection) {
+    ports.K = readEndCorrection(*options.endCorrection);
+    messages.warnBeyondLimits("", *ports.K, "--end-correction");
+    if (!ports.K->number) {
+      return usageFailure("invalid value '" + excerpt(*options.endCorrection) +
+                          "' for --end-correction: a number, free, mixed or flanged");
+    }
+  }
+  if (options.temperature) {
+    ports.T = Value::read(*options.temperature);
+    messages.warnBeyondLimits("", *ports.T, "--temperature");
+    if (!ports.T->number) return usageFailure(notANumber("--temperature", ports.T->text));
+    const auto T = storeSingle(*ports.T->number);
+    if (T && *T <= -static_cast<float>(physical::kZeroCelsius))
+      return usageFailure("invalid value '" + excerpt(ports.T->text) +
+                          "' for --temperature: at or below absolute zero (-273.15)");
+  }
+  settings.columns.K = ports.K.has_value();
+  settings.columns.T = ports.T.has_value();
+  auto simulation = readSimulationSettings(options, files);
+  if (!simulation) return std::move(simulation).failure();
+  settings.simulation = std::move(*simulation);
+  settings.columns.response = settings.simulation.response;
+  return settings;
+}
+
+Status RunSettings::readDriver(bool rowsMayComplete) {
+  columns.summary = simulation.hasDriver() || rowsMayComplete;
+  if (!simulation.hasDriver()) return {};
+  if (rowsMayComplete) return checkDriverValues(simulation.driver);
+  auto read = dualreflex::readDriver(simulation.driver, false);
+  if (!read) return std::move(read).failure();
+  driver = *read;
+  return {};
+}
+
+Result<ComputedDesign> Designer::design(const DesignRequest& request, Naming naming,
+                                        const std::string& where, int number) const {
+  const auto beyondLimits = [&](Given given, const Value& value) {
+    messages_.warnBeyondLimits(where, value, nameOf(given, naming));
+  };
+  beyondLimits(Given::VB, request.VB);
+  beyondLimits(Given::F1, request.F1);
+  if (request.W) {
+    beyondLimits(Given::W, *request.W);
+    beyondLimits(Given::H, *request.H);
+  } else {
+    beyondLimits(Given::D, request.D);
+  }
+  auto design = computeRequest(request, settings_.ports, naming);
+  if (!design) return design;
+  design->number = number;
+  if (Status simulated = simulate(*design, request); !simulated)
+    return std::move(simulated).failure();
+  return design;
+}
+
+// The design's simulation, when the run or the request has a driver (a
+// batch row's parameters over the run's).
+Status Designer::simulate(ComputedDesign& design, const DesignRequest& request) const {
+  const bool rowDriver = std::any_of(request.driver.begin(), request.driver.end(),
+                                     [](const auto& p) { return p.has_value(); });
+  const SimulationSettings& simulation = settings_.simulation;
+  if (!settings_.driver && !rowDriver && !simulation.hasDriver()) return {};
+  const auto driver = settings_.driver && !rowDriver
+                          ? Result<acoustics::Driver>(*settings_.driver)
+                          : readDriver(overlaid(simulation.driver, request.driver), true);
+  if (!driver) return driver.failure();
+  auto simulated = dualreflex::simulate(design, *driver, simulation);
+  if (!simulated) return std::move(simulated).failure();
+  design.simulation = std::move(*simulated);
+  for (std::string& warning : simulationWarnings(*design.simulation))
+    design.warnings.push_back(std::move(warning));
+  return {};
+}
+
+}  // namespace dualreflex

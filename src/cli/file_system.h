@@ -1,0 +1,45 @@
+#pragma once
+// The files of the command line: those it replaces whole or not at all (-o,
+// --report, --plot=FILE), those it reads (--batch FILE, --driver FILE), and
+// whether two paths name one file. Abstract so that the web page, which has
+// no file system, and the runner's tests can hand in memory. The machine's
+// is DiskFileSystem (atomic_file.h, with the AtomicFile it replaces files
+// by); the memory one is MemoryFileSystem (memory_files.h). Like the other
+// platform calls, these report a failure with the system's words, which the
+// caller makes its message of.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace dualreflex {
+
+/// A file being written that replaces its target when committed, and
+/// leaves the target as it was otherwise.
+class ReplacingFile {
+ public:
+  /// Without a commit, the bytes are dropped and the target stays.
+  virtual ~ReplacingFile() = default;
+  /// Where the bytes go.
+  virtual std::FILE* stream() const = 0;
+  /// Puts the bytes in the target's place; false, with the system's words
+  /// in `error`, when a write or any step failed (the target then stays).
+  virtual bool commit(std::string& error) = 0;
+};
+
+using InputFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  /// Starts the file that will replace `path`; empty, with the system's
+  /// words in `error`, when it cannot be made.
+  virtual std::unique_ptr<ReplacingFile> replace(const std::string& path, std::string& error) = 0;
+  /// Opens `path` to read, as std::fopen "rb" does: null, with errno set,
+  /// when it cannot be read.
+  virtual InputFile openToRead(const std::string& path) = 0;
+  /// Whether two paths of the outputs name one file that one of them would
+  /// lose: the same text, or the same file by another name (a link, "./").
+  virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+};
+
+}  // namespace dualreflex

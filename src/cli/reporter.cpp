@@ -1,0 +1,147 @@
+#include "cli/reporter.h"
+
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "base/run_error.h"
+#include "calculator/results.h"
+#include "chart/response_chart.h"
+#include "cli/simulation_forms.h"
+#include "printer/printer_output.h"
+
+namespace dualreflex {
+
+namespace {
+
+bool utf8Terminal() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+}  // namespace
+
+Reporter::Reporter(const Options& options, const Outlets& outlets, const Messages& messages,
+                   const CsvColumns& columns, RunShape shape)
+    : options_(options),
+      outlets_(outlets),
+      messages_(messages),
+      columns_(columns),
+      shape_(shape),
+      outputs_(options, outlets.out, outlets.files, messages) {}
+
+// Whether a --plot chart on standard output takes the place of the results there.
+bool Reporter::chartHere() const {
+  return options_.plot && options_.plot->empty() && outputs_.resultsOnStandardOutput();
+}
+
+// The CSV header, once, before the first row (none where the report or the
+// chart stands in for the results).
+bool Reporter::start() {
+  if (started_) return true;
+  started_ = true;
+  if (options_.format != OutputFormat::csv || outputs_.report() == outputs_.results() ||
+      chartHere())
+    return true;
+  return outputs_.write(outputs_.results(), csvHeader(columns_));
+}
+
+// The design's warnings said, its report printed, then the report to its
+// file (or standard output) and the results to theirs unless the report or
+// the chart took their place; text designs separated by an empty line.
+bool Reporter::report(ComputedDesign design, const std::string& where) {
+  warn(where, design.warnings);
+  for (std::string& warning : design.warnings) warning.insert(0, where);
+  print(design.record, where);
+  if (!start() || outputs_.failed()) return false;
+  if (outputs_.report() != nullptr &&
+      !outputs_.write(outputs_.report(), reportBytes(design.record)))
+    return false;
+  if (outputs_.report() != outputs_.results() && !chartHere()) {
+    const bool blocks =
+        options_.format == OutputFormat::text || options_.format == OutputFormat::table;
+    if (blocks && !first_ && !outputs_.write(outputs_.results(), "\n")) return false;
+    if (!outputs_.write(outputs_.results(), formatted(options_.format, design, columns_)))
+      return false;
+  }
+  first_ = false;
+  if (sweepChart_) sweepChart_->add(design);
+  if (options_.plot && options_.response) responseChart_ = std::move(design.simulation);
+  return true;
+}
+
+void Reporter::missed(const std::string& sweptValue) {
+  if (shape_ != RunShape::sweep) return;
+  sayHeldWarnings();  // a failed design breaks the run of warnings
+  if (sweepChart_) sweepChart_->gap(sweptValue);
+}
+
+// The report on paper. A printer fault is said once and ends the printing
+// for the rest of the run; the designs go on.
+void Reporter::print(const DesignRecord& record, const std::string& where) {
+  if (!options_.print || printerFailed_) return;
+  // A reader gone (a closed pipe) stops the run before the printer gets
+  // another report.
+  if (!outputs_.flushed()) return;
+  try {
+    PrinterOutput paper(outlets_.printer);
+    printReport(paper, record);
+  } catch (const RunError& e) {
+    printerFailed_ = true;
+    messages_.say(where, messages_.describe(e) +
+                             (shape_ != RunShape::single ? "; no more reports are printed" : ""));
+  }
+}
+
+void Reporter::warn(const std::string& where, const std::vector<std::string>& warnings) {
+  if (shape_ != RunShape::sweep) {
+    for (const std::string& warning : warnings) messages_.say(where, "warning: " + warning);
+    return;
+  }
+  const std::string place = where.substr(0, where.size() - 2);  // without ": "
+  // The runs that this design does not continue end here.
+  std::vector<HeldWarning> going;
+  for (HeldWarning& held : held_) {
+    if (std::find(warnings.begin(), warnings.end(), held.words) == warnings.end()) {
+      say(held);
+    } else {
+      held.last = place;
+      ++held.designs;
+      going.push_back(std::move(held));
+    }
+  }
+  held_ = std::move(going);
+  for (const std::string& warning : warnings) {
+    const auto same = [&](const HeldWarning& held) { return held.words == warning; };
+    if (std::none_of(held_.begin(), held_.end(), same)) held_.push_back({warning, place, place, 1});
+  }
+}
+
+void Reporter::say(const HeldWarning& held) const {
+  const std::string where = held.designs == 1 ? held.first + ": "
+                                              : held.first + " to " + held.last + " (" +
+                                                    std::to_string(held.designs) + " designs): ";
+  messages_.say(where, "warning: " + held.words);
+}
+
+void Reporter::sayHeldWarnings() {
+  for (const HeldWarning& held : held_) say(held);
+  held_.clear();
+}
+
+// The chart, then every output put in place; a printer fault makes the
+// status 1 although every design was written.
+int Reporter::finish(int status) {
+  sayHeldWarnings();
+  if (responseChart_ && !outputs_.stopped()) {
+    const ResponsePlot plot = responsePlotOf(*responseChart_, options_.name);
+    outputs_.writeChart(options_.plot->empty() ? responseTextChart(plot, utf8Terminal())
+                                               : responseSvgChart(plot));
+  }
+  if (sweepChart_ && !outputs_.stopped())
+    outputs_.writeChart(options_.plot->empty() ? sweepChart_->text(utf8Terminal())
+                                               : sweepChart_->svg());
+  if (printerFailed_) status = 1;
+  return outputs_.finish(status);
+}
+
+}  // namespace dualreflex

@@ -1,0 +1,30 @@
+#pragma once
+// The forms a design's simulation is written in: the summary's lines, the
+// response's table, CSV and JSON, and what its chart draws. (They are made
+// in simulation.cpp, beside the simulation.)
+#include <string>
+
+#include "chart/response_chart.h"
+#include "cli/simulation.h"
+
+namespace dualreflex {
+
+/// The summary as lines after the design's results.
+std::string summaryText(const Simulation& simulation);
+/// The response as a table with the units in its header.
+std::string responseText(const Simulation& simulation);
+/// The summary's CSV columns: the header's (",L0,F3,...") and a row's.
+std::string summaryCsvHeader();
+std::string summaryCsv(const Simulation* simulation);
+/// The response's CSV: its header, and the rows of design number `design`.
+std::string responseCsvHeader();
+std::string responseCsv(int design, const Simulation& simulation);
+/// The JSON members ,"summary":{...} and ,"response":[...].
+std::string summaryJson(const Simulation& simulation);
+std::string responseJson(const Simulation& simulation);
+/// What the response charts draw of a simulation, titled with the system's name.
+ResponsePlot responsePlotOf(const Simulation& simulation, const std::string& name);
+/// The summary for the builder's table.
+std::string summaryTable(const Simulation& simulation);
+
+}  // namespace dualreflex
