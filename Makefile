@@ -105,7 +105,7 @@ test-soft: build
 # sanitizer report, a leak or a timeout, the input kept in
 # $(FUZZ_BUILD)/artifacts/. The corpus they gather stays in $(FUZZ_BUILD)/corpus/.
 FUZZ_BUILD   ?= build-fuzz
-FUZZERS      = batch options number utf8 keys sweep driver
+FUZZERS      = batch options number utf8 keys sweep driver chart
 FUZZER       ?= $(FUZZERS)
 FUZZ_SECONDS ?= 60
 

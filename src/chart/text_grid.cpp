@@ -39,7 +39,44 @@ void DotGrid::plot(long column, long row) {
   cells_[row / down_][column / across_] |= across_ == 2 ? kBrailleDot[row % down_][column % across_] : 1;
 }
 
+namespace {
+
+// Cuts the run from (x0, y0) to (x1, y1) to the box [xLo, xHi] x [yLo, yHi];
+// false when none of it is inside. Ends inside stay as they are.
+bool clip(double& x0, double& y0, double& x1, double& y1, double xLo, double xHi, double yLo,
+          double yHi) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - xLo, xHi - x0, y0 - yLo, yHi - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  if (!(t0 <= t1)) return false;
+  const double fromX = x0, fromY = y0;
+  if (t0 > 0) x0 = fromX + t0 * dx, y0 = fromY + t0 * dy;
+  if (t1 < 1) x1 = fromX + t1 * dx, y1 = fromY + t1 * dy;
+  return true;
+}
+
+}  // namespace
+
 void DotGrid::run(double fromColumn, double fromRow, double toColumn, double toRow) {
+  if (!(std::isfinite(fromColumn) && std::isfinite(fromRow) && std::isfinite(toColumn) &&
+        std::isfinite(toRow))) {
+    return;  // a place that no chart has: nothing to draw
+  }
+  // A run far off the grid is cut a grid's size beyond its edges (where
+  // every dot has long been clamped onto the edge), so its steps stay few.
+  const double across = static_cast<double>(cells_.empty() ? 0 : cells_[0].size()) * across_;
+  const double down = static_cast<double>(cells_.size()) * down_;
+  if (!clip(fromColumn, fromRow, toColumn, toRow, -across, 2 * across, -down, 2 * down)) return;
   // Half a dot a step at most, so that no dot of the run is skipped.
   const double length = std::max(std::fabs(toColumn - fromColumn), std::fabs(toRow - fromRow));
   const long steps = std::max(1L, static_cast<long>(std::ceil(2 * length)));
