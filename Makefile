@@ -101,15 +101,21 @@ test-soft: build
 
 # The libFuzzer harnesses of fuzz/, built with clang in $(FUZZ_BUILD)/. `make
 # fuzz` runs them all at once for FUZZ_SECONDS (FUZZER=NAME for some of
-# them); `make test-fuzz` runs each for 15 s. Either fails on a crash, a
+# them); `make test-fuzz` runs each for 15 s; each with its dictionary
+# fuzz/NAME.dict and inputs up to 16384 bytes. Either fails on a crash, a
 # sanitizer report, a leak or a timeout, the input kept in
-# $(FUZZ_BUILD)/artifacts/. The corpus they gather stays in $(FUZZ_BUILD)/corpus/.
+# $(FUZZ_BUILD)/artifacts/. The corpus they gather stays in
+# $(FUZZ_BUILD)/corpus/ until `make fuzz-merge` takes the inputs that reach
+# new code into fuzz/corpus/. `make fuzz-coverage` reports the line coverage
+# that each corpus gives of its parser (fuzzers built for llvm-cov in
+# $(FUZZ_COVERAGE_BUILD)/).
 FUZZ_BUILD   ?= build-fuzz
-FUZZERS      = batch options number utf8 keys sweep driver chart
+FUZZ_COVERAGE_BUILD ?= build-fuzz-coverage
+FUZZERS      = batch options number utf8 keys sweep driver chart web atomic_file
 FUZZER       ?= $(FUZZERS)
 FUZZ_SECONDS ?= 60
 
-.PHONY: fuzzers fuzz test-fuzz clean-fuzz
+.PHONY: fuzzers fuzz test-fuzz fuzz-merge fuzz-coverage clean-fuzz
 
 fuzzers:
 	@./scripts/install-deps.sh fuzz
@@ -123,9 +129,19 @@ fuzz: fuzzers
 test-fuzz: fuzzers
 	./scripts/run-fuzzers.sh $(FUZZ_BUILD) 15 $(FUZZERS)
 
+fuzz-merge: fuzzers
+	./scripts/fuzz-merge.sh $(FUZZ_BUILD) $(FUZZER)
+
+fuzz-coverage:
+	@./scripts/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_COVERAGE_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDUALREFLEX_FUZZ=ON -DDUALREFLEX_FUZZ_COVERAGE=ON $(CMAKE_OPTIONS)
+	cmake --build $(FUZZ_COVERAGE_BUILD) -j $(JOBS)
+	./scripts/fuzz-coverage.sh $(FUZZ_COVERAGE_BUILD) $(FUZZ_BUILD) $(FUZZER)
+
 clean: clean-fuzz
 clean-fuzz:
-	rm -rf $(FUZZ_BUILD)
+	rm -rf $(FUZZ_BUILD) $(FUZZ_COVERAGE_BUILD)
 
 # build-arm64/dualreflex for 64-bit ARM Linux, cross-built with Debian's
 # g++-aarch64-linux-gnu; scripts/run-arm64 runs it here under qemu.

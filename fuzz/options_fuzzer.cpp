@@ -11,7 +11,7 @@
 
 #include "cli/options.h"
 #include "cli/runner.h"
-#include "cli/sweep.h"
+#include "design_count.h"
 #include "fuzz_support.h"
 
 using namespace dualreflex;
@@ -51,26 +51,6 @@ std::string described(const ParsedCommandLine& parsed) {
             shown(o->plot);
   }
   return text;
-}
-
-
-// The designs of one quantity as typed: 1 unless it is a sweep (as a double:
-// the product of five may pass any integer).
-double designsOf(const std::optional<std::string>& text) {
-  if (!text) return 1;
-  std::string problem;
-  const auto axis = SweepAxis::parse(*text, problem);
-  return axis ? static_cast<double>(axis->count()) : 1;
-}
-
-double designsOf(const Options& o) {
-  double designs = designsOf(o.VB) * designsOf(o.F1) * designsOf(o.D);
-  if (o.slot) {
-    const std::size_t x = o.slot->find_first_of("xX");
-    designs *= designsOf(o.slot->substr(0, x));
-    if (x != std::string::npos) designs *= designsOf(o.slot->substr(x + 1));
-  }
-  return designs;
 }
 
 }  // namespace
@@ -113,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The designs, unless they write files or are many.
   if ((o.output && *o.output != "-") || (o.report && *o.report != "-") ||
-      (o.plot && !o.plot->empty()) || (o.batch && *o.batch != "-") || designsOf(o) > 64)
+      (o.plot && !o.plot->empty()) || (o.batch && *o.batch != "-") || fuzz::designsOf(o) > 64)
     return 0;
   static const char kRows[] = "name,units,VB,F1,D\nA,metric,60,40,5\n";
   fuzz::InputStream in(kRows);
