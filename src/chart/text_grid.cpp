@@ -41,28 +41,38 @@ void DotGrid::plot(long column, long row) {
 
 namespace {
 
-// Cuts the run from (x0, y0) to (x1, y1) to the box [xLo, xHi] x [yLo, yHi];
-// false when none of it is inside. Ends inside stay as they are.
+// Cuts the run from (x0, y0) to (x1, y1) to the box [xLo, xHi] x [yLo, yHi]
+// (Cohen and Sutherland's way: an end outside moved along the run onto the
+// edge it lies beyond, until both are inside); false when none of the run is
+// inside. Ends inside stay as they are.
 bool clip(double& x0, double& y0, double& x1, double& y1, double xLo, double xHi, double yLo,
           double yHi) {
-  const double dx = x1 - x0, dy = y1 - y0;
-  double t0 = 0, t1 = 1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x0 - xLo, xHi - x0, y0 - yLo, yHi - y0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
+  auto outside = [&](double x, double y) {
+    return (x < xLo ? 1 : x > xHi ? 2 : 0) | (y < yLo ? 4 : y > yHi ? 8 : 0);
+  };
+  int out0 = outside(x0, y0), out1 = outside(x1, y1);
+  for (int moves = 0; moves < 8; ++moves) {
+    if ((out0 | out1) == 0) return true;
+    if ((out0 & out1) != 0) return false;
+    const int out = out0 != 0 ? out0 : out1;
+    double x, y;
+    if (out & 8) {
+      x = x0 + (x1 - x0) * ((yHi - y0) / (y1 - y0)), y = yHi;
+    } else if (out & 4) {
+      x = x0 + (x1 - x0) * ((yLo - y0) / (y1 - y0)), y = yLo;
+    } else if (out & 2) {
+      y = y0 + (y1 - y0) * ((xHi - x0) / (x1 - x0)), x = xHi;
+    } else {
+      y = y0 + (y1 - y0) * ((xLo - x0) / (x1 - x0)), x = xLo;
     }
-    const double r = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, r);
-    else t1 = std::min(t1, r);
+    if (!(std::isfinite(x) && std::isfinite(y))) return false;  // a run too long to follow
+    if (out == out0) {
+      x0 = x, y0 = y, out0 = outside(x0, y0);
+    } else {
+      x1 = x, y1 = y, out1 = outside(x1, y1);
+    }
   }
-  if (!(t0 <= t1)) return false;
-  const double fromX = x0, fromY = y0;
-  if (t0 > 0) x0 = fromX + t0 * dx, y0 = fromY + t0 * dy;
-  if (t1 < 1) x1 = fromX + t1 * dx, y1 = fromY + t1 * dy;
-  return true;
+  return (out0 | out1) == 0;
 }
 
 }  // namespace
