@@ -19,24 +19,20 @@ SERVE_PORT ?= 8080
 WEB_ENV    = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
-# CI builds with warnings as errors.
-CMAKE_OPTIONS ?= $(if $(filter true,$(CI)),-DDUALREFLEX_WERROR=ON)
+# CI builds with warnings as errors: every configuring says which, so that a
+# folder configured for CI builds without -Werror again outside it.
+WERROR     = -DDUALREFLEX_WERROR=$(if $(filter true,$(CI)),ON,OFF)
+# More -D options for every tree, as given on make's command line.
+CMAKE_OPTIONS ?=
 
-# $(call configure,FOLDER,COMMAND) configures the build folder FOLDER with the
-# CMake command line COMMAND: the first time, and afresh (a new cache, so an
-# option left out is back at its default) whenever COMMAND differs from the
-# one that configured it, kept in FOLDER/configured-with. So `make build
-# CI=true` on a folder configured without CI builds with -Werror, as CI does.
-configure = @set -e; stamp='$(1)/configured-with'; command='$(subst ','\'',$(strip $(2)))'; \
-  if [ ! -f '$(1)/CMakeCache.txt' ] || [ "$$(cat "$$stamp" 2>/dev/null)" != "$$command" ]; then \
-    fresh=; [ ! -f '$(1)/CMakeCache.txt' ] || fresh=--fresh; \
-    echo "$$command$${fresh:+ $$fresh}"; rm -f "$$stamp"; \
-    $(2) $$fresh; \
-    printf '%s\n' "$$command" > "$$stamp"; \
-  fi
+# $(call configure,PRESET,FOLDER,OPTIONS): the folder configured (again) by the
+# preset of CMakePresets.json, in FOLDER in place of the preset's own (the
+# same unless a *_BUILD variable moves it), with OPTIONS beside the preset's.
+# The preset sets each of its options every time, so one given once on the
+# command line does not outlive the run that gave it.
+configure = cmake --preset $(1) -B $(2) $(WERROR) $(3) $(CMAKE_OPTIONS) > /dev/null
 
-# configure-build: the build folder configured, and configured again when its
-# options change.
+# configure-build: the build folder configured by the normal preset.
 .PHONY: configure-build
 .PHONY: all deps deps-build build run test test-fresh test-asan test-tsan test-soft test-web web serve arm64 test-arm64 bench bench-web install uninstall deb clean
 
@@ -55,7 +51,7 @@ deps-build:
 # `make run`, which builds the program alone, installs them: `make test`
 # then builds in the same folder.
 configure-build: deps-build
-	$(call configure,$(BUILD),cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS))
+	$(call configure,normal,$(BUILD))
 
 build: configure-build
 	cmake --build $(BUILD) -j $(JOBS)
@@ -86,41 +82,45 @@ test-arm64-if-installed:
 	fi
 
 test-asan: deps
-	$(call configure,$(ASAN_BUILD),cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_SANITIZE=ON $(CMAKE_OPTIONS))
+	$(call configure,asan,$(ASAN_BUILD))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The unit tests once more with ThreadSanitizer: the tone thread, the sound
 # library's opener, the key and bell paths.
 test-tsan: deps
-	$(call configure,$(TSAN_BUILD),cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDUALREFLEX_TSAN=ON $(CMAKE_OPTIONS))
+	$(call configure,tsan,$(TSAN_BUILD))
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target dualreflex_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -L unit
 
 # The software extended type that machines without an x87 build, forced
 # here; its batch output is compared with the hardware type's.
 test-soft: build
-	$(call configure,$(SOFT_BUILD),cmake -S . -B $(SOFT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DDUALREFLEX_SOFT_EXTENDED=ON -DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex $(CMAKE_OPTIONS))
+	$(call configure,soft,$(SOFT_BUILD),-DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex)
 	cmake --build $(SOFT_BUILD) -j $(JOBS)
 	cd $(SOFT_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The libFuzzer harnesses of fuzz/, built with clang in $(FUZZ_BUILD)/. `make
 # fuzz` runs them all at once for FUZZ_SECONDS (FUZZER=NAME for some of
-# them); `make test-fuzz` runs each for 15 s. Either fails on a crash, a
+# them); `make test-fuzz` runs each for 15 s; each with its dictionary
+# fuzz/NAME.dict and inputs up to 16384 bytes. Either fails on a crash, a
 # sanitizer report, a leak or a timeout, the input kept in
-# $(FUZZ_BUILD)/artifacts/. The corpus they gather stays in $(FUZZ_BUILD)/corpus/.
+# $(FUZZ_BUILD)/artifacts/. The corpus they gather stays in
+# $(FUZZ_BUILD)/corpus/ until `make fuzz-merge` takes the inputs that reach
+# new code into fuzz/corpus/. `make fuzz-coverage` reports the line coverage
+# that each corpus gives of its parser (fuzzers built for llvm-cov in
+# $(FUZZ_COVERAGE_BUILD)/).
 FUZZ_BUILD   ?= build-fuzz
-FUZZERS      = batch options number utf8 keys sweep driver
+FUZZ_COVERAGE_BUILD ?= build-fuzz-coverage
+FUZZERS      = batch options number utf8 keys sweep driver chart web atomic_file
 FUZZER       ?= $(FUZZERS)
 FUZZ_SECONDS ?= 60
 
-.PHONY: fuzzers fuzz test-fuzz clean-fuzz
+.PHONY: fuzzers fuzz test-fuzz fuzz-merge fuzz-coverage clean-fuzz
 
 fuzzers:
 	@./scripts/install-deps.sh fuzz
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DDUALREFLEX_FUZZ=ON $(CMAKE_OPTIONS)
+	$(call configure,fuzz,$(FUZZ_BUILD))
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzzers
@@ -129,17 +129,24 @@ fuzz: fuzzers
 test-fuzz: fuzzers
 	./scripts/run-fuzzers.sh $(FUZZ_BUILD) 15 $(FUZZERS)
 
+fuzz-merge: fuzzers
+	./scripts/fuzz-merge.sh $(FUZZ_BUILD) $(FUZZER)
+
+fuzz-coverage:
+	@./scripts/install-deps.sh fuzz
+	$(call configure,fuzz-coverage,$(FUZZ_COVERAGE_BUILD))
+	cmake --build $(FUZZ_COVERAGE_BUILD) -j $(JOBS)
+	./scripts/fuzz-coverage.sh $(FUZZ_COVERAGE_BUILD) $(FUZZ_BUILD) $(FUZZER)
+
 clean: clean-fuzz
 clean-fuzz:
-	rm -rf $(FUZZ_BUILD)
+	rm -rf $(FUZZ_BUILD) $(FUZZ_COVERAGE_BUILD)
 
 # build-arm64/dualreflex for 64-bit ARM Linux, cross-built with Debian's
 # g++-aarch64-linux-gnu; scripts/run-arm64 runs it here under qemu.
 arm64:
 	@./scripts/install-deps.sh arm64
-	$(call configure,$(ARM64_BUILD),cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex \
-	  $(CMAKE_OPTIONS))
+	$(call configure,arm64,$(ARM64_BUILD),-DDUALREFLEX_REFERENCE_PROGRAM=$(abspath $(BUILD))/dualreflex)
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
 
 # The arm64 unit and command-line tests under qemu, and the same batch output
@@ -149,8 +156,7 @@ test-arm64: build arm64
 
 web:
 	@./scripts/install-deps.sh web
-	$(call configure,$(WEB_CMAKE_BUILD),$(WEB_ENV) emcmake cmake -S . -B $(WEB_CMAKE_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DDUALREFLEX_WEB_SITE=$(abspath $(WEB_BUILD)) $(CMAKE_OPTIONS))
+	$(WEB_ENV) emcmake $(call configure,web,$(WEB_CMAKE_BUILD),-DDUALREFLEX_WEB_SITE=$(abspath $(WEB_BUILD)))
 	$(WEB_ENV) cmake --build $(WEB_CMAKE_BUILD) -j $(JOBS)
 
 serve: web
@@ -179,7 +185,7 @@ bench: build
 	./bench/batch_bench.sh $(BUILD)/dualreflex
 	cc -O2 -o $(BUILD)/response_eval bench/response_eval.c -lm
 	./bench/response_vs_c.py $(BUILD)/dualreflex $(BUILD)/response_eval $(if $(BASELINE),--baseline $(BASELINE))
-	cmake -S . -B $(BUILD) > /dev/null
+	$(call configure,normal,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS) --target response_bench align_bench
 	./$(BUILD)/response_bench
 	./$(BUILD)/align_bench
@@ -187,7 +193,7 @@ bench: build
 # Without the tests: neither GoogleTest nor GMP is needed.
 install:
 	@./scripts/install-deps.sh build
-	$(call configure,$(INSTALL_BUILD),cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
+	$(call configure,install,$(INSTALL_BUILD))
 	cmake --build $(INSTALL_BUILD) -j $(JOBS)
 	DESTDIR='$(DESTDIR)' cmake --install $(INSTALL_BUILD) --prefix '$(PREFIX)'
 	mkdir -p $(INSTALL_BUILD)/manifests
@@ -210,7 +216,9 @@ deb:
 	@./scripts/install-deps.sh deb $(ARCH)
 	./scripts/build-deb.sh $(DEB_BUILD) $(ARCH)
 
+# Headless Chromium and the npm packages that drive it, as the web tests have them.
 bench-web: web
+	@./scripts/install-deps.sh browser
 	node bench/web_bench.mjs $(WEB_BUILD)
 
 clean:

@@ -12,7 +12,7 @@
 #include "cli/memory_files.h"
 #include "cli/options.h"
 #include "cli/runner.h"
-#include "cli/sweep.h"
+#include "design_count.h"
 #include "fuzz_support.h"
 
 using namespace dualreflex;
@@ -54,25 +54,6 @@ std::string described(const ParsedCommandLine& parsed) {
   return text;
 }
 
-
-// The designs of one quantity as typed: 1 unless it is a sweep (as a double:
-// the product of five may pass any integer).
-double designsOf(const std::optional<std::string>& text) {
-  if (!text) return 1;
-  const auto axis = SweepAxis::parse(*text);
-  return axis ? static_cast<double>(axis->count()) : 1;
-}
-
-double designsOf(const Options& o) {
-  double designs = designsOf(o.VB) * designsOf(o.F1) * designsOf(o.D);
-  if (o.slot) {
-    const std::size_t x = o.slot->find_first_of("xX");
-    designs *= designsOf(o.slot->substr(0, x));
-    if (x != std::string::npos) designs *= designsOf(o.slot->substr(x + 1));
-  }
-  return designs;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -112,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(o.batch || (o.VB && o.F1 && (o.D || o.slot)), "a design has its values", first);
 
   // The designs, unless they are many; their files are memory.
-  if (designsOf(o) > 64) return 0;
+  if (fuzz::designsOf(o) > 64) return 0;
   static const char kRows[] = "name,units,VB,F1,D\nA,metric,60,40,5\n";
   fuzz::InputStream in(kRows);
   fuzz::OutputStream out, err;

@@ -11,7 +11,8 @@
 # (`make bench`); with "arm64", the cross toolchain, qemu and the arm64
 # libraries of multiarch that `make arm64` and its tests need (adding the
 # arm64 architecture to dpkg); "arm64 --check" installs nothing and only
-# tells whether they are there. Testing
+# tells whether they are there; with "browser", headless Chromium, Node.js
+# and the npm packages (`make bench-web`). Testing
 # also needs the npm packages of package-lock.json (the browser's driver),
 # installed into node_modules/.
 set -euo pipefail
@@ -39,6 +40,9 @@ case ${1:-} in
   fuzz) packages+=("${fuzz[@]}") ;;
   # make test-fresh: Debian 12 systems made from nothing.
   fresh) packages=(mmdebstrap git) ;;
+  # Headless Chromium and Node.js, and the npm packages below (make bench-web).
+  browser) packages=(chromium nodejs)
+           command -v npm >/dev/null || packages+=(npm) ;;
   bench) packages+=(libgtest-dev libgmock-dev libgmp-dev python3 libbenchmark-dev) ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema librsvg2-bin
@@ -82,6 +86,6 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 # The npm packages, again whenever package-lock.json has changed since.
-if [[ -z ${1:-} && ! node_modules/.package-lock.json -nt package-lock.json ]]; then
+if [[ (-z ${1:-} || ${1:-} == browser) && ! node_modules/.package-lock.json -nt package-lock.json ]]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs the fuzzers of BUILD/fuzz/ at once, each for SECONDS, on the corpus
 # that BUILD/corpus/NAME/ has gathered (the seeds of fuzz/corpus/NAME/ copied
-# into it first: nothing new is written into the source tree). Fails when a
+# into it first: nothing new is written into the source tree; `make
+# fuzz-merge` takes what is new back), with the dictionary fuzz/NAME.dict and
+# inputs up to MAX_LEN bytes (16384 unless set: past the 4096-byte limits of
+# a field and a driver-file line). Fails when a
 # fuzzer finds a crash, a sanitizer report, a leak, a timeout or too much
 # memory; the input that did it is kept in BUILD/artifacts/NAME/ and the log in
 # BUILD/logs/NAME.log.
@@ -23,7 +26,10 @@ for name in "$@"; do
   [[ -x $fuzzer ]] || { echo "run-fuzzers.sh: no fuzzer '$name' in $build/fuzz" >&2; exit 2; }
   mkdir -p "$build/corpus/$name" "$build/artifacts/$name" "$build/logs"
   cp -p "$root/fuzz/corpus/$name"/* "$build/corpus/$name/"
+  dictionary=()
+  [[ ! -f $root/fuzz/$name.dict ]] || dictionary=(-dict="$root/fuzz/$name.dict")
   (cd "$build" && exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+     -max_len="${MAX_LEN:-16384}" "${dictionary[@]}" \
      -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name/" \
      "$build/corpus/$name" >"$build/logs/$name.log" 2>&1) &
   pids+=($!)

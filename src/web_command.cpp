@@ -4,7 +4,12 @@
 // exit status. The same option parser and the same designs run here; only the
 // streams are memory and the printer is none. A chart of --plot=FILE is kept
 // in memory under its name (MemoryFileSystem), where the page takes it.
+#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+// Built natively too, for its fuzzer: the entries are plain functions there.
+#define EMSCRIPTEN_KEEPALIVE
+#endif
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

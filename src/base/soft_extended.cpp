@@ -310,10 +310,15 @@ WholeAndFraction split(const Unpacked& u) {
 }  // namespace
 
 std::int64_t roundToInt64(SoftExtended x) {
+  // The x87's answer to a value it cannot store: the integer indefinite.
+  constexpr auto kIndefinite = static_cast<std::int64_t>(kIntegerBit);
   const Unpacked u = unpack(x.parts());
-  if (u.kind != Kind::finite) return 0;
+  if (u.kind == Kind::zero) return 0;
+  if (u.kind != Kind::finite || u.exponent >= 64) return kIndefinite;
   auto [whole, fraction] = split(u);
   if (fraction > kHalf || (fraction == kHalf && (whole & 1) != 0)) ++whole;
+  // Rounded, the magnitude may have reached 2^63 (or been there): only -2^63 fits.
+  if (whole > kIntegerBit || (whole == kIntegerBit && !u.negative)) return kIndefinite;
   return u.negative ? static_cast<std::int64_t>(0 - whole) : static_cast<std::int64_t>(whole);
 }
 

@@ -65,7 +65,9 @@ class SoftExtended {
 SoftExtended magnitude(SoftExtended x);
 bool signBit(SoftExtended x);
 bool isNotANumber(SoftExtended x);
-/// The whole number nearest to x, ties to even; x must lie in (-2^63 - 1/2, 2^63 - 1/2).
+/// The whole number nearest to x, ties to even, as the x87 stores it: when
+/// that is beyond the int64 range, or x is infinite or not a number, the
+/// integer indefinite INT64_MIN.
 std::int64_t roundToInt64(SoftExtended x);
 /// The exponent of the leading significand bit, as ilogb gives it.
 int binaryExponent(SoftExtended x);

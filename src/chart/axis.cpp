@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/powers_of_ten.h"
 #include "base/printed_number.h"
@@ -19,7 +20,9 @@ double decimalPower(int k) {
 
 int decadeOf(double x) {
   if (!(x > 0) || !std::isfinite(x)) return 0;
-  int k = 0;
+  // From the binary exponent's decade (exact on every machine), within one of
+  // the answer, so that the steps below are few.
+  int k = std::clamp(static_cast<int>(std::floor(std::ilogb(x) * 0.30103)), -308, 308);
   while (k < 308 && decimalPower(k + 1) <= x) ++k;
   while (k > -308 && decimalPower(k) > x) --k;
   return k;
@@ -28,6 +31,9 @@ int decadeOf(double x) {
 double log10Of(double x) {
   if (!(x > 0)) return x == 0 ? -HUGE_VAL : NAN;
   if (!std::isfinite(x)) return x;
+  // Below the decades that decadeOf tells apart (subnormals among them): 10^300
+  // times as much, one rounding, is within them.
+  if (x < 1e-300) return log10Of(x * decimalPower(300)) - 300;
   const int k = decadeOf(x);
   double m = x / decimalPower(k);  // 1 <= m < 10, one rounding
   // ln m = 8 ln m^(1/8), and m^(1/8) < 1.34, where the series of
@@ -56,14 +62,23 @@ double niceStep(double span, int intervals) {
 int decimalsFor(double step) { return std::max(0, -decadeOf(step * (1 + 1e-9))); }
 
 LinearAxis niceAxis(double lo, double hi, int intervals) {
+  // Values beyond these are off the chart: an axis out to them would
+  // overflow its span and its steps.
+  constexpr double kFarthest = 1e300;
+  lo = std::clamp(lo, -kFarthest, kFarthest);
+  hi = std::clamp(hi, -kFarthest, kFarthest);
   if (lo == hi) {
     const double room = lo == 0 ? 1 : std::fabs(lo) / 10;
     lo -= room;
     hi += room;
   }
   const double step = niceStep(hi - lo, intervals);
-  return {std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step, step,
-          decimalsFor(step)};
+  const double first = std::floor(lo / step + 1e-9) * step;
+  double last = std::ceil(hi / step - 1e-9) * step;
+  // A span that vanished under the steps (a level so near zero that a tenth
+  // of it is zero) still gets one step: an axis without one has no rows.
+  if (!(last > first)) last = first + step;
+  return {first, last, step, decimalsFor(step)};
 }
 
 int intervalsOf(const LinearAxis& axis) {
@@ -106,7 +121,12 @@ double placeLinear(double lo, double hi, double value, double cells) {
 }
 
 LogAxis frequencyAxis(double lo, double hi) {
-  if (lo == hi) return {lo / std::sqrt(10.0), hi * std::sqrt(10.0)};
+  // Frequencies too near one another for their logarithms to tell apart are
+  // one frequency; its decade stays within the positive finite numbers.
+  if (hi <= lo * (1 + 1e-9)) {
+    return {std::max(lo / std::sqrt(10.0), std::numeric_limits<double>::denorm_min()),
+            std::min(hi * std::sqrt(10.0), std::numeric_limits<double>::max())};
+  }
   return {lo, hi};
 }
 

@@ -39,7 +39,8 @@ struct LinearAxis {
 };
 
 /// The axis from lo to hi widened to whole steps, in at most `intervals` of
-/// them; lo == hi is widened first, by a tenth of its size (by 1 at 0).
+/// them; lo == hi is widened first, by a tenth of its size (by 1 at 0). The
+/// axis has one step at least and stays within +-1e300 (and a step).
 LinearAxis niceAxis(double lo, double hi, int intervals);
 
 /// The axis's number of steps.
@@ -70,7 +71,8 @@ struct LogAxis {
   double lo, hi;
 };
 
-/// The data's span, or a decade around a single frequency.
+/// The data's span, or a decade around a single frequency (or frequencies
+/// within a billionth of one another), kept within the positive finite numbers.
 LogAxis frequencyAxis(double lo, double hi);
 
 /// A tick of a frequency axis: 1 to 9 times a power of ten; a decade (1 times)

@@ -119,7 +119,9 @@ std::string summary(const PlotSweep& sweep, const Designs& d, std::size_t width,
   std::string where = "LVD = 0";
   for (std::size_t i = 0; i < d.crossings.size(); ++i) {
     const std::string part = (i ? ", " : " ") + crossingText(sweep.quantity, d.crossings[i]) + unit;
-    if (where.size() + part.size() + 4 > width) {
+    // A part that more would follow leaves room for the ", ..." that may end the line.
+    const std::size_t room = i + 1 < d.crossings.size() ? 5 : 4;
+    if (where.size() + part.size() + room > width) {
       where += ", ...";
       break;
     }

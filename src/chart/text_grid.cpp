@@ -39,7 +39,54 @@ void DotGrid::plot(long column, long row) {
   cells_[row / down_][column / across_] |= across_ == 2 ? kBrailleDot[row % down_][column % across_] : 1;
 }
 
+namespace {
+
+// Cuts the run from (x0, y0) to (x1, y1) to the box [xLo, xHi] x [yLo, yHi]
+// (Cohen and Sutherland's way: an end outside moved along the run onto the
+// edge it lies beyond, until both are inside); false when none of the run is
+// inside. Ends inside stay as they are.
+bool clip(double& x0, double& y0, double& x1, double& y1, double xLo, double xHi, double yLo,
+          double yHi) {
+  auto outside = [&](double x, double y) {
+    return (x < xLo ? 1 : x > xHi ? 2 : 0) | (y < yLo ? 4 : y > yHi ? 8 : 0);
+  };
+  int out0 = outside(x0, y0), out1 = outside(x1, y1);
+  for (int moves = 0; moves < 8; ++moves) {
+    if ((out0 | out1) == 0) return true;
+    if ((out0 & out1) != 0) return false;
+    const int out = out0 != 0 ? out0 : out1;
+    double x, y;
+    if (out & 8) {
+      x = x0 + (x1 - x0) * ((yHi - y0) / (y1 - y0)), y = yHi;
+    } else if (out & 4) {
+      x = x0 + (x1 - x0) * ((yLo - y0) / (y1 - y0)), y = yLo;
+    } else if (out & 2) {
+      y = y0 + (y1 - y0) * ((xHi - x0) / (x1 - x0)), x = xHi;
+    } else {
+      y = y0 + (y1 - y0) * ((xLo - x0) / (x1 - x0)), x = xLo;
+    }
+    if (!(std::isfinite(x) && std::isfinite(y))) return false;  // a run too long to follow
+    if (out == out0) {
+      x0 = x, y0 = y, out0 = outside(x0, y0);
+    } else {
+      x1 = x, y1 = y, out1 = outside(x1, y1);
+    }
+  }
+  return (out0 | out1) == 0;
+}
+
+}  // namespace
+
 void DotGrid::run(double fromColumn, double fromRow, double toColumn, double toRow) {
+  if (!(std::isfinite(fromColumn) && std::isfinite(fromRow) && std::isfinite(toColumn) &&
+        std::isfinite(toRow))) {
+    return;  // a place that no chart has: nothing to draw
+  }
+  // A run far off the grid is cut a grid's size beyond its edges (where
+  // every dot has long been clamped onto the edge), so its steps stay few.
+  const double across = static_cast<double>(cells_.empty() ? 0 : cells_[0].size()) * across_;
+  const double down = static_cast<double>(cells_.size()) * down_;
+  if (!clip(fromColumn, fromRow, toColumn, toRow, -across, 2 * across, -down, 2 * down)) return;
   // Half a dot a step at most, so that no dot of the run is skipped.
   const double length = std::max(std::fabs(toColumn - fromColumn), std::fabs(toRow - fromRow));
   const long steps = std::max(1L, static_cast<long>(std::ceil(2 * length)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,48 @@ TEST(SoftExtended, StoresSinglesWithTheOverflowRule) {
   }
 }
 
+struct WholeCase {
+  const char* what;
+  ExtendedParts x;
+  std::int64_t want;
+};
+
+constexpr std::int64_t kIndefinite = INT64_MIN;  // what the x87 stores for "no such integer"
+
+// clang-format off
+const WholeCase kWholes[] = {
+    {"-0", {0x8000, 0}, 0},
+    {"the smallest subnormal", {0x0000, 1}, 0},
+    {"one half, a tie, is 0", {0x3FFE, kTop}, 0},
+    {"one and a half, a tie, is 2", {0x3FFF, 0xC000000000000000}, 2},
+    {"-2.5, a tie, is -2", {0xC000, 0xA000000000000000}, -2},
+    {"2^63 - 1", {0x403D, 0xFFFFFFFFFFFFFFFE}, INT64_MAX},
+    {"2^63 - 1/2, a tie, goes up to 2^63: out of range", {0x403D, ~std::uint64_t{0}}, kIndefinite},
+    {"-(2^63 - 1/2), a tie, goes to -2^63, which fits", {0xC03D, ~std::uint64_t{0}}, INT64_MIN},
+    {"-2^63 fits", {0xC03E, kTop}, INT64_MIN},
+    {"2^63 does not", {0x403E, kTop}, kIndefinite},
+    {"1e19", {0x403E, 0x8AC7230489E80000}, kIndefinite},
+    {"-1e19", {0xC03E, 0x8AC7230489E80000}, kIndefinite},
+    {"2^64 - 1", {0x403E, ~std::uint64_t{0}}, kIndefinite},
+    {"2^64, past the significand's width", {0x403F, kTop}, kIndefinite},
+    {"the largest finite value", {0x7FFE, ~std::uint64_t{0}}, kIndefinite},
+    {"infinity", {0x7FFF, kTop}, kIndefinite},
+    {"-infinity", {0xFFFF, kTop}, kIndefinite},
+    {"a quiet NaN", {0x7FFF, 0xC000000000000001}, kIndefinite},
+    {"the default NaN", {0xFFFF, 0xC000000000000000}, kIndefinite},
+    {"a signaling NaN", {0x7FFF, 0x8000000000000001}, kIndefinite},
+    {"an unnormal, which the x87 refuses", {0x3FFF, 0x4000000000000000}, kIndefinite},
+    {"a pseudo-infinity", {0x7FFF, 0}, kIndefinite},
+};
+// clang-format on
+
+TEST(SoftExtended, RoundsToWholeNumbersAsTheX87StoresThem) {
+  for (const WholeCase& c : kWholes) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(roundToInt64(soft(c.x)), c.want);
+  }
+}
+
 TEST(PowerOfTen, IsExactUpTo10To27) {
   for (int k = 1; k <= 27; ++k) {
     SCOPED_TRACE(k);
@@ -155,6 +198,18 @@ long double hardware(ExtendedParts p) {
   std::memcpy(&x, &p.significand, 8);
   std::memcpy(reinterpret_cast<char*>(&x) + 8, &p.signAndExponent, 2);
   return x;
+}
+
+// The x87's own answer: the value stored as a 64-bit integer by fistp, in
+// the rounding mode of the moment (nearest-even).
+std::int64_t x87Whole(long double x) {
+#if defined(__x86_64__) || defined(__i386__)
+  std::int64_t whole;
+  __asm__("fistpll %0" : "=m"(whole) : "t"(x) : "st");
+  return whole;
+#else
+  return std::llrint(x);
+#endif
 }
 
 ExtendedParts partsOfHardware(long double x) {
@@ -222,10 +277,14 @@ class Comparison {
     if (isNotANumber(s) != std::isnan(h) || signBit(s) != std::signbit(h)) {
       report("classification", a, a, isNotANumber(s), std::isnan(h));
     }
-    if (std::fabs(h) < 0x1p63L - 0.5L) {
-      const std::int64_t softWhole = roundToInt64(s), hardWhole = std::llrint(h);
-      if (softWhole != hardWhole) report("roundToInt64", a, a, softWhole, hardWhole);
+    // Every value, the ones no int64 holds and the NaNs included.
+    const std::int64_t hardWhole = x87Whole(h);
+    if (roundToInt64(s) != hardWhole) report("roundToInt64", a, a, roundToInt64(s), hardWhole);
+#if !DUALREFLEX_SOFT_EXTENDED
+    if (roundToInt64(h) != hardWhole) {
+      report("roundToInt64", a, a, roundToInt64(h), hardWhole, "hardware type", "x87");
     }
+#endif
   }
 
   template <typename T>
@@ -304,6 +363,16 @@ const HardPair kHardPairs[] = {
     {"just below one half, and 2^63 + 1/2", {0x3FFD, ~std::uint64_t{0}}, {0x403D, kTop | 1}},
 };
 // clang-format on
+
+TEST(SoftExtendedOnThisMachine, RoundsToWholeNumbersAsThisX87Does) {
+  for (const WholeCase& c : kWholes) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(x87Whole(hardware(c.x)), c.want);
+  }
+  Comparison check;
+  for (const WholeCase& c : kWholes) check.single(c.x);
+  EXPECT_EQ(check.failures(), 0);
+}
 
 TEST(SoftExtendedOnThisMachine, AgreesWithTheX87OnTheHardCases) {
   Comparison check;

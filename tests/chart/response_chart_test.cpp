@@ -265,5 +265,77 @@ TEST(ResponseText, FitsATerminalInBrailleOrAscii) {
   EXPECT_EQ(linesOf(responseTextChart(plot, false)).back(), "no response to plot");
 }
 
+
+// The plot columns of an ASCII chart where the curve has a point, counted
+// from the first column right of the axis, and the number of plot columns.
+struct CurveColumns {
+  std::set<std::size_t> columns;
+  std::size_t width = 0;
+};
+
+CurveColumns curveColumns(const std::string& chart) {
+  CurveColumns found;
+  const auto lines = linesOf(chart);
+  std::size_t corner = std::string::npos;
+  for (const auto& line : lines) {
+    if (line.find("+-") != std::string::npos) {
+      corner = line.find_first_not_of(' ');
+      found.width = line.size() - corner - 1;
+      break;
+    }
+  }
+  for (const auto& line : lines) {
+    if (corner == std::string::npos || line.size() <= corner + 1) continue;
+    for (std::size_t c = corner + 1; c < line.size(); ++c) {
+      if (line[c] == '*') found.columns.insert(c - corner - 1);
+    }
+  }
+  return found;
+}
+
+// Plots that the command line never makes but the chart takes: each charts
+// its curve where it belongs, fitting the terminal, with numbers in the SVG.
+struct EdgePlot {
+  const char* what;
+  std::vector<ResponseRow> rows;
+  // One frequency: the curve stands in the middle of its decade, or at its
+  // left end when no number lies a half decade below.
+  enum { anywhere, middle, left } where;
+};
+
+TEST(ResponseCharts, DrawValuesAtTheEndsOfTheDoubleRange) {
+  const std::vector<EdgePlot> plots = {
+      {"two rows 1e-15 apart are one frequency",
+       {{100, 80, 1, 1, 1, 1, 8}, {100 * (1 + 1e-15), 81, 1, 1, 1, 1, 8}}, EdgePlot::middle},
+      {"a row at the smallest subnormal frequency", {{5e-324, 80, 1, 1, 1, 1, 8}}, EdgePlot::left},
+      {"a row at the largest frequency", {{1.7e308, 80, 1, 1, 1, 1, 8}}, EdgePlot::anywhere},
+      {"rows at the largest frequencies", {{1e308, 80, 1, 1, 1, 1, 8}, {1.7e308, 81, 1, 1, 1, 1, 8}},
+       EdgePlot::anywhere},
+      {"a level of the smallest subnormal",
+       {{10, 5e-324, 5e-324, 5e-324, 5e-324, 5e-324, 5e-324},
+        {100, 5e-324, 5e-324, 5e-324, 5e-324, 5e-324, 5e-324}},
+       EdgePlot::anywhere},
+  };
+  for (const EdgePlot& p : plots) {
+    SCOPED_TRACE(p.what);
+    ResponsePlot plot{"Edge", p.rows, 6.0, 17.0, 0, 0};
+    const std::string chart = responseTextChart(plot, false);
+    const auto lines = linesOf(chart);
+    EXPECT_LE(lines.size(), 24u);
+    for (const auto& line : lines) EXPECT_LE(columnsOf(line), 80u) << line;
+    const CurveColumns curve = curveColumns(chart);
+    ASSERT_FALSE(curve.columns.empty()) << chart;
+    if (p.where != EdgePlot::anywhere) {
+      const std::size_t at = p.where == EdgePlot::middle ? (curve.width - 1) / 2 : 0;
+      EXPECT_GE(*curve.columns.begin() + 1, at) << chart;
+      EXPECT_LE(*curve.columns.rbegin(), at + 1) << chart;
+    }
+    const std::string svg = responseSvgChart(plot);
+    EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
+    EXPECT_EQ(polylines(elementsOf(svg), "spl").size(), 1u) << svg;
+  }
+}
+
 }  // namespace
 }  // namespace dualreflex

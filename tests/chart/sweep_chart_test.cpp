@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/text_grid.h"
 #include "chart_text.h"
 
 namespace dualreflex {
@@ -238,6 +239,40 @@ TEST(TextChart, ANonFiniteLvdBreaksTheCurveAndAJoinedOneHasNoGap) {
   EXPECT_GT(gaps, 30);
   EXPECT_FALSE(broken[firstCurve - joined.begin()].empty());
   EXPECT_FALSE(broken[lastCurve.base() - 1 - joined.begin()].empty());
+}
+
+
+// LVD crossing zero between each two designs: the line naming the crossings
+// is cut with ", ..." where the next would not fit, and the ", ..." fits too.
+// Here the second crossing would end at column 76, where the ", ..." after it
+// would reach 81.
+TEST(TextChart, TheCrossingsLineFitsWithItsEllipsis) {
+  PlotSweep sweep{"D", "in", "in", {}};
+  const double x[] = {1.125, 200.125, 300.125, 400.125, 500.125, 600.125, 700, 800};
+  for (int i = 0; i < 8; ++i) sweep.points.push_back({x[i], i % 2 == 0 ? 1.0 : -1.0});
+  for (const bool utf8 : {true, false}) {
+    const std::string last = linesOf(textChart(sweep, utf8)).back();
+    EXPECT_LE(columnsOf(last), 80u) << last;
+    EXPECT_EQ(last, "LVD = 0 between D = 1.125 and 200.125 in, ...");
+  }
+}
+
+// The grid that both text charts draw in: a run far beyond it is cut to it
+// (every dot between drawn, in few steps), and one from a place that is not a
+// number draws nothing.
+TEST(DotGrid, ARunFarOffTheGridIsCutToItAndOneFromNaNDrawsNothing) {
+  DotGrid grid(2, 3, false);
+  grid.run(-1e300, 0, 1e300, 0);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_TRUE(grid.any(0, c)) << c;
+    EXPECT_FALSE(grid.any(1, c)) << c;
+  }
+  DotGrid none(2, 3, false);
+  none.run(std::numeric_limits<double>::quiet_NaN(), 0, 2, 1);
+  none.run(0, 0, std::numeric_limits<double>::infinity(), 1);
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 3; ++c) EXPECT_FALSE(none.any(r, c)) << r << " " << c;
+  }
 }
 
 }  // namespace
