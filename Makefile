@@ -190,10 +190,13 @@ bench: build
 	./$(BUILD)/response_bench
 	./$(BUILD)/align_bench
 
-# Without the tests: neither GoogleTest nor GMP is needed.
+# Without the tests: neither GoogleTest nor GMP is needed. The installed
+# program is the user's build, not CI's check, so warnings stay warnings: at
+# -O3 g++ 12 reports string concatenations as overlapping copies (-Wrestrict,
+# GCC bug 105651), which they are not.
 install:
 	@./scripts/install-deps.sh build
-	$(call configure,install,$(INSTALL_BUILD))
+	$(call configure,install,$(INSTALL_BUILD),-DDUALREFLEX_WERROR=OFF)
 	cmake --build $(INSTALL_BUILD) -j $(JOBS)
 	DESTDIR='$(DESTDIR)' cmake --install $(INSTALL_BUILD) --prefix '$(PREFIX)'
 	mkdir -p $(INSTALL_BUILD)/manifests
