@@ -214,6 +214,86 @@ TEST(ResponseSvg, TheLegendNamesThePortsInTheirCurvesColours) {
   EXPECT_EQ(svg.find("vector-effect"), std::string::npos);
 }
 
+// The texts of the groups of one class, in order, each with its x.
+std::vector<std::pair<double, std::string>> textsIn(const std::string& svg, const std::string& group) {
+  std::vector<std::pair<double, std::string>> texts;
+  const std::string start = "<g class=\"" + group + "\">";
+  for (auto at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    const std::string inside = svg.substr(at, svg.find("</g>", at) - at);
+    const std::regex text(R"re(<text x="([-0-9.]+)"[^>]*>([^<]*)</text>)re");
+    for (auto t = std::sregex_iterator(inside.begin(), inside.end(), text); t != std::sregex_iterator(); ++t) {
+      texts.emplace_back(std::stod((*t)[1]), (*t)[2]);
+    }
+  }
+  return texts;
+}
+
+TEST(ResponseSvg, OneFrequencyIsADotInEachPanelOnSensibleAxes) {
+  ResponsePlot plot = knownPlot();
+  plot.rows = {plot.rows[20]};  // 100 Hz
+  const std::string svg = responseSvgChart(plot);
+  const auto elements = elementsOf(svg);
+  const auto areas = plotAreas(elements);
+  const auto known = elementsOf(responseSvgChart(knownPlot()));
+  for (const char* curve : {"spl", "excursion", "vp1", "vp2", "vp3", "impedance"}) {
+    SCOPED_TRACE(curve);
+    EXPECT_TRUE(polylines(elements, curve).empty());
+    const auto dot = std::find_if(elements.begin(), elements.end(), [&](const Element& e) {
+      return e.name == "circle" && e.attributes.count("class") && e.attributes.at("class") == curve;
+    });
+    ASSERT_NE(dot, elements.end());
+    const Box box = areas.at(dot->panel);
+    const double x = std::stod(dot->attributes.at("cx")), y = std::stod(dot->attributes.at("cy"));
+    // Half way along a decade around it, inside the value axis.
+    EXPECT_NEAR(x, (box.left + box.right) / 2, 0.06);
+    EXPECT_TRUE(y >= box.top && y <= box.bottom) << y;
+    EXPECT_EQ(dot->attributes.at("fill"), polylines(known, curve)[0].attributes.at("stroke"));
+  }
+  // Numbers on both axes: the frequencies about 100 Hz, two or more values a panel.
+  std::vector<std::string> numbers;
+  for (const auto& [x, text] : textsIn(svg, "x-ticks")) numbers.push_back(text);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"50", "100", "200"}));
+  EXPECT_GE(textsIn(svg, "y-ticks").size(), 4u * 2);
+  // The text chart draws its dot too.
+  const std::string text = responseTextChart(plot, false);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '*'), 1) << text;
+}
+
+TEST(ResponseCharts, FrequenciesOverManyDecadesAreNamedShortAndApart) {
+  // 1 Hz to 1e30 Hz: 31 decades on one axis.
+  ResponsePlot plot = knownPlot();
+  plot.rows.clear();
+  for (int k = 0; k <= 60; ++k) {
+    plot.rows.push_back({std::pow(10.0, k / 2.0), 80.0 + k % 7, 1, 1, 1, 1, 8});
+  }
+  plot.rows.back().F = 1e30;
+  const std::string svg = responseSvgChart(plot);
+  const auto numbers = textsIn(svg, "x-ticks");
+  ASSERT_GE(numbers.size(), 4u);
+  EXPECT_EQ(numbers.front().second, "1");
+  // At 12 px, a digit or letter is 7.7 px wide at the most (M 10.4 px).
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    SCOPED_TRACE(numbers[i].second);
+    EXPECT_LE(numbers[i].second.size(), 4u);
+    if (i == 0) continue;
+    const auto& [x0, a] = numbers[i - 1];
+    const auto& [x1, b] = numbers[i];
+    const double half = (a.size() + b.size()) * 7.7 / 2;
+    EXPECT_GT(x1 - x0, half + 2) << a << " at " << x0 << ", " << b << " at " << x1;
+  }
+  for (const bool utf8 : {false, true}) {
+    const auto lines = linesOf(responseTextChart(plot, utf8));
+    const std::string& line = lines[lines.size() - 3];
+    std::istringstream words(line);
+    std::vector<std::string> labels;
+    for (std::string word; words >> word;) labels.push_back(word);
+    ASSERT_GE(labels.size(), 4u) << line;
+    EXPECT_EQ(labels.front(), "1") << line;
+    for (const auto& label : labels) EXPECT_LE(label.size(), 4u) << line;
+    EXPECT_EQ(line.find("00k"), std::string::npos) << line;
+  }
+}
+
 TEST(ResponseText, AStraightRiseOnTheLogAxisWithTheMarkers) {
   // 60 dB at 10 Hz to 100 dB at 1 kHz: 80 dB on the F1 column (100 Hz, half
   // way), 90 dB on the F2 column (10^2.5 Hz, three quarters of the way).
