@@ -546,8 +546,12 @@ std::string svgChartOf(const Drawing& drawing) {
       const Series& series = drawing.designs[d];
       for (const auto& [label, f] : {std::pair{"F1", series.F1}, std::pair{"F2", series.F2}}) {
         if (!inside(fAxis, f)) continue;
-        polyline("marker", {{X(f), top}, {X(f), bottom}},
-                 drawing.overlay ? overlayColour(d) : kMarkerColour, "1", "3 3");
+        // An overlay's tunings are a tick each from the panel's top edge.
+        if (drawing.overlay) {
+          polyline("marker", {{X(f), top}, {X(f), top + 10}}, overlayColour(d), "2", "");
+        } else {
+          polyline("marker", {{X(f), top}, {X(f), bottom}}, kMarkerColour, "1", "3 3");
+        }
         if (i == 0 && !drawing.overlay) text(X(f), top - 6, "middle", label);
       }
     }

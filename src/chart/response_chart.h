@@ -79,7 +79,8 @@ std::string responseTextChart(const ResponseOverlay& overlay, bool utf8);
 /// of its own (six colours that colour-blind readers tell apart, neighbours
 /// alternately solid and dashed for print): in the ports' panel the
 /// fastest of each design's three ports (class "vp-max"), and each design's
-/// F1 and F2 in its colour. The legend below the frequency axis names the
+/// F1 and F2 a tick in its colour down from the top of every panel (class
+/// "marker"). The legend below the frequency axis names the
 /// designs (a group of class "overlay-legend", an entry a design in order).
 /// Each curve carries its design's number from 1 in data-design.
 /// Throws std::invalid_argument for no design or more than kMaxOverlay.
