@@ -132,9 +132,11 @@ std::vector<bool> everyNthNumber(const std::vector<LogTick>& ticks,
   return written;
 }
 
-std::string cutLabel(const std::string& label, std::size_t columns) {
+// A label cut to `columns`, its end shown cut by an ellipsis ("..." in ASCII).
+std::string cutLabel(const std::string& label, std::size_t columns, bool utf8 = true) {
   const std::string cut = cutToColumns(label, columns);
-  return cut.size() == label.size() ? cut : cutToColumns(cut, columns - 1) + "\u2026";
+  if (cut.size() == label.size()) return cut;
+  return utf8 ? cutToColumns(cut, columns - 1) + "\u2026" : cutToColumns(cut, columns - 3) + "...";
 }
 
 // The legend's lines: "A label" a design, two blanks apart, the heading first.
@@ -154,11 +156,9 @@ std::vector<std::string> legendLines(const Drawing& drawing, bool utf8) {
     line += (used > 0 ? "  " : "") + entry;
     used += (used > 0 ? 2 : 0) + columns;
   };
-  if (!drawing.legendTitle.empty()) add(cutLabel(drawing.legendTitle, kLabelColumns) + ":");
+  if (!drawing.legendTitle.empty()) add(cutLabel(drawing.legendTitle, kLabelColumns, utf8) + ":");
   for (std::size_t i = 0; i < drawing.designs.size(); ++i) {
-    std::string label = cutLabel(drawing.designs[i].label, kLabelColumns);
-    if (!utf8) label = cutToColumns(drawing.designs[i].label, kLabelColumns);
-    add(std::string(1, kMarks[i]) + " " + label);
+    add(std::string(1, kMarks[i]) + " " + cutLabel(drawing.designs[i].label, kLabelColumns, utf8));
   }
   if (used > 0) lines.push_back(line);
   return lines;

@@ -504,7 +504,7 @@ D (cm):  A 4  B 5  C 6
 
 TEST(ResponseOverlayText, TwelveDesignsWithLongNamesFitATerminal) {
   ResponseOverlay overlay = knownOverlay(kMaxOverlay);
-  overlay.legendTitle.clear();
+  overlay.legendTitle = "the rows of a batch file named at length";
   for (std::size_t d = 0; d < overlay.designs.size(); ++d) {
     overlay.designs[d].label = "row " + std::to_string(d + 1) + ": a name far too long for a legend";
   }
@@ -524,6 +524,10 @@ TEST(ResponseOverlayText, TwelveDesignsWithLongNamesFitATerminal) {
       EXPECT_NE(legend.find(entry), std::string::npos) << entry << "\n" << legend;
     }
     EXPECT_EQ(legend.find("legend"), std::string::npos) << "the names are cut";
+    EXPECT_NE(legend.find(utf8 ? "\u2026" : "..."), std::string::npos) << legend;
+    EXPECT_EQ(std::all_of(chart.begin(), chart.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }),
+              !utf8);
     EXPECT_EQ(chart.find("\xE2\xA0") != std::string::npos, false) << "one mark a cell, no braille";
   }
 }
