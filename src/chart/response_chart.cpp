@@ -142,7 +142,7 @@ std::string cutLabel(const std::string& label, std::size_t columns, bool utf8 = 
 // The legend's lines: "A label" a design, two blanks apart, the heading first.
 std::vector<std::string> legendLines(const Drawing& drawing, bool utf8) {
   std::vector<std::string> lines;
-  std::string line, entryOf;
+  std::string line;
   std::size_t used = 0;
   auto add = [&](const std::string& entry) {
     const std::size_t columns = entry.size() - std::count_if(entry.begin(), entry.end(), [](char c) {
@@ -255,7 +255,8 @@ std::string textChartOf(const Drawing& drawing, bool utf8) {
     for (const auto& line : legend) chart += line + "\n";
   } else {
     std::string marked;
-    for (const auto& [label, f] : {std::pair{"F1", drawing.designs[0].F1}, std::pair{"F2", drawing.designs[0].F2}}) {
+    const Series& only = drawing.designs[0];
+    for (const auto& [label, f] : {std::pair{"F1", only.F1}, std::pair{"F2", only.F2}}) {
       if (!inside(fAxis, f)) continue;
       marked += (marked.empty() ? "" : ", ") + std::string(label) + " = " + hertzText(f);
     }
@@ -322,7 +323,7 @@ const Panel kPanelsOf[kPanels] = {
 const Curve kFastestPort{"vp-max", "", [](const ResponseRow& r) {
                            double v = NAN;
                            for (const double p : {r.VP1, r.VP2, r.VP3}) {
-                             if (isFinite(p) && !(p <= v)) v = p;
+                             if (isFinite(p) && (std::isnan(v) || p > v)) v = p;
                            }
                            return v;
                          },
@@ -331,7 +332,9 @@ constexpr const char* kOverlayColours[] = {"#0072b2", "#d55e00", "#009e73",
                                            "#cc79a7", "#e69f00", "#000000"};
 constexpr std::size_t kOverlayColourCount = std::size(kOverlayColours);
 static_assert(2 * kOverlayColourCount >= kMaxOverlay, "every design a colour and stroke of its own");
-const char* overlayColour(std::size_t design) { return kOverlayColours[design % kOverlayColourCount]; }
+const char* overlayColour(std::size_t design) {
+  return kOverlayColours[design % kOverlayColourCount];
+}
 const char* overlayDashes(std::size_t design) {
   return (design + design / kOverlayColourCount) % 2 ? "7 4" : "";
 }
@@ -352,7 +355,8 @@ int legendLinesOf(const Drawing& drawing) {
 
 // Which of the ticks' numbers are written: each, or where they would come
 // too close, every second, third ... from the first, the fewest skipped.
-std::vector<bool> numbersWritten(const std::vector<LogTick>& ticks, const std::function<double(double)>& X) {
+std::vector<bool> numbersWritten(const std::vector<LogTick>& ticks,
+                                 const std::function<double(double)>& X) {
   return everyNthNumber(ticks, [&](const std::vector<bool>& written) {
     double end = -HUGE_VAL;
     for (std::size_t t = 0; t < ticks.size(); ++t) {
@@ -468,7 +472,9 @@ std::string svgChartOf(const Drawing& drawing) {
       }
     }
     double limit = NAN;
-    if (std::string(panel.name) == "excursion" && drawing.xmax && *drawing.xmax > 0) limit = *drawing.xmax;
+    if (std::string(panel.name) == "excursion" && drawing.xmax && *drawing.xmax > 0) {
+      limit = *drawing.xmax;
+    }
     if (std::string(panel.name) == "ports" && drawing.portLimit > 0) limit = drawing.portLimit;
     span.take(limit);
     const bool fromZero = std::string(panel.name) != "spl";
