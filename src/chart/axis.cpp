@@ -133,9 +133,14 @@ LogAxis frequencyAxis(double lo, double hi) {
 std::string frequencyText(double hertz) {
   const int k = decadeOf(hertz * (1 + 1e-9));
   const int digit = static_cast<int>(std::lround(hertz / decimalPower(k)));
-  if (k >= 3) return std::to_string(digit) + std::string(k - 3, '0') + "k";
-  if (k >= 0) return std::to_string(digit) + std::string(k, '0');
-  return "0." + std::string(-k - 1, '0') + std::to_string(digit);
+  // Up to hundreds of gigahertz with a prefix, down to thousandths in
+  // decimals; beyond, a power of ten.
+  static constexpr const char* kPrefixes[] = {"", "k", "M", "G"};
+  if (k >= 0 && k < 12) {
+    return std::to_string(digit) + std::string(k % 3, '0') + kPrefixes[k / 3];
+  }
+  if (k < 0 && k >= -3) return "0." + std::string(-k - 1, '0') + std::to_string(digit);
+  return std::to_string(digit) + "e" + std::to_string(k);
 }
 
 std::vector<LogTick> logTicks(const LogAxis& axis) {

@@ -87,7 +87,8 @@ struct LogTick {
 /// Every tick from axis.lo to axis.hi, in ascending order.
 std::vector<LogTick> logTicks(const LogAxis& axis);
 
-/// A frequency as a tick says it: 10, 200, 1k, 20k, 0.5.
+/// A frequency as a tick says it: 10, 200, 1k, 20k, 5M, 100G, 0.5, 0.002;
+/// beyond, as a power of ten: 1e12, 2e-5.
 std::string frequencyText(double hertz);
 
 /// A frequency onto 0 .. cells - 1, in proportion to its logarithm.

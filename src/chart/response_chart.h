@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,5 +43,47 @@ std::string responseTextChart(const ResponsePlot& plot, bool utf8);
 /// + - * / and sqrt alone: the same bytes on every machine and the same
 /// drawing in every renderer.
 std::string responseSvgChart(const ResponsePlot& plot);
+
+/// The most designs that one chart overlays: beyond, their colours and marks
+/// no longer tell them apart.
+inline constexpr std::size_t kMaxOverlay = 12;
+
+/// One design of an overlay: its name in the legend (or its swept value) and
+/// its rows in ascending F, with its tunings.
+struct ResponseDesign {
+  std::string label;
+  std::vector<ResponseRow> rows;
+  double F1 = 0, F2 = 0;
+};
+
+/// Several designs' responses on one chart.
+struct ResponseOverlay {
+  std::string title;
+  /// What the labels are when they are a swept quantity's values ("D (cm)"),
+  /// said once at the legend's head; empty when they are names.
+  std::string legendTitle;
+  std::vector<ResponseDesign> designs;  // 1 to kMaxOverlay
+  std::optional<double> xmax;           // the drivers' Xmax, mm, when they share one
+  double portLimit = 0;                 // 5 % of the speed of sound, m/s
+};
+
+/// The designs' SPL on one chart for a terminal, within 80 columns and 24
+/// lines like the one design's: each design's curve in a letter of its own
+/// (A, B, C ...; where two meet, the later design's), one dot a cell, and
+/// below the frequencies the legend lines that name each letter's design.
+/// Throws std::invalid_argument for no design or more than kMaxOverlay.
+std::string responseTextChart(const ResponseOverlay& overlay, bool utf8);
+
+/// The four panels of the designs' responses on one frequency axis, as
+/// responseSvgChart draws one design's, each design in a colour and stroke
+/// of its own (six colours that colour-blind readers tell apart, neighbours
+/// alternately solid and dashed for print): in the ports' panel the
+/// fastest of each design's three ports (class "vp-max"), and each design's
+/// F1 and F2 a tick in its colour down from the top of every panel (class
+/// "marker"). The legend below the frequency axis names the
+/// designs (a group of class "overlay-legend", an entry a design in order).
+/// Each curve carries its design's number from 1 in data-design.
+/// Throws std::invalid_argument for no design or more than kMaxOverlay.
+std::string responseSvgChart(const ResponseOverlay& overlay);
 
 }  // namespace dualreflex

@@ -122,3 +122,32 @@ std::string SvgWriter::document() {
 }
 
 }  // namespace dualreflex
+
+namespace dualreflex {
+
+std::vector<Point> thinnedToPixelColumns(const std::vector<Point>& points) {
+  constexpr std::size_t kWhole = 4;
+  std::vector<Point> kept;
+  auto columnOf = [](const Point& p) { return std::floor(toTenth(p.x)); };
+  for (std::size_t first = 0; first < points.size();) {
+    std::size_t end = first + 1;
+    while (end < points.size() && columnOf(points[end]) == columnOf(points[first])) ++end;
+    if (end - first <= kWhole) {
+      kept.insert(kept.end(), points.begin() + first, points.begin() + end);
+    } else {
+      std::size_t lowest = first, highest = first;
+      for (std::size_t i = first; i < end; ++i) {
+        if (points[i].y < points[lowest].y) lowest = i;
+        if (points[i].y > points[highest].y) highest = i;
+      }
+      std::size_t chosen[] = {first, std::min(lowest, highest), std::max(lowest, highest), end - 1};
+      for (std::size_t k = 0; k < 4; ++k) {
+        if (k == 0 || chosen[k] != chosen[k - 1]) kept.push_back(points[chosen[k]]);
+      }
+    }
+    first = end;
+  }
+  return kept;
+}
+
+}  // namespace dualreflex

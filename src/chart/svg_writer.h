@@ -70,3 +70,13 @@ class SvgWriter {
 };
 
 }  // namespace dualreflex
+
+namespace dualreflex {
+
+/// A polyline's points with each pixel column (the whole pixels of x) drawn
+/// once: of a run of more than four neighbouring points in one column, the
+/// first, the lowest, the highest and the last are kept, in their order, so
+/// that the line looks the same; a run of four or fewer is kept whole.
+std::vector<Point> thinnedToPixelColumns(const std::vector<Point>& points);
+
+}  // namespace dualreflex

@@ -344,7 +344,7 @@ std::string svgChart(const PlotSweep& sweep) {
     if (run.empty()) return;
     svg.open("polyline")
         .attribute("class", "curve")
-        .attribute("points", run)
+        .attribute("points", thinnedToPixelColumns(run))
         .attribute("fill", "none")
         .attribute("stroke", "#1f5fbf")
         .attribute("stroke-width", "2")

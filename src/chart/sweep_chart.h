@@ -30,7 +30,8 @@ std::string textChart(const PlotSweep& sweep, bool utf8);
 /// The same chart as a standalone SVG document (UTF-8): axes with ticks and
 /// units, the region LVD <= 0 where no port can be built shaded, the curve
 /// and (up to 200 designs) a dot a design, and the zero crossings marked.
-/// The curve is one polyline (of class "curve") a stretch of finite points.
+/// The curve is one polyline (of class "curve") a stretch of finite points,
+/// each pixel column of it drawn once however many designs fall in it.
 /// Everything is drawn in device coordinates: every point is in pixels, with
 /// one decimal, and no stroke is scaled by a transform, so every renderer
 /// draws the same lines; the numbers come of + - * / alone, the same digits

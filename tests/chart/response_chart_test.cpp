@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,6 +215,86 @@ TEST(ResponseSvg, TheLegendNamesThePortsInTheirCurvesColours) {
   EXPECT_EQ(svg.find("vector-effect"), std::string::npos);
 }
 
+// The texts of the groups of one class, in order, each with its x.
+std::vector<std::pair<double, std::string>> textsIn(const std::string& svg, const std::string& group) {
+  std::vector<std::pair<double, std::string>> texts;
+  const std::string start = "<g class=\"" + group + "\"";
+  for (auto at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    const std::string inside = svg.substr(at, svg.find("</g>", at) - at);
+    const std::regex text(R"re(<text x="([-0-9.]+)"[^>]*>([^<]*)</text>)re");
+    for (auto t = std::sregex_iterator(inside.begin(), inside.end(), text); t != std::sregex_iterator(); ++t) {
+      texts.emplace_back(std::stod((*t)[1]), (*t)[2]);
+    }
+  }
+  return texts;
+}
+
+TEST(ResponseSvg, OneFrequencyIsADotInEachPanelOnSensibleAxes) {
+  ResponsePlot plot = knownPlot();
+  plot.rows = {plot.rows[20]};  // 100 Hz
+  const std::string svg = responseSvgChart(plot);
+  const auto elements = elementsOf(svg);
+  const auto areas = plotAreas(elements);
+  const auto known = elementsOf(responseSvgChart(knownPlot()));
+  for (const char* curve : {"spl", "excursion", "vp1", "vp2", "vp3", "impedance"}) {
+    SCOPED_TRACE(curve);
+    EXPECT_TRUE(polylines(elements, curve).empty());
+    const auto dot = std::find_if(elements.begin(), elements.end(), [&](const Element& e) {
+      return e.name == "circle" && e.attributes.count("class") && e.attributes.at("class") == curve;
+    });
+    ASSERT_NE(dot, elements.end());
+    const Box box = areas.at(dot->panel);
+    const double x = std::stod(dot->attributes.at("cx")), y = std::stod(dot->attributes.at("cy"));
+    // Half way along a decade around it, inside the value axis.
+    EXPECT_NEAR(x, (box.left + box.right) / 2, 0.06);
+    EXPECT_TRUE(y >= box.top && y <= box.bottom) << y;
+    EXPECT_EQ(dot->attributes.at("fill"), polylines(known, curve)[0].attributes.at("stroke"));
+  }
+  // Numbers on both axes: the frequencies about 100 Hz, two or more values a panel.
+  std::vector<std::string> numbers;
+  for (const auto& [x, text] : textsIn(svg, "x-ticks")) numbers.push_back(text);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"50", "100", "200"}));
+  EXPECT_GE(textsIn(svg, "y-ticks").size(), 4u * 2);
+  // The text chart draws its dot too.
+  const std::string text = responseTextChart(plot, false);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '*'), 1) << text;
+}
+
+TEST(ResponseCharts, FrequenciesOverManyDecadesAreNamedShortAndApart) {
+  // 1 Hz to 1e30 Hz: 31 decades on one axis.
+  ResponsePlot plot = knownPlot();
+  plot.rows.clear();
+  for (int k = 0; k <= 60; ++k) {
+    plot.rows.push_back({std::pow(10.0, k / 2.0), 80.0 + k % 7, 1, 1, 1, 1, 8});
+  }
+  plot.rows.back().F = 1e30;
+  const std::string svg = responseSvgChart(plot);
+  const auto numbers = textsIn(svg, "x-ticks");
+  ASSERT_GE(numbers.size(), 4u);
+  EXPECT_EQ(numbers.front().second, "1");
+  // At 12 px, a digit or letter is 7.7 px wide at the most (M 10.4 px).
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    SCOPED_TRACE(numbers[i].second);
+    EXPECT_LE(numbers[i].second.size(), 4u);
+    if (i == 0) continue;
+    const auto& [x0, a] = numbers[i - 1];
+    const auto& [x1, b] = numbers[i];
+    const double half = (a.size() + b.size()) * 7.7 / 2;
+    EXPECT_GT(x1 - x0, half + 2) << a << " at " << x0 << ", " << b << " at " << x1;
+  }
+  for (const bool utf8 : {false, true}) {
+    const auto lines = linesOf(responseTextChart(plot, utf8));
+    const std::string& line = lines[lines.size() - 3];
+    std::istringstream words(line);
+    std::vector<std::string> labels;
+    for (std::string word; words >> word;) labels.push_back(word);
+    ASSERT_GE(labels.size(), 4u) << line;
+    EXPECT_EQ(labels.front(), "1") << line;
+    for (const auto& label : labels) EXPECT_LE(label.size(), 4u) << line;
+    EXPECT_EQ(line.find("00k"), std::string::npos) << line;
+  }
+}
+
 TEST(ResponseText, AStraightRiseOnTheLogAxisWithTheMarkers) {
   // 60 dB at 10 Hz to 100 dB at 1 kHz: 80 dB on the F1 column (100 Hz, half
   // way), 90 dB on the F2 column (10^2.5 Hz, three quarters of the way).
@@ -333,9 +414,199 @@ TEST(ResponseCharts, DrawValuesAtTheEndsOfTheDoubleRange) {
     const std::string svg = responseSvgChart(plot);
     EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
     EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
-    EXPECT_EQ(polylines(elementsOf(svg), "spl").size(), 1u) << svg;
+    // One curve: a line, or a dot where the rows are one frequency.
+    const auto elements = elementsOf(svg);
+    const auto dots = std::count_if(elements.begin(), elements.end(), [](const Element& e) {
+      return e.name == "circle" && e.attributes.count("class") && e.attributes.at("class") == "spl";
+    });
+    EXPECT_EQ(polylines(elements, "spl").size() + static_cast<std::size_t>(dots), 1u) << svg;
   }
 }
 
+// n designs: the known box, each a few dB lower than the one before, its
+// ports faster, its tunings higher.
+ResponseOverlay knownOverlay(std::size_t n) {
+  ResponseOverlay overlay{"Designs side by side", "D (cm)", {}, 6.0, 17.0};
+  for (std::size_t d = 0; d < n; ++d) {
+    ResponseDesign design{std::to_string(4 + d), knownPlot().rows, 100.0 + 10 * d, 316.0 + 10 * d};
+    for (auto& row : design.rows) {
+      row.SPL -= 3.0 * d;
+      row.VP2 += d;
+    }
+    overlay.designs.push_back(design);
+  }
+  return overlay;
+}
+
+std::string attributeOr(const Element& e, const std::string& name) {
+  return e.attributes.count(name) ? e.attributes.at(name) : "";
+}
+
+TEST(ResponseOverlaySvg, EachPanelACurveADesignInItsOwnColourAndStroke) {
+  for (const std::size_t n : {2u, 4u, 12u}) {
+    SCOPED_TRACE(n);
+    const std::string svg = responseSvgChart(knownOverlay(n));
+    const auto elements = elementsOf(svg);
+    const auto areas = plotAreas(elements);
+    ASSERT_EQ(areas.size(), 4u);
+    std::map<std::string, std::pair<std::string, std::string>> styleOf;  // by design
+    const std::pair<const char*, const char*> curves[] = {
+        {"spl", "spl"}, {"excursion", "excursion"}, {"vp-max", "ports"}, {"impedance", "impedance"}};
+    for (const auto& [name, panel] : curves) {
+      SCOPED_TRACE(name);
+      const auto lines = polylines(elements, name);
+      ASSERT_EQ(lines.size(), n);
+      for (std::size_t d = 0; d < n; ++d) {
+        const Element& line = lines[d];
+        EXPECT_EQ(line.panel, panel);
+        EXPECT_EQ(attributeOr(line, "data-design"), std::to_string(d + 1));
+        const auto style = std::pair{attributeOr(line, "stroke"), attributeOr(line, "stroke-dasharray")};
+        // The same design is drawn alike in every panel.
+        const auto [known, fresh] = styleOf.emplace(std::to_string(d + 1), style);
+        EXPECT_EQ(known->second, style);
+        const Box box = areas.at(panel);
+        const auto points = pointsOf(line);
+        EXPECT_EQ(points.size(), 41u);
+        for (const auto& [x, y] : points) {
+          EXPECT_TRUE(x >= box.left - 0.05 && x <= box.right + 0.05 && y >= box.top - 0.05 &&
+                      y <= box.bottom + 0.05);
+        }
+      }
+    }
+    // No two designs look alike.
+    std::set<std::pair<std::string, std::string>> styles;
+    for (const auto& [design, style] : styleOf) styles.insert(style);
+    EXPECT_EQ(styles.size(), n);
+    // No curve of one design's ports: the overlay draws the fastest.
+    EXPECT_TRUE(polylines(elements, "vp1").empty());
+    // Each design's F1 and F2 in every panel, in its colour.
+    const auto markers = polylines(elements, "marker");
+    EXPECT_EQ(markers.size(), 4 * 2 * n);
+    for (std::size_t m = 0; m < markers.size(); ++m) {
+      EXPECT_EQ(attributeOr(markers[m], "stroke"), styleOf.at(std::to_string(m % (2 * n) / 2 + 1)).first);
+    }
+
+    // The legend: its heading, then an entry a design in order, its line in
+    // the design's colour and stroke before its label.
+    std::vector<std::string> labels;
+    for (const auto& [x, label] : textsIn(svg, "entry")) labels.push_back(label);
+    std::vector<std::string> expected;
+    for (std::size_t d = 0; d < n; ++d) expected.push_back(std::to_string(4 + d));
+    EXPECT_EQ(labels, expected);
+    EXPECT_NE(svg.find("<text class=\"legend-title\""), std::string::npos);
+    EXPECT_NE(svg.find(">D (cm)</text>"), std::string::npos);
+    std::string design;
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& e : elements) {
+      if (e.name == "g" && attributeOr(e, "class") == "entry") design = attributeOr(e, "data-design");
+      if (e.name == "line" && !design.empty()) {
+        EXPECT_EQ(std::pair(attributeOr(e, "stroke"), attributeOr(e, "stroke-dasharray")), styleOf.at(design));
+        entries.emplace_back(design, attributeOr(e, "stroke"));
+        design.clear();
+      }
+    }
+    EXPECT_EQ(entries.size(), n);
+    // Below the frequency axis, inside the drawing.
+    const double height = std::stod(elements[0].attributes.at("height"));
+    for (const auto& e : elements) {
+      if (e.name == "line" && attributeOr(e, "x2") != "" && e.panel == "impedance" &&
+          std::stod(e.attributes.at("y1")) > areas.at("impedance").bottom + 40) {
+        EXPECT_LT(std::stod(e.attributes.at("y1")), height);
+      }
+    }
+  }
+}
+
+TEST(ResponseOverlaySvg, ThePortsPanelDrawsEachDesignsFastestPort) {
+  ResponseOverlay spread = knownOverlay(2), fastest = knownOverlay(2);
+  for (auto& design : fastest.designs) {
+    for (auto& row : design.rows) {
+      row.VP1 = std::max({row.VP1, row.VP2, row.VP3});
+      row.VP2 = row.VP3 = 0;
+    }
+  }
+  // The third port is the fastest of a few rows, the first of others.
+  for (auto* overlay : {&spread, &fastest}) {
+    overlay->designs[0].rows[30].VP3 = 30;
+  }
+  fastest.designs[0].rows[30].VP1 = 30;
+  const auto a = polylines(elementsOf(responseSvgChart(spread)), "vp-max");
+  const auto b = polylines(elementsOf(responseSvgChart(fastest)), "vp-max");
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  for (std::size_t d = 0; d < 2; ++d) EXPECT_EQ(pointsOf(a[d]), pointsOf(b[d])) << d;
+}
+
+TEST(ResponseOverlay, NoDesignOrMoreThanTheMostIsTheCallersError) {
+  EXPECT_EQ(kMaxOverlay, 12u);
+  for (const std::size_t n : {std::size_t{0}, kMaxOverlay + 1}) {
+    SCOPED_TRACE(n);
+    EXPECT_THROW(responseSvgChart(knownOverlay(n)), std::invalid_argument);
+    EXPECT_THROW(responseTextChart(knownOverlay(n), true), std::invalid_argument);
+  }
+  EXPECT_NO_THROW(responseSvgChart(knownOverlay(kMaxOverlay)));
+}
+
+TEST(ResponseOverlayText, ALetterADesignAndTheLegendBelow) {
+  ResponseOverlay overlay = knownOverlay(3);
+  overlay.designs[2].rows[5].SPL = kNaN;  // a gap in C alone
+  // 60 to 100 dB, 57 to 97 and 54 to 94, the later letter over the earlier.
+  EXPECT_EQ(responseTextChart(overlay, false), R"(Designs side by side
+SPL (dB)
+100 +                                                                     AAAA
+    |                                                               AAAAAABBBB
+    |                                                         AAAAAABBBBBCCCCC
+ 90 +                                                   AAAAAABBBBBCCCCCCC
+    |                                             AAAAAABBBBBCCCCCCC
+    |                                       AAAAAABBBBBCCCCCCC
+ 80 +                                 AAAAAABBBBBCCCCCCC
+    |                           AAAAAABBBBBCCCCCCC
+    |                     AAAAAABBBBBCCCCCCC
+ 70 +               AAAAAABBBBBCCCCCCC
+    |         AAAAAABBBBBCCCCCCC
+    |   AAAAAABBBBBCCCCCCC
+ 60 +AAABBBBBB  CCCC
+    |BBCCCCCC
+    |CCC
+ 50 +
+    ++-----------------------------------+-----------------------------------+
+    10                                  100                                 1k
+                                                                        F (Hz)
+D (cm):  A 4  B 5  C 6
+)");
+  // Box drawing for the axes, the same letters.
+  const std::string utf8 = responseTextChart(overlay, true);
+  EXPECT_NE(utf8.find(" 60 \u2524AAABBBBBB  CCCC\n"), std::string::npos) << utf8;
+}
+
+TEST(ResponseOverlayText, TwelveDesignsWithLongNamesFitATerminal) {
+  ResponseOverlay overlay = knownOverlay(kMaxOverlay);
+  overlay.legendTitle = "the rows of a batch file named at length";
+  for (std::size_t d = 0; d < overlay.designs.size(); ++d) {
+    overlay.designs[d].label = "row " + std::to_string(d + 1) + ": a name far too long for a legend";
+  }
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
+    const std::string chart = responseTextChart(overlay, utf8);
+    const auto lines = linesOf(chart);
+    EXPECT_LE(lines.size(), 24u);
+    for (const auto& line : lines) EXPECT_LE(columnsOf(line), 80u) << line;
+    // Every letter on the chart, and named once in the legend that ends it.
+    std::string legend;
+    for (auto line = lines.rbegin(); line != lines.rend() && line->find("F (Hz)") == std::string::npos; ++line) {
+      legend = *line + "\n" + legend;
+    }
+    for (std::size_t d = 0; d < kMaxOverlay; ++d) {
+      const std::string entry = std::string(1, "ABCDEFGHIJKL"[d]) + " row " + std::to_string(d + 1) + ": ";
+      EXPECT_NE(legend.find(entry), std::string::npos) << entry << "\n" << legend;
+    }
+    EXPECT_EQ(legend.find("legend"), std::string::npos) << "the names are cut";
+    EXPECT_NE(legend.find(utf8 ? "\u2026" : "..."), std::string::npos) << legend;
+    EXPECT_EQ(std::all_of(chart.begin(), chart.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }),
+              !utf8);
+    EXPECT_EQ(chart.find("\xE2\xA0") != std::string::npos, false) << "one mark a cell, no braille";
+  }
+}
 }  // namespace
 }  // namespace dualreflex

@@ -10,6 +10,7 @@
 // librsvg's drawing.
 //
 //   node svg_renderers.mjs PLOT_TOOL            the response chart
+//   node svg_renderers.mjs PLOT_TOOL overlay    eight designs' responses on it
 //   node svg_renderers.mjs DRAWING_TOOL drawing  the build plan's drawing
 //
 // Exits 77 (skipped) when Chromium or rsvg-convert is missing, except in CI.
@@ -34,6 +35,17 @@ const drawings = {
     names: ['spl', 'excursion', 'vp1', 'vp2', 'vp3', 'impedance', 'limit', 'marker'],
     wider: ['a wider impedance stroke', svg => svg.replace(/(<polyline class="impedance"[^>]* stroke-width=")2"/, '$14"')],
     without: ['port 2 left out', svg => svg.replace(/<polyline class="vp2"[^>]*\/>\n/, '')],
+  },
+  // Each design's colour is compared over all of its curves, solid and dashed
+  // (the map keeps a colour's last class: the impedance panel's).
+  overlay: {
+    what: 'the overlay of responses',
+    args: ['overlay', 'svg'],
+    stroked: /<polyline class="([a-z0-9-]+)"[^>]* stroke="(#[0-9a-f]{6})"/g,
+    names: ['impedance', 'limit'],
+    colours: 7,
+    wider: ['a wider impedance stroke', svg => svg.replace(/(<polyline class="impedance"[^>]* stroke-width=")2"/, '$14"')],
+    without: ["the first design's fastest port left out", svg => svg.replace(/<polyline class="vp-max"[^>]*\/>\n/, '')],
   },
   drawing: {
     what: "the build plan's drawing",
@@ -77,6 +89,9 @@ for (const match of svg.matchAll(chosen.stroked)) {
 }
 for (const name of chosen.names) {
   if (![...strokes.values()].includes(name)) fail(`no element of class ${name} with its own colour`);
+}
+if (chosen.colours && strokes.size < chosen.colours) {
+  fail(`${strokes.size} stroke colours, ${chosen.colours} expected`);
 }
 
 function rsvg(text, name) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace dualreflex {
 namespace {
@@ -90,6 +91,47 @@ TEST(FixedText, ARectangleFromRoundedEdgesEndsOnItsFarEdge) {
   // The tenth of any value is the one its digits show.
   for (const double v : {-356.25, 0.05, 0.15, -0.04, 1234.55, 1e12, -1e12})
     EXPECT_EQ(svgFixed(toTenth(v), 1), svgFixed(v, 1)) << v;
+}
+
+struct ThinCase {
+  const char* what;
+  std::vector<Point> points, kept;
+};
+
+TEST(ThinnedToPixelColumns, EachColumnsFirstLowestHighestAndLastInOrder) {
+  // clang-format off
+  const ThinCase cases[] = {
+      {"four in a column are kept whole",
+       {{1.0, 5}, {1.2, 1}, {1.4, 9}, {1.6, 4}, {2.0, 3}},
+       {{1.0, 5}, {1.2, 1}, {1.4, 9}, {1.6, 4}, {2.0, 3}}},
+      {"of more, the first, the lowest, the highest and the last",
+       {{1.0, 5}, {1.1, 7}, {1.2, 1}, {1.3, 6}, {1.4, 9}, {1.5, 2}, {1.9, 4}, {2.0, 3}},
+       {{1.0, 5}, {1.2, 1}, {1.4, 9}, {1.9, 4}, {2.0, 3}}},
+      {"the highest before the lowest keeps its order",
+       {{3.0, 5}, {3.1, 9}, {3.2, 6}, {3.3, 7}, {3.4, 1}, {3.5, 4}},
+       {{3.0, 5}, {3.1, 9}, {3.4, 1}, {3.5, 4}}},
+      {"a first or last that is the lowest or highest is kept once",
+       {{0.0, 0}, {0.1, 5}, {0.2, 3}, {0.3, 2}, {0.4, 9}},
+       {{0.0, 0}, {0.4, 9}}},
+      {"repeated pixels",
+       {{7.0, 2}, {7.0, 2}, {7.0, 2}, {7.0, 2}, {7.0, 2}, {7.0, 2}},
+       {{7.0, 2}, {7.0, 2}}},
+      // The column is of the x as written, to a tenth: 4.96 is 5.0.
+      {"columns of the written x",
+       {{4.96, 1}, {5.0, 2}, {5.3, 3}, {5.5, 4}, {5.9, 5}, {4.9, 6}},
+       {{4.96, 1}, {5.9, 5}, {4.9, 6}}},
+      {"nothing", {}, {}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto kept = thinnedToPixelColumns(c.points);
+    ASSERT_EQ(kept.size(), c.kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].x, c.kept[i].x) << i;
+      EXPECT_EQ(kept[i].y, c.kept[i].y) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -273,6 +274,54 @@ TEST(DotGrid, ARunFarOffTheGridIsCutToItAndOneFromNaNDrawsNothing) {
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < 3; ++c) EXPECT_FALSE(none.any(r, c)) << r << " " << c;
   }
+}
+
+// The points of the polylines of class "curve", by whole pixel column.
+std::map<int, std::vector<double>> curveByPixelColumn(const std::string& svg, std::size_t& points) {
+  std::map<int, std::vector<double>> columns;
+  points = 0;
+  const std::string start = "class=\"curve\" points=\"";
+  for (auto at = svg.find(start); at != std::string::npos; at = svg.find(start, at)) {
+    at += start.size();
+    std::istringstream in(svg.substr(at, svg.find('"', at) - at));
+    for (std::string pair; in >> pair; ++points) {
+      const auto comma = pair.find(',');
+      columns[static_cast<int>(std::floor(std::stod(pair.substr(0, comma))))].push_back(
+          std::stod(pair.substr(comma + 1)));
+    }
+  }
+  return columns;
+}
+
+TEST(SvgChart, AHugeSweepDrawsEachPixelColumnOnceWithItsLowestAndHighest) {
+  // 840,000 designs, a wiggle of +-2 in LVD some 33 times over in each
+  // pixel column: each column must still reach both ends of the wiggle.
+  PlotSweep huge{"VB", "l", "cm", {}};
+  constexpr int kDesigns = 840'000;
+  for (int i = 0; i < kDesigns; ++i) {
+    const double x = 1 + 7.0 * i / (kDesigns - 1);
+    huge.points.push_back({x, 10 + 2 * std::sin(20000 * x)});
+  }
+  const std::string svg = svgChart(huge);
+  // libxml2 refuses an attribute of 10 MB or more; this is a few pixels a column.
+  EXPECT_LT(svg.size(), 200'000u);
+  std::size_t points = 0;
+  const auto columns = curveByPixelColumn(svg, points);
+  EXPECT_LE(points, 4u * 681);
+  // Every column of the plot area, 90 to 770, none drawn twice over.
+  EXPECT_EQ(columns.size(), 681u);
+  EXPECT_EQ(columns.begin()->first, 90);
+  EXPECT_EQ(columns.rbegin()->first, 770);
+  double widest = 0, narrowest = HUGE_VAL;
+  for (const auto& [column, ys] : columns) {
+    EXPECT_LE(ys.size(), 4u) << column;
+    const auto [lo, hi] = std::minmax_element(ys.begin(), ys.end());
+    widest = std::max(widest, *hi - *lo);
+    narrowest = std::min(narrowest, *hi - *lo);
+  }
+  // The wiggle spans a good part of the plot's height in every column.
+  EXPECT_GT(narrowest, 10.0);
+  EXPECT_GT(narrowest, 0.95 * widest);
 }
 
 }  // namespace

@@ -56,6 +56,26 @@ def strokes_unscaled(root):
     return None
 
 
+def once_a_pixel_column(run, place):
+    """The designs of a run that the curve draws: of more than four in one
+    pixel column (the whole pixels of x), the first, the lowest, the highest
+    and the last, in their order; four or fewer whole."""
+    def column(d):
+        return math.floor(round(place(*d)[0] * 10) / 10)
+    kept, first = [], 0
+    while first < len(run):
+        end = first + 1
+        while end < len(run) and column(run[end]) == column(run[first]):
+            end += 1
+        group = list(range(first, end))
+        if len(group) > 4:
+            ys = [place(*run[i])[1] for i in group]
+            group = sorted({first, group[ys.index(min(ys))], group[ys.index(max(ys))], end - 1})
+        kept += [run[i] for i in group]
+        first = end
+    return kept
+
+
 def check_chart(name, quantity, unit, lvd_unit, points, summary, crossings):
     def fail(what):
         failures.append(f"{name}: {what}")
@@ -87,10 +107,13 @@ def check_chart(name, quantity, unit, lvd_unit, points, summary, crossings):
     group = root.find("svg:g[@class='sweep']", NS)
     drawn = [[tuple(float(v) for v in pair.split(",")) for pair in line.get("points").split()]
              for line in group.findall("svg:polyline[@class='curve']", NS)]
-    if [len(line) for line in drawn] != [len(run) for run in runs] or not all(
+    # Each pixel column once: where more than four designs fall in one, the
+    # first, the lowest, the highest and the last of them, in their order.
+    kept = [once_a_pixel_column(run, place) for run in runs]
+    if [len(line) for line in drawn] != [len(run) for run in kept] or not all(
             near(p[0], place(*d)[0]) and near(p[1], place(*d)[1])
-            for line, run in zip(drawn, runs) for p, d in zip(line, run)):
-        fail(f"curve {drawn} for the designs {runs}")
+            for line, run in zip(drawn, kept) for p, d in zip(line, run)):
+        fail(f"curve {drawn} for the designs {kept}")
 
     finite = [p for r in runs for p in r]
     for x, lvd in finite:
@@ -167,7 +190,7 @@ check_chart("a design at zero", "VB", "ft\u00b3", "in", [("3", "1"), ("1", "-1")
             "LVD = 0 at VB = 2 ft\u00b3; no port can be built where LVD \u2264 0", [(2, 2)])
 check_chart("names to escape", 'W&H<"', "in", "in", [("1", "1"), ("2", "2")],
             'LVD > 0 at every W&H<": every port can be built', [])
-# A long sweep: its curve has every design, and no dots.
+# A long sweep: its curve has each pixel column once, and no dots.
 LONG = [(f"{1 + i / 1000}", f"{(1 + i / 1000) ** 2 - 2}") for i in range(5001)]
 check_chart("a long sweep", "D", "cm", "cm", LONG,
             "LVD = 0 between D = 1.414 and 1.415 cm; no port can be built where LVD \u2264 0",

@@ -4,7 +4,9 @@
 //     the chart of a sweep read from standard input, one "x LVD" pair a line;
 //   plot_tool response (svg | utf8 | ascii)
 //     the response charts of a made-up box (F1 40 Hz, F2 77.27 Hz, Xmax 6 mm,
-//     17 m/s for 5 % of c) from 10 to 500 Hz, 24 steps an octave.
+//     17 m/s for 5 % of c) from 10 to 500 Hz, 24 steps an octave;
+//   plot_tool overlay (svg | utf8 | ascii)
+//     eight variations of it overlaid, as a sweep of D from 4 to 11 cm.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,24 @@ dualreflex::ResponsePlot madeUpResponse() {
   return plot;
 }
 
+dualreflex::ResponseOverlay madeUpOverlay() {
+  const auto plot = madeUpResponse();
+  dualreflex::ResponseOverlay overlay{"Responses of eight made-up boxes", "D (cm)", {}, 6.0, 17.0};
+  for (int d = 0; d < 8; ++d) {
+    dualreflex::ResponseDesign design{std::to_string(4 + d), plot.rows, plot.F1 + 2 * d, plot.F2 + 3 * d};
+    for (auto& row : design.rows) {
+      row.SPL -= 1.5 * d;
+      row.X *= 1 + 0.12 * d;
+      row.VP1 *= 1 - 0.08 * d;
+      row.VP2 *= 1 - 0.08 * d;
+      row.VP3 *= 1 - 0.08 * d;
+      row.Z += 1.5 * d;
+    }
+    overlay.designs.push_back(design);
+  }
+  return overlay;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +67,12 @@ int main(int argc, char** argv) {
       const auto plot = madeUpResponse();
       return mode == "svg" ? dualreflex::responseSvgChart(plot)
                            : dualreflex::responseTextChart(plot, mode == "utf8");
+    }
+    if (argc == 3 && std::strcmp(argv[1], "overlay") == 0) {
+      const std::string mode = argv[2];
+      const auto overlay = madeUpOverlay();
+      return mode == "svg" ? dualreflex::responseSvgChart(overlay)
+                           : dualreflex::responseTextChart(overlay, mode == "utf8");
     }
     if (argc != 5) return "";
     dualreflex::PlotSweep sweep{argv[1], argv[2], argv[3], {}};
@@ -65,7 +91,7 @@ int main(int argc, char** argv) {
   if (out.empty()) {
     std::fprintf(stderr,
                  "usage: plot_tool QUANTITY UNIT LVD-UNIT (svg|utf8|ascii)\n"
-                 "       plot_tool response (svg|utf8|ascii)\n");
+                 "       plot_tool (response|overlay) (svg|utf8|ascii)\n");
     return 2;
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
