@@ -161,7 +161,7 @@ serve: web
 # program's sessions, the page around it (layout, phone, offline, reports),
 # then the builder's panel against the terminal build's own output.
 test-web: build web
-	for session in web_session web_app web_panel; do \
+	for session in web_session web_app web_panel web_workbench; do \
 	  node tests/web/$$session.mjs $(WEB_BUILD) $(BUILD)/dualreflex; status=$$?; \
 	  [ $$status -eq 0 ] || [ $$status -eq 77 ] || exit 1; \
 	done

@@ -365,8 +365,9 @@
     paper.replaceChildren();
     paperChanged();
   });
+  let updating = false;  // reloading into a new version: the reports stay in storage
   window.addEventListener('beforeunload', e => {
-    if (!unsaved()) return;
+    if (updating || !unsaved()) return;
     e.preventDefault();
     e.returnValue = '';
   });
@@ -385,7 +386,33 @@
     return;
   }
   // Offline: the service worker keeps the page's files once it has loaded.
-  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  // A new version's worker waits, its files fetched, until the reader
+  // chooses to reload into it; the paper, the form (the address) and what
+  // the browser keeps stay as they are.
+  if ('serviceWorker' in navigator) {
+    const workers = navigator.serviceWorker;
+    const offer = waiting => {
+      if (!workers.controller) return;  // the first visit: nothing older runs
+      $('update').hidden = false;
+      announce(['A new version of the page is ready.']);
+      $('reload').onclick = () => {
+        updating = true;
+        waiting.postMessage('take over');
+      };
+    };
+    workers.register('sw.js').then(registration => {
+      if (registration.waiting) offer(registration.waiting);
+      registration.addEventListener('updatefound', () => {
+        const installing = registration.installing;
+        installing.addEventListener('statechange', () => {
+          if (installing.state === 'installed') offer(installing);
+        });
+      });
+    }).catch(() => {});
+    workers.addEventListener('controllerchange', () => {
+      if (updating) location.reload();
+    });
+  }
   createDualreflex({
     page,
     onAbort: failed,
