@@ -111,7 +111,8 @@ target_link_options(dualreflex_page PRIVATE
   "-sASYNCIFY_IMPORTS=[invoke_*]"
   -sASYNCIFY_ADD=@${CMAKE_CURRENT_BINARY_DIR}/asyncify_waits.txt -sASYNCIFY_REMOVE=@${asyncify_remove}
   -sEXCEPTION_CATCHING_ALLOWED=@${catching_list}
-  -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web
+  # The page and the panel's worker (panel_worker.js) each load a module.
+  -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
   # The small allocator (the page allocates little), no setjmp anywhere, and
   # no file system: the panel's files live in the module's memory
@@ -131,7 +132,7 @@ if(NOT DUALREFLEX_ESBUILD)
     "run scripts/install-deps.sh web (Debian's esbuild)")
 endif()
 set(minify_js_css ${DUALREFLEX_ESBUILD} --minify --charset=utf8 --log-level=warning)
-set(page_files index.html style.css page.js panel.js manifest.webmanifest)
+set(page_files index.html style.css page.js panel.js panel_worker.js manifest.webmanifest)
 set(site_files)
 foreach(file ${page_files})
   set(source ${PROJECT_SOURCE_DIR}/src/web/page/${file})

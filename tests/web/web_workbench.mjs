@@ -98,6 +98,99 @@ const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '-
   server.close();
 }
 
+// 2. Never frozen: a sweep's response of about 234,000 rows computes in the
+// panel's worker while the page's main thread stays free (no long gap
+// between its ticks) and the screen takes keys; the results (94,000 rows), more rows
+// than the page lays out, show their first lines and are offered whole as a
+// file, the terminal's bytes; the next command runs in a module whose
+// memory is back to its first size; Stop ends a long command, and the next
+// one is computed as before.
+{
+  const large = `vb=40:80:1&f1=40&d=5&${driverQuery}&response=1&po=400`;
+  const largeArgs = ['--vb', '40:80:1', '--f1', '40', '--d', '5', ...driver, '--per-octave', '400', '--response',
+    '--format', 'csv'];
+  const server = await serveSite(site);
+  const { context, page } = await open(server.url);
+  await screenRuns(page);
+  await page.waitForFunction(() => document.querySelectorAll('#screen > .line')[3].textContent.startsWith('SELECTION'));
+  const firstMemory = await (async () => {
+    await page.getByLabel('VB, total volume').fill('60');
+    await page.getByLabel('F1, lower tuning (Hz)').fill('40');
+    await page.getByLabel('D, port diameter').fill('5');
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(() => document.getElementById('outcome').textContent === 'Computed.');
+    return page.evaluate(() => window.dualreflexPanel.memory);
+  })();
+  await page.goto(`${server.url}?${large.replace('po=400', 'po=1000')}&format=csv`);
+  await screenRuns(page);
+  // The main thread's longest gap between ticks while the panel computes,
+  // and whether a key typed meanwhile reached the screen before the end.
+  const watched = await page.evaluate(() => new Promise(resolve => {
+    let last = performance.now();
+    let longest = 0;
+    let typed = false;
+    let ticks = 0;
+    const tick = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      ticks += 1;
+      const computing = !document.getElementById('computing').hidden;
+      if (ticks === 5) {
+        const screen = document.getElementById('screen');
+        screen.focus();
+        screen.dispatchEvent(new KeyboardEvent('keydown', { key: '1', bubbles: true }));
+      }
+      if (ticks > 5 && !typed) typed = document.querySelectorAll('#screen > .line')[3].textContent.includes('>? 1');
+      if (ticks > 2 && !computing) resolve({ longest, typed, ticks, seenComputing: ticks > 3 });
+      else setTimeout(tick, 10);
+    };
+    setTimeout(tick, 0);
+  }));
+  check(watched.seenComputing && watched.longest < 250, 'the page is not frozen while the panel computes',
+    JSON.stringify(watched));
+  check(watched.typed, 'the screen takes keys while the panel computes', JSON.stringify(watched));
+  await computed(page);
+  await page.goto(`${server.url}?${large}&format=csv`);
+  await computed(page);
+  const expected = terminal(largeArgs);
+  const lines = expected.out.toString().split('\n');
+  const shown = await page.evaluate(() => ({ out: document.getElementById('output').textContent,
+    more: document.getElementById('more').hidden ? '' : document.getElementById('more').textContent }));
+  check(lines.length > 90000 && shown.out === `${lines.slice(0, 200).join('\n')}\n`,
+    'a large result shows its first 200 lines', shown.out.slice(0, 300));
+  check(shown.more.includes(`of ${(lines.length - 1).toLocaleString('en')} lines`), 'the page says how many there are',
+    shown.more);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#more a').click()]);
+  check(download.suggestedFilename() === 'dualreflex-results.csv' && same(fs.readFileSync(await download.path()), expected.out),
+    'the whole result is offered as the terminal\'s file', download.suggestedFilename());
+  await page.getByLabel('VB, total volume').fill('60');
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('vb') === '60');
+  const after = await page.evaluate(() => window.dualreflexPanel.memory);
+  check(after > 0 && after <= firstMemory, 'after a large result the module\'s memory is back to its first size',
+    `${after} after, ${firstMemory} at first`);
+  // Stop: the long command ends, the page says so, and the next is computed.
+  await page.getByLabel('VB, total volume').fill('40:80:1');
+  await page.getByLabel('Points per octave').fill('1000');
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.locator('#stop').waitFor({ state: 'visible' });
+  await page.locator('#stop').click();
+  check(await page.locator('#outcome').textContent() === 'Stopped.' && await page.locator('#computing').isHidden(),
+    'Stop ends the command and says so', await page.locator('#outcome').textContent());
+  check(new URL(page.url()).searchParams.get('vb') === '60', 'a stopped design is not a step of the history', page.url());
+  await page.getByLabel('VB, total volume').fill('50');
+  await page.getByLabel('Points per octave').fill('6');
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('vb') === '50');
+  const small = terminal(['--vb', '50', '--f1', '40', '--d', '5', ...driver, '--per-octave', '6', '--response',
+    '--format', 'csv']);
+  check(await page.locator('#output').textContent() === small.out.toString(), 'after a stop the next design is computed',
+    await page.locator('#output').textContent());
+  await context.close();
+  server.close();
+}
+
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
 finish('all workbench checks passed');

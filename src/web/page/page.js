@@ -419,7 +419,7 @@
   }).then(module => {
     program = module;
     start();
-    // The builder's panel (panel.js) runs the command line in the same module.
-    if (window.dualreflexPanel) window.dualreflexPanel.attach(module, withText);
+    // The builder's panel (panel.js) runs the command line in a worker of its own.
+    if (window.dualreflexPanel) window.dualreflexPanel.attach();
   }, failed);
 })();

@@ -1,13 +1,15 @@
 'use strict';
 // The builder's panel: a form of the command line's options, run by the
-// command line's own code in the page's module (dualreflex_command in
-// web_command.cpp). The form makes the argument vector that a shell would
+// command line's own code (dualreflex_command in web_command.cpp) in a
+// module of its own in a worker (panel_worker.js), so that the page stays
+// responsive while it computes, and Stop ends the worker (a fresh one takes
+// the next command). The form makes the argument vector that a shell would
 // pass; what the program writes to standard output and standard error, its
-// exit status and its SVG chart are shown as they come. The form's state is
-// the page's address, so a design is shared by its link and the back button
-// steps through the designs computed. page.js hands the module over with
-// dualreflexPanel.attach once it has loaded, with its way of handing a text
-// to the module.
+// exit status and its SVG chart are shown as they come, and results of more
+// rows than the page lays out are offered as a file, their first rows
+// shown. The form's state is the page's address, so a design is shared by
+// its link and the back button steps through the designs computed. page.js
+// calls dualreflexPanel.attach once the screen's program has loaded.
 window.dualreflexPanel = (() => {
   const $ = id => document.getElementById(id);
   const panel = $('panel');
@@ -19,9 +21,12 @@ window.dualreflexPanel = (() => {
   const chartImage = chart.querySelector('img');
   const chartLink = chart.querySelector('a');
   const commandLine = $('command');
-  let program = null;
-  let withText = null;  // page.js's: a text in the module's memory for one call
+  const stopButton = $('stop');
+  const more = $('more');
+  const moreLink = more.querySelector('a');
+  let ready = false;
   let chartAddress = null;
+  let moreAddress = null;
   const chartFile = '/tmp/chart.svg';
 
   // The address's names of the options that take a value, in the order of
@@ -75,38 +80,113 @@ window.dualreflexPanel = (() => {
     return args;
   }
   // The command line draws a chart of a sweep of one quantity, and of the
-  // response of a driver.
+  // response of one design with a driver.
   function chartable(state) {
     const swept = ['vb', 'f1', 'd'].filter(name => (state.get(name) || '').includes(':')).length +
       (state.get('slot') || '').split(/x/i).filter(side => side.includes(':')).length;
-    return swept === 1 || state.get('response') === '1';
+    return state.get('response') === '1' ? swept === 0 : swept === 1;
   }
   // A word is quoted as a shell would need it.
   const quoted = word => (/^[\w.:,+=@%/-]+$/.test(word) ? word : `'${word.replace(/'/g, `'\\''`)}'`);
 
   const decoder = new TextDecoder();
-  const kept = which => program.HEAPU8.slice(program._dualreflex_kept(which),
-    program._dualreflex_kept(which) + program._dualreflex_kept_size(which));
-  // Runs the command line; its exit status, standard output and error as
-  // bytes, and the file that it wrote at `file`, if any.
+  // The worker that runs the command line, one command at a time: its
+  // exit status, standard output and error as bytes, and the file that it
+  // wrote at `file`, if any.
+  let worker = null;
+  let waiting = null;  // the running command's promise
+  let memory = 0;  // the size of the worker module's memory when the last command began
+  const stopped = new Error('stopped');
+  function startWorker() {
+    worker = new Worker('panel_worker.js');
+    worker.onmessage = ({ data }) => {
+      const command = waiting;
+      waiting = null;
+      memory = data.memory;
+      if (command) command.resolve(data);
+    };
+    worker.onerror = e => {
+      e.preventDefault();
+      const command = waiting;
+      waiting = null;
+      worker.terminate();
+      startWorker();
+      if (command) command.reject(new Error(e.message || 'the worker failed'));
+    };
+  }
+  function stop() {
+    const command = waiting;
+    if (!command) return;
+    waiting = null;
+    worker.terminate();
+    startWorker();
+    command.reject(stopped);
+  }
   function run(args, file) {
-    const packed = args.map(arg => `${arg}\0`).join('');
-    const status = withText(packed, at => program._dualreflex_command(at, args.length));
-    const result = { status, out: kept(0), err: kept(1), file: null };
-    if (file && withText(file, at => program._dualreflex_take_file(at)) >= 0) result.file = kept(2);
-    return result;
+    stop();
+    return new Promise((resolve, reject) => {
+      waiting = { resolve, reject };
+      worker.postMessage({ args, file });
+    });
+  }
+  let latest = 0;  // the newest command asked for: only its results are shown
+  // While a command computes, the page says so and offers to stop it; the
+  // verdict and the results of the one before stay until it is done.
+  function busy(on) {
+    $('computing').hidden = !on;
+    $('results').setAttribute('aria-busy', String(on));
+  }
+  // Runs `args` as the newest command: its result, or null when it was
+  // stopped, failed or overtaken by a newer one (the outcome says which).
+  async function newest(args, file) {
+    const mine = ++latest;
+    busy(true);
+    try {
+      const result = await run(args, file);
+      return mine === latest ? result : null;
+    } catch (error) {
+      if (mine === latest) {
+        outcome.textContent = error === stopped ? 'Stopped.' : `The command could not run: ${error.message}`;
+      }
+      return null;
+    } finally {
+      if (mine === latest) busy(false);
+    }
   }
 
-  function compute(state) {
+  // Results of more lines than this are offered as a file, the first shown.
+  const mostLines = 5000;
+  const linesShown = 200;
+  const extension = { text: 'txt', table: 'txt', csv: 'csv', json: 'json' };
+  function showOutput(bytes, format) {
+    let lines = 0;
+    let cut = bytes.length;
+    for (let n = 0; n < bytes.length; n += 1) {
+      if (bytes[n] === 10 && ++lines === linesShown) cut = n + 1;
+    }
+    if (moreAddress) URL.revokeObjectURL(moreAddress);
+    moreAddress = null;
+    const whole = lines <= mostLines;
+    more.hidden = whole;
+    const out = decoder.decode(whole ? bytes : bytes.subarray(0, cut));
+    output.textContent = out;
+    output.hidden = out === '';
+    if (whole) return;
+    moreAddress = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    moreLink.href = moreAddress;
+    moreLink.download = `dualreflex-results.${extension[format]}`;
+    more.firstChild.textContent = `The first ${linesShown} of ${lines.toLocaleString('en')} lines. `;
+  }
+
+  async function compute(state) {
     const format = state.get('format') || 'text';
     const args = argumentsOf(state, format);
     const plotted = chartable(state);
-    const result = run(plotted ? [...args, `--plot=${chartFile}`] : args, plotted ? chartFile : null);
+    const result = await newest(plotted ? [...args, `--plot=${chartFile}`] : args, plotted ? chartFile : null);
+    if (!result) return false;
     commandLine.textContent = `dualreflex ${args.map(quoted).join(' ')}`;
-    const out = decoder.decode(result.out);
     const err = decoder.decode(result.err);
-    output.textContent = out;
-    output.hidden = out === '';
+    showOutput(result.out, format);
     errors.textContent = err;
     errors.hidden = err === '';
     errors.className = result.status === 0 ? 'warnings' : 'failed';
@@ -126,13 +206,15 @@ window.dualreflexPanel = (() => {
       1: `The design failed: ${firstError}`,
       2: `The options are wrong: ${firstError}`,
     }[result.status] || `Exit status ${result.status}: ${firstError}`;
+    return true;
   }
 
-  function download(format) {
+  async function download(format) {
     const state = formState();
-    const result = run(argumentsOf(state, format), null);
+    const result = await newest(argumentsOf(state, format), null);
+    if (!result) return;
     if (result.status !== 0 || result.out.length === 0) {
-      compute(state);
+      await compute(state);
       outcome.textContent = `No ${format.toUpperCase()}: ${decoder.decode(result.err).split('\n')[0]}`;
       return;
     }
@@ -148,19 +230,22 @@ window.dualreflexPanel = (() => {
   function fromAddress() {
     const state = new URLSearchParams(location.search);
     showState(state);
-    if (program && hasDesign(state)) compute(formState());
+    if (ready && hasDesign(state)) compute(formState());
   }
 
   form.addEventListener('submit', e => {
     e.preventDefault();
-    if (!program) return;
+    if (!ready) return;
     const state = formState();
     const address = `${location.pathname}${state.toString() ? `?${state}` : ''}`;
-    if (address !== `${location.pathname}${location.search}`) history.pushState(null, '', address);
-    compute(state);
+    // The address is the design's once it is computed.
+    compute(state).then(done => {
+      if (done && address !== `${location.pathname}${location.search}`) history.pushState(null, '', address);
+    });
   });
-  $('csv').addEventListener('click', () => program && download('csv'));
-  $('json').addEventListener('click', () => program && download('json'));
+  $('csv').addEventListener('click', () => ready && download('csv'));
+  $('json').addEventListener('click', () => ready && download('json'));
+  stopButton.addEventListener('click', stop);
   window.addEventListener('popstate', fromAddress);
 
   // Open beside the screen on a wide window; below it on a narrow one,
@@ -171,10 +256,14 @@ window.dualreflexPanel = (() => {
   showState(initial);
   if (hasDesign(initial) || wide.matches) panel.open = true;
   return {
-    attach(module, withTextOfPage) {
-      program = module;
-      withText = withTextOfPage;
+    attach() {
+      ready = true;
+      startWorker();
       fromAddress();
+    },
+    // The size of the worker module's memory when the last command began.
+    get memory() {
+      return memory;
     },
   };
 })();
