@@ -191,6 +191,146 @@ const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '-
   server.close();
 }
 
+// 3. A chart you can read: drawn no smaller than its own width (its text
+// 12 px) in the panel, whose column scrolls it; the panel widened (and
+// remembered) takes it whole; full window it fills the window, a phone's
+// too, and Esc closes it; the readout under the pointer or a tap is the
+// terminal's row of the response nearest in frequency; the page's panels
+// of the phase and the group delay draw the terminal's values.
+{
+  const responseArgs = ['--vb', '60', '--f1', '40', '--d', '5', ...driver, '--freq', '20:200', '--per-octave', '12',
+    '--response'];
+  const query = `?vb=60&f1=40&d=5&${driverQuery}&response=1&freq=20:200&po=12`;
+  const rows = terminal([...responseArgs, '--format', 'json']).out.toString().split('\n')[0];
+  const response = JSON.parse(rows).response;
+  const server = await serveSite(site);
+  // The chart's text size in CSS px (its SVG's 12 units at its drawn width),
+  // and whether its view scrolls sideways.
+  const drawn = (page, id = 'chart') => page.evaluate(id => {
+    const figure = document.getElementById(id);
+    const image = figure.querySelector('img');
+    const view = figure.querySelector('.view');
+    const box = image.getBoundingClientRect();
+    return { text: (12 * box.width) / 800, scrolls: view.scrollWidth > view.clientWidth + 1, left: box.left, top: box.top,
+      width: box.width, height: box.height, window: [innerWidth, innerHeight] };
+  }, id);
+  // Where the point (x, y) of a chart (in its own units) is in the window,
+  // scrolled into view.
+  const shownAt = (page, id, x, y) => page.evaluate(([id, x, y]) => {
+    const canvas = document.querySelector(`#${id} .canvas`);
+    const mark = document.createElement('div');
+    const width = canvas.getBoundingClientRect().width;
+    mark.style.cssText = `position: absolute; width: 1px; height: 1px; left: ${(x / 800) * width}px; top: ${(y / 800) * width}px`;
+    canvas.append(mark);
+    mark.scrollIntoView({ block: 'center', inline: 'center' });
+    const box = mark.getBoundingClientRect();
+    mark.remove();
+    return { x: box.left, y: box.top };
+  }, [id, x, y]);
+  // Where the row `n` of the response is drawn in the panel whose plot-area
+  // begins at `top`.
+  const pointAt = (page, n, top, id = 'chart') => {
+    const span = Math.log(response[response.length - 1].F / response[0].F);
+    return shownAt(page, id, 90 + (Math.log(response[n].F / response[0].F) / span) * 680, top + 70);
+  };
+  const { context, page } = await open(`${server.url}${query}`);
+  await computed(page);
+  await page.evaluate(() => localStorage.removeItem('dualreflex.wide'));
+  let d = await drawn(page);
+  check(d.text >= 12 && d.scrolls, 'in the panel\'s column the chart keeps its size and scrolls', JSON.stringify(d));
+  // The readout: SPL, then the impedance's two columns.
+  for (const [n, top, expected] of [[5, 60, r => `${r.F} Hz: SPL (dB) ${r.SPL}`],
+    [20, 564, r => `${r.F} Hz: Z (Ω) Z ${r.Z}, ZPHASE ${r.ZPHASE}`]]) {
+    const point = await pointAt(page, n, top);
+    await page.mouse.move(point.x, point.y);
+    const text = await page.locator('#readout').textContent();
+    check(text === expected(response[n]), `the readout at row ${n} is the terminal's`, `${text}\nexpected ${expected(response[n])}`);
+  }
+  await page.locator('#chart .view').evaluate(view => { view.scrollLeft = 0; });
+  // Wide, at 1280 and 1920 px: the chart whole in the column; remembered.
+  await page.locator('#wide').click();
+  for (const width of [1280, 1920]) {
+    await page.setViewportSize({ width, height: 900 });
+    d = await drawn(page);
+    check(d.text >= 12 && !d.scrolls && d.left >= 0 && d.left + d.width <= width, `${width} px, wide: the chart whole`,
+      JSON.stringify(d));
+  }
+  await page.reload();
+  await computed(page);
+  check(await page.locator('#wide').getAttribute('aria-pressed') === 'true' && !(await drawn(page)).scrolls,
+    'the wide panel is remembered');
+  await page.locator('#wide').click();
+  // Full window: the window's width, Esc back.
+  await page.locator('#full').click();
+  d = await drawn(page);
+  check(await page.locator('#full-window').evaluate(w => w.open) && d.width >= 1920 - 60 && d.text >= 12,
+    'full window, the chart takes the window\'s width', JSON.stringify(d));
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.querySelector('#results #charts') !== null).catch(() => {});
+  const closed = await page.evaluate(() => ({ open: document.getElementById('full-window').open,
+    back: document.querySelector('#results #charts') !== null, focus: document.activeElement.id }));
+  check(!closed.open && closed.back && closed.focus === 'full', 'Esc closes the full window, the chart back in the panel',
+    JSON.stringify(closed));
+  // Phase and group delay: the page's panels, with the terminal's values.
+  await page.locator('#phase').check();
+  await page.locator('#phase-chart img').evaluate(img => img.decode());
+  const svg = await page.locator('#phase-chart img').evaluate(async img => (await fetch(img.src)).text());
+  const drawnPoints = id => Array.from(svg.matchAll(new RegExp(`<polyline class="${id}" points="([^"]*)"`, 'g')),
+    m => m[1].split(' ')).flat().map(p => p.split(',').map(Number));
+  for (const [id, column, top] of [['phase', 'PHASE', 60], ['delay', 'GD', 228]]) {
+    const points = drawnPoints(id);
+    const values = response.map(r => r[column]);
+    const ticks = Array.from(svg.split(`id="${id}"`)[1].split('</g>')[1].matchAll(/y1="([\d.]+)"[^>]*\/><text[^>]*>([-\d.]+)</g),
+      m => [Number(m[1]), Number(m[2])]);
+    const [[y0, v0], [y1, v1]] = [ticks[0], ticks[ticks.length - 1]];
+    const back = points.map(([, y]) => v0 + ((y - y0) / (y1 - y0)) * (v1 - v0));
+    const worst = Math.max(...back.map((v, n) => Math.abs(v - values[n])));
+    check(points.length === response.length && worst <= Math.abs(v1 - v0) / 1000 + 1e-9 && y0 >= top && y1 <= top + 140,
+      `the ${id} panel draws the terminal's ${column}`, `${points.length} points of ${response.length}, worst ${worst}`);
+  }
+  const point = await pointAt(page, 7, 228, 'phase-chart');
+  await page.mouse.move(point.x, point.y);
+  check(await page.locator('#readout').textContent() === `${response[7].F} Hz: Group delay (ms) ${response[7].GD}`,
+    'the readout on the group delay', await page.locator('#readout').textContent());
+  await page.reload();
+  await computed(page);
+  check(await page.locator('#phase-chart').isVisible(), 'the phase and group delay switch is remembered');
+  await page.locator('#phase').uncheck();
+  // A sweep's chart: the readout is the design point's own.
+  await page.goto(`${server.url}?vb=40:80:10&f1=40&d=5`);
+  await computed(page);
+  const title = /<circle cx="([\d.]+)" cy="([\d.]+)"[^>]*>\s*<title>[^<]*<\/title>[^]*?<circle cx="([\d.]+)" cy="([\d.]+)"[^>]*>\s*<title>([^<]*)</
+    .exec(terminal(['--vb', '40:80:10', '--f1', '40', '--d', '5'], { plot: true }).svg.toString());
+  const designPoint = await shownAt(page, 'chart', Number(title[3]) + 3, Number(title[4]));
+  await page.mouse.move(designPoint.x, designPoint.y);
+  check(await page.locator('#readout').textContent() === title[5], 'the readout of a sweep\'s design point',
+    `${await page.locator('#readout').textContent()}\nexpected ${title[5]}`);
+  await context.close();
+  // A phone on its side: the panel a strip, the chart full window instead,
+  // all of it reached by scrolling, the readout on a tap.
+  const phone = await open(`${server.url}${query}`, { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true });
+  await computed(phone.page);
+  await phone.page.locator('#full').scrollIntoViewIfNeeded();
+  await phone.page.locator('#full').tap();
+  const whole = await phone.page.evaluate(() => {
+    const dialog = document.getElementById('full-window').getBoundingClientRect();
+    const full = document.getElementById('full-window');
+    return { dialog: [dialog.left, dialog.top, dialog.width, dialog.height], window: [innerWidth, innerHeight],
+      reach: full.scrollHeight, image: document.querySelector('#chart img').getBoundingClientRect().height };
+  });
+  d = await drawn(phone.page);
+  check(whole.dialog[0] <= 0.5 && whole.dialog[1] <= 0.5 && whole.dialog[2] >= whole.window[0] - 1 &&
+    whole.dialog[3] >= whole.window[1] - 1, 'a phone: the chart full window', JSON.stringify(whole));
+  check(d.text >= 12 && whole.reach >= whole.image, 'a phone: the chart at its size, all of it within reach',
+    JSON.stringify({ d, whole }));
+  const tap = await pointAt(phone.page, 9, 60);
+  await phone.page.touchscreen.tap(tap.x, tap.y);
+  check(await phone.page.locator('#readout').textContent() === `${response[9].F} Hz: SPL (dB) ${response[9].SPL}`,
+    'a phone: a tap reads the curve', await phone.page.locator('#readout').textContent());
+  await phone.context.close();
+  server.close();
+}
+
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
 finish('all workbench checks passed');

@@ -17,15 +17,15 @@ window.dualreflexPanel = (() => {
   const outcome = $('outcome');
   const errors = $('errors');
   const output = $('output');
-  const chart = $('chart');
-  const chartImage = chart.querySelector('img');
-  const chartLink = chart.querySelector('a');
+  const charts = $('charts');
+  const chartsPlace = charts.nextElementSibling;
+  const fullWindow = $('full-window');
+  const readout = $('readout');
   const commandLine = $('command');
   const stopButton = $('stop');
   const more = $('more');
   const moreLink = more.querySelector('a');
   let ready = false;
-  let chartAddress = null;
   let moreAddress = null;
   const chartFile = '/tmp/chart.svg';
 
@@ -90,6 +90,18 @@ window.dualreflexPanel = (() => {
   const quoted = word => (/^[\w.:,+=@%/-]+$/.test(word) ? word : `'${word.replace(/'/g, `'\\''`)}'`);
 
   const decoder = new TextDecoder();
+  const stored = key => {
+    try {
+      return JSON.parse(localStorage.getItem(key));
+    } catch {
+      return null;
+    }
+  };
+  const store = (key, value) => {
+    try {
+      localStorage.setItem(key, JSON.stringify(value));
+    } catch {}  // storage full or forbidden: the page goes on without it
+  };
   // The worker that runs the command line, one command at a time: its
   // exit status, standard output and error as bytes, and the file that it
   // wrote at `file`, if any.
@@ -138,11 +150,11 @@ window.dualreflexPanel = (() => {
   }
   // Runs `args` as the newest command: its result, or null when it was
   // stopped, failed or overtaken by a newer one (the outcome says which).
-  async function newest(args, file) {
+  async function newest(task) {
     const mine = ++latest;
     busy(true);
     try {
-      const result = await run(args, file);
+      const result = await task();
       return mine === latest ? result : null;
     } catch (error) {
       if (mine === latest) {
@@ -153,6 +165,133 @@ window.dualreflexPanel = (() => {
       if (mine === latest) busy(false);
     }
   }
+
+  // The charts: the command line's, and the page's own of the phase and the
+  // group delay, each with a readout of the values under the pointer.
+  let designs = [];  // the response's designs: { name, rows }
+  const views = {};  // each chart's { svg layout, address }
+  const chartNames = { spl: ['SPL'], excursion: ['X'], ports: ['VP1', 'VP2', 'VP3'], impedance: ['Z', 'ZPHASE'],
+    phase: ['PHASE'], delay: ['GD'] };
+  function designsOf(bytes) {
+    try {
+      return decoder.decode(bytes).split('\n').filter(line => line.startsWith('{')).map(line => JSON.parse(line))
+        .filter(design => Array.isArray(design.response))
+        .map((design, n) => ({ name: design.name || `design ${n + 1}`, rows: design.response }));
+    } catch {
+      return [];
+    }
+  }
+  const titleOf = svg => {
+    const title = /<title>([^<]*)<\/title>/.exec(svg);
+    return title ? new DOMParser().parseFromString(title[1], 'text/html').body.textContent : 'the chart';
+  };
+  function showChart(id, svg) {
+    const figure = $(id);
+    const view = views[id];
+    if (view) URL.revokeObjectURL(view.address);
+    delete views[id];
+    figure.hidden = !svg;
+    if (svg) {
+      const address = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+      const layout = window.dualreflexPlot.layout(svg);
+      views[id] = { address, layout };
+      const image = figure.querySelector('img');
+      image.src = figure.querySelector('a').href = address;
+      image.alt = id === 'chart' ? `The chart: ${titleOf(svg)}` : titleOf(svg);
+      figure.querySelector('.canvas').style.minWidth = `${layout.width}px`;
+    }
+    charts.hidden = !views.chart;
+    $('phase-switch').hidden = designs.length === 0;
+    readout.textContent = 'Point at a curve (or tap it) for its values.';
+    for (const cursor of charts.querySelectorAll('.cursor')) cursor.remove();
+  }
+  const phaseSwitch = $('phase');
+  function drawPhase() {
+    showChart('phase-chart', phaseSwitch.checked && designs.length > 0 && window.dualreflexPlot.chart(
+      'Phase and group delay', [{ id: 'phase', name: 'Phase (°)', column: 'PHASE', wraps: true },
+        { id: 'delay', name: 'Group delay (ms)', column: 'GD' }], designs));
+  }
+  // The values under the pointer: the design point nearest in a sweep's
+  // chart, the row of the response nearest in frequency in a panel.
+  function readAt(figure, e) {
+    const view = views[figure.id];
+    if (!view) return;
+    const image = figure.querySelector('img');
+    const box = image.getBoundingClientRect();
+    const scale = view.layout.width / box.width;
+    const x = (e.clientX - box.left) * scale;
+    const y = (e.clientY - box.top) * scale;
+    let at = null;
+    let text = '';
+    const points = view.layout.points;
+    if (points.length > 0) {
+      const point = points.reduce((a, b) => (Math.abs(b.x - x) < Math.abs(a.x - x) ? b : a));
+      at = point.x;
+      text = point.title;
+    } else {
+      const area = view.layout.panels.find(p => y >= p.top - 14 && y <= p.bottom + 14 && x >= p.left - 8 && x <= p.right + 8);
+      if (!area || designs.length === 0) return;
+      const all = designs.flatMap(design => [design.rows[0].F, design.rows[design.rows.length - 1].F]);
+      const low = Math.min(...all);
+      const high = Math.max(...all);
+      const t = Math.min(1, Math.max(0, (x - area.left) / (area.right - area.left)));
+      const f = low * (high / low) ** t;
+      const nearest = rows => rows.reduce((a, b) => (Math.abs(Math.log(b.F / f)) < Math.abs(Math.log(a.F / f)) ? b : a));
+      const columns = chartNames[area.id] || [];
+      const first = nearest(designs[0].rows);
+      at = area.left + (Math.log(first.F / low) / Math.log(high / low || 2)) * (area.right - area.left);
+      const values = row => (columns.length === 1 ? String(row[columns[0]])
+        : columns.map(column => `${column} ${row[column]}`).join(', '));
+      text = designs.length === 1
+        ? `${first.F} Hz: ${area.name} ${values(first)}`
+        : `${area.name}: ${designs.map(design => { const row = nearest(design.rows); return `${design.name} ${values(row)} at ${row.F} Hz`; }).join('; ')}`;
+    }
+    readout.textContent = text;
+    let cursor = figure.querySelector('.cursor');
+    if (!cursor) {
+      cursor = document.createElement('div');
+      cursor.className = 'cursor';
+      figure.querySelector('.canvas').append(cursor);
+    }
+    cursor.style.left = `${(at / view.layout.width) * 100}%`;
+  }
+  for (const figure of charts.querySelectorAll('figure')) {
+    figure.querySelector('img').addEventListener('pointermove', e => readAt(figure, e));
+    figure.querySelector('img').addEventListener('pointerdown', e => readAt(figure, e));
+  }
+  phaseSwitch.checked = stored('dualreflex.phase') === true;
+  phaseSwitch.addEventListener('change', () => {
+    store('dualreflex.phase', phaseSwitch.checked);
+    drawPhase();
+  });
+  // A wider panel on a wide window, remembered; the charts full window
+  // (Esc or the button closes it).
+  const wideButton = $('wide');
+  const widen = on => {
+    document.documentElement.classList.toggle('wide-panel', on);
+    wideButton.setAttribute('aria-pressed', String(on));
+  };
+  widen(stored('dualreflex.wide') === true);
+  wideButton.addEventListener('click', () => {
+    const on = wideButton.getAttribute('aria-pressed') !== 'true';
+    widen(on);
+    store('dualreflex.wide', on);
+  });
+  const fullButton = $('full');
+  fullButton.addEventListener('click', () => {
+    if (fullWindow.open) {
+      fullWindow.close();
+      return;
+    }
+    fullWindow.append(charts);
+    fullButton.textContent = 'Close the full window (Esc)';
+    fullWindow.showModal();
+  });
+  fullWindow.addEventListener('close', () => {
+    chartsPlace.before(charts);
+    fullButton.textContent = 'Full window';
+    fullButton.focus();
+  });
 
   // Results of more lines than this are offered as a file, the first shown.
   const mostLines = 5000;
@@ -182,24 +321,26 @@ window.dualreflexPanel = (() => {
     const format = state.get('format') || 'text';
     const args = argumentsOf(state, format);
     const plotted = chartable(state);
-    const result = await newest(plotted ? [...args, `--plot=${chartFile}`] : args, plotted ? chartFile : null);
-    if (!result) return false;
+    const response = state.get('response') === '1';
+    // A chart of a response comes with the response's rows (its JSON) for
+    // the readout and the page's own panels.
+    const both = await newest(async () => {
+      const first = await run(plotted ? [...args, `--plot=${chartFile}`] : args, plotted ? chartFile : null);
+      const data = response && plotted && first.status === 0 && format !== 'json'
+        ? await run(argumentsOf(state, 'json'), null) : first;
+      return [first, data];
+    });
+    if (!both) return false;
+    const [result, data] = both;
     commandLine.textContent = `dualreflex ${args.map(quoted).join(' ')}`;
     const err = decoder.decode(result.err);
     showOutput(result.out, format);
     errors.textContent = err;
     errors.hidden = err === '';
     errors.className = result.status === 0 ? 'warnings' : 'failed';
-    if (chartAddress) URL.revokeObjectURL(chartAddress);
-    chartAddress = null;
-    chart.hidden = !result.file;
-    if (result.file) {
-      const svg = decoder.decode(result.file);
-      const title = /<title>([^<]*)<\/title>/.exec(svg);
-      chartAddress = URL.createObjectURL(new Blob([result.file], { type: 'image/svg+xml' }));
-      chartImage.src = chartLink.href = chartAddress;
-      chartImage.alt = `The chart: ${title ? new DOMParser().parseFromString(title[1], 'text/html').body.textContent : 'LVD'}`;
-    }
+    designs = result.file && response ? designsOf(data.out) : [];
+    showChart('chart', result.file && decoder.decode(result.file));
+    drawPhase();
     const firstError = err.split('\n')[0];
     outcome.textContent = {
       0: err === '' ? 'Computed.' : 'Computed, with warnings.',
@@ -211,7 +352,7 @@ window.dualreflexPanel = (() => {
 
   async function download(format) {
     const state = formState();
-    const result = await newest(argumentsOf(state, format), null);
+    const result = await newest(() => run(argumentsOf(state, format), null));
     if (!result) return;
     if (result.status !== 0 || result.out.length === 0) {
       await compute(state);
