@@ -48,6 +48,15 @@ std::optional<std::string> takeMemoryFile(const std::string& path) {
 void forgetMemoryFiles() { committed().clear(); }
 
 std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& path, std::string& error) {
+  // The page's folder is an empty one, beside /tmp: a file in a folder that
+  // is not there cannot be written, as on the terminal.
+  if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+    const std::string folder = path.substr(0, slash);
+    if (!folder.empty() && folder != "." && folder != "/tmp") {
+      error = std::strerror(ENOENT);
+      return nullptr;
+    }
+  }
   std::unique_ptr<AtomicFile> file(new AtomicFile);
   auto bytes = std::make_unique<std::string>();
   file->stream_ = fopencookie(bytes.get(), "w", cookie_io_functions_t{nullptr, append, nullptr, nullptr});

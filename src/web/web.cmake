@@ -162,7 +162,7 @@ add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/DejaVuSansMono.woff2
 add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/DejaVuSansMono-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${DUALREFLEX_FONT_LICENSE} ${DUALREFLEX_WEB_SITE}/DejaVuSansMono-LICENSE.txt
   DEPENDS ${DUALREFLEX_FONT_LICENSE})
-set(icons icon.svg icon-192.png icon-512.png)
+set(icons icon.svg icon-192.png icon-512.png icon-maskable-512.png)
 list(TRANSFORM icons PREPEND ${DUALREFLEX_WEB_SITE}/ OUTPUT_VARIABLE icon_files)
 add_custom_command(OUTPUT ${icon_files}
   COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/make_icons.py ${DUALREFLEX_WEB_SITE}

@@ -331,6 +331,133 @@ const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '-
   server.close();
 }
 
+// 4. Small mends: twelve lines of the screen at 300 % and 400 % zoom and at
+// a large text size (the page scrolls instead); no layout shift at load on
+// a phone with a slow network; a failed design's verdict names its error,
+// not a warning before it; the field of a usage error marked invalid (and
+// focused when the form asked); a heading; the paper focusable where it
+// scrolls; the manifest's id and a maskable icon.
+{
+  const server = await serveSite(site);
+  const cases = [
+    { what: '300 %', options: { viewport: { width: 427, height: 267 }, deviceScaleFactor: 3 } },
+    { what: '400 %', options: { viewport: { width: 320, height: 200 }, deviceScaleFactor: 4 } },
+    { what: 'text size 48 px', options: { viewport: { width: 1280, height: 720 } }, fontSize: 48 },
+  ];
+  for (const { what, options, fontSize } of cases) {
+    const { context, page } = await open(null, options);
+    if (fontSize) {
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Page.setFontSizes', { fontSizes: { standard: fontSize } });
+    }
+    await page.goto(server.url);
+    await screenRuns(page);
+    const g = await page.evaluate(() => {
+      const box = document.getElementById('screen-box');
+      const line = parseFloat(getComputedStyle(document.getElementById('screen')).fontSize) * 1.25;
+      const restart = document.getElementById('mute').getBoundingClientRect();
+      return { lines: box.clientHeight / line, pageScrolls: document.documentElement.scrollHeight > innerHeight,
+        below: restart.bottom <= document.documentElement.scrollHeight + 0.5 };
+    });
+    check(g.lines >= 12, `${what}: twelve lines of the screen in view`, JSON.stringify(g));
+    check(g.below, `${what}: the controls below the screen within the page's reach`, JSON.stringify(g));
+    await context.close();
+  }
+  {
+    const { context, page } = await open(null, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+    await page.addInitScript(() => {
+      window.shifted = 0;
+      new PerformanceObserver(list => {
+        for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.shifted += entry.value;
+      }).observe({ type: 'layout-shift', buffered: true });
+    });
+    await page.route(/\.(woff2|wasm)$/, async route => {
+      await new Promise(resolve => setTimeout(resolve, 600));
+      await route.continue();
+    });
+    await page.goto(server.url);
+    await screenRuns(page);
+    await page.waitForTimeout(500);
+    const shifted = await page.evaluate(() => window.shifted);
+    check(shifted < 0.1, 'a phone: the load does not shift the layout', String(shifted));
+    await context.close();
+  }
+  const { context, page } = await open(null);
+  const failed = ['--imperial', '--vb', '2:0:-2', '--f1', '30:40:10', '--slot', '4x2.5'];
+  const expectedFailure = terminal(failed);
+  const errorLine = expectedFailure.err.toString().split('\n').find(line => line.includes(': error '));
+  check(expectedFailure.status === 1 && expectedFailure.err.toString().indexOf(errorLine) > 0,
+    'the terminal warns before the design that fails', expectedFailure.err.toString());
+  await page.goto(`${server.url}?units=imperial&vb=2:0:-2&f1=30:40:10&slot=4x2.5`);
+  await computed(page);
+  check(await page.locator('#outcome').textContent() === `The design failed: ${errorLine}`,
+    'a failed design\'s verdict names its error', await page.locator('#outcome').textContent());
+  const invalid = () => page.evaluate(() => Array.from(document.querySelectorAll('#design [aria-invalid="true"]'),
+    field => field.name).join());
+  await page.goto(`${server.url}?vb=abc&f1=40&d=5`);
+  await computed(page);
+  check(await invalid() === 'vb' && await page.evaluate(() => document.activeElement.id) === 'screen',
+    'a link\'s usage error marks its field, the focus left on the screen', await invalid());
+  await page.getByLabel('VB, total volume').fill('60');
+  await page.getByLabel('D, port diameter').fill('5');
+  await page.locator('#driver > summary').click();
+  await page.getByLabel('fs (Hz)').fill('30');
+  await page.getByLabel('The response, one row a frequency').check();
+  await page.locator('#driver > summary').click();
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.waitForFunction(() => document.getElementById('outcome').textContent.includes('Vas'));
+  check(await invalid() === 'vas' && await page.evaluate(() => document.activeElement.name) === 'vas' &&
+    await page.locator('#driver').evaluate(d => d.open), 'the form\'s usage error marks its field and focuses it',
+  `${await invalid()} ${await page.evaluate(() => document.activeElement.name)}`);
+  await page.getByLabel('Vas (l, or 3.35ft3)').fill('95');
+  await page.getByLabel('Re (Ω)').fill('6');
+  await page.getByLabel('Sd (cm², or 51in2)').fill('350');
+  await page.getByLabel('Qts').fill('0.4');
+  await page.getByLabel('Qes').fill('0.45');
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.waitForFunction(() => document.getElementById('outcome').textContent.startsWith('Computed'));
+  check(await invalid() === '', 'a design computed clears the marks', await invalid());
+  check(await page.locator('h1').count() === 1, 'the page has its heading');
+  const sheet = { date: new Date().toISOString(), bytes: 'X\r\n', text: Array.from({ length: 60 }, (_, n) => `LINE ${n}`).join('\n'),
+    saved: true };
+  await page.evaluate(s => localStorage.setItem('dualreflex.reports', JSON.stringify([s, s])), sheet);
+  await page.reload();
+  await screenRuns(page);
+  check(await page.locator('#paper').getAttribute('tabindex') === '0', 'the paper, where it scrolls, takes the focus');
+  await page.evaluate(() => localStorage.setItem('dualreflex.reports', '[]'));
+  await page.reload();
+  await screenRuns(page);
+  check(await page.locator('#paper').getAttribute('tabindex') === null, 'the empty paper does not');
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const json = await (await fetch(link.href)).json();
+    const icon = json.icons.find(i => (i.purpose || '').split(' ').includes('maskable'));
+    if (!icon) return { id: json.id };
+    const image = new Image();
+    image.src = new URL(icon.src, link.href);
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.naturalWidth, image.naturalHeight);
+    const draw = canvas.getContext('2d');
+    draw.drawImage(image, 0, 0);
+    const { data, width, height } = draw.getImageData(0, 0, image.naturalWidth, image.naturalHeight);
+    let outside = 0;
+    let drawn = 0;
+    for (let y = 0; y < height; y += 1) {
+      for (let x = 0; x < width; x += 1) {
+        if (data[4 * (y * width + x)] < 128) continue;
+        drawn += 1;
+        if (Math.hypot(x + 0.5 - width / 2, y + 0.5 - height / 2) > 0.4 * width) outside += 1;
+      }
+    }
+    return { id: json.id, sizes: icon.sizes, width, outside, drawn };
+  });
+  check(manifest.id === './', 'the manifest has its id', JSON.stringify(manifest));
+  check(manifest.sizes === '512x512' && manifest.width === 512 && manifest.drawn > 1000 && manifest.outside === 0,
+    'a maskable icon, drawn within the safe circle', JSON.stringify(manifest));
+  await context.close();
+  server.close();
+}
+
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
 finish('all workbench checks passed');

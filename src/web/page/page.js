@@ -160,10 +160,16 @@
     const newest = paper.lastElementChild;
     if (newest) paper.scrollTop = newest.offsetTop - parseFloat(getComputedStyle(paper).paddingTop);
   }
+  // The paper takes the focus where it scrolls, so that keys scroll it.
+  function paperScrolls() {
+    if (paper.scrollHeight > paper.clientHeight) paper.tabIndex = 0;
+    else paper.removeAttribute('tabindex');
+  }
   function paperChanged() {
     store('dualreflex.reports', reports);
     printButton.disabled = saveButton.disabled = clearButton.disabled = reports.length === 0;
     showNewest();
+    paperScrolls();
   }
   function addReport(report) {
     reports.push(report);
@@ -175,12 +181,14 @@
   new ResizeObserver(() => {
     showNewest();
     keepCursorInView();
+    paperScrolls();
   }).observe(screenBox);
   reports.forEach(showReport);
   paperChanged();
 
   function start() {
     running = true;
+    status.classList.remove('loading');
     status.textContent = '';
     restart.hidden = true;
     screen.focus({ preventScroll: true });
@@ -197,6 +205,7 @@
       problem.append(paragraph);
     }
     problem.hidden = false;
+    status.classList.remove('loading');
     status.textContent = 'The program could not start.';
   }
   const escaped = text => String(text).replace(/[&<>"]/g, c => `&#${c.charCodeAt(0)};`);

@@ -317,7 +317,23 @@ window.dualreflexPanel = (() => {
     more.firstChild.textContent = `The first ${linesShown} of ${lines.toLocaleString('en')} lines. `;
   }
 
-  async function compute(state) {
+  // The field of the option that a usage error names is marked invalid
+  // (and, for a design asked for in the form, has the focus).
+  function markInvalid(message, focusing) {
+    for (const field of form.querySelectorAll('[aria-invalid]')) field.removeAttribute('aria-invalid');
+    const option = /--([a-z][a-z-]*)/.exec(message);
+    if (!option) return;
+    const named = { imperial: 'units', response: 'response', format: 'format' }[option[1]] ||
+      (valued.find(([, name]) => name === option[1]) || [])[0];
+    const field = named && (named === 'units' ? form.elements.units[0] : form.elements[named]);
+    if (!field) return;
+    field.setAttribute('aria-invalid', 'true');
+    if (!focusing) return;
+    if (driverFields.includes(named)) $('driver').open = true;
+    field.focus();
+  }
+
+  async function compute(state, focusing = false) {
     const format = state.get('format') || 'text';
     const args = argumentsOf(state, format);
     const plotted = chartable(state);
@@ -341,7 +357,11 @@ window.dualreflexPanel = (() => {
     designs = result.file && response ? designsOf(data.out) : [];
     showChart('chart', result.file && decoder.decode(result.file));
     drawPhase();
-    const firstError = err.split('\n')[0];
+    // The verdict names the error, not a warning before it.
+    const lines = err.split('\n');
+    const firstError = (result.status !== 0 && lines.find(line => line !== '' && !/^dualreflex: (.*: )?warning: /.test(line))) ||
+      lines[0];
+    markInvalid(result.status === 2 ? firstError : '', focusing);
     outcome.textContent = {
       0: err === '' ? 'Computed.' : 'Computed, with warnings.',
       1: `The design failed: ${firstError}`,
@@ -380,7 +400,7 @@ window.dualreflexPanel = (() => {
     const state = formState();
     const address = `${location.pathname}${state.toString() ? `?${state}` : ''}`;
     // The address is the design's once it is computed.
-    compute(state).then(done => {
+    compute(state, true).then(done => {
       if (done && address !== `${location.pathname}${location.search}`) history.pushState(null, '', address);
     });
   });
