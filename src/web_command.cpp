@@ -116,6 +116,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_take_file(const char* path) {
   return file ? static_cast<int>(kept[2].size()) : -1;
 }
 
+/// Gives the file `path` to the commands that follow to read, `size` bytes
+/// at `bytes`; a size of -1 takes it away.
+extern "C" EMSCRIPTEN_KEEPALIVE void dualreflex_give_file(const char* path, const char* bytes, int size) {
+  giveMemoryFile(path, size < 0 ? std::nullopt : std::optional<std::string>(std::string(bytes, static_cast<std::size_t>(size))));
+}
+
 /// The bytes kept: 0 standard output, 1 standard error, 2 the file read back.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* dualreflex_kept(int which) { return kept[which].data(); }
 extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_kept_size(int which) {

@@ -30,6 +30,15 @@ auto find(Pairs& pairs, const Key& key) {
   return std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == key; });
 }
 
+// The files given to be read, by name.
+std::vector<std::pair<std::string, std::string>>& given() {
+  static std::vector<std::pair<std::string, std::string>> files;
+  return files;
+}
+
+// An empty file's reads (fmemopen takes no empty buffer).
+ssize_t nothing(void*, char*, std::size_t) { return 0; }
+
 ssize_t append(void* bytes, const char* data, std::size_t size) {
   static_cast<std::string*>(bytes)->append(data, size);
   return static_cast<ssize_t>(size);
@@ -94,11 +103,24 @@ bool AtomicFile::commit(std::string& error) {
   return true;
 }
 
-// The page has no files but those it writes, which it takes away: nothing
-// to read. (Without a file system, std::fopen would hand back standard input.)
-std::FILE* openInputFile(const std::string&) {
-  errno = ENOENT;
-  return nullptr;
+void giveMemoryFile(const std::string& path, std::optional<std::string> bytes) {
+  auto& files = given();
+  if (const auto found = find(files, path); found != files.end()) files.erase(found);
+  if (bytes) files.emplace_back(path, std::move(*bytes));
+}
+
+// The page has no files but those it writes, which it takes away, and those
+// it gives to be read. (Without a file system, std::fopen would hand back
+// standard input.)
+std::FILE* openInputFile(const std::string& path) {
+  const auto found = find(given(), path);
+  if (found == given().end()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  std::string& bytes = found->second;
+  if (bytes.empty()) return fopencookie(nullptr, "r", cookie_io_functions_t{nothing, nullptr, nullptr, nullptr});
+  return fmemopen(bytes.data(), bytes.size(), "r");
 }
 
 // A file is its name, as takeMemoryFile finds it.

@@ -118,7 +118,7 @@ target_link_options(dualreflex_page PRIVATE
   # no file system: the panel's files live in the module's memory
   # (cli/memory_files.cpp).
   -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sFILESYSTEM=0
-  -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
+  -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_give_file,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
 
 # The page's files go into the site minified: the scripts and the style sheet

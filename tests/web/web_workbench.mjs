@@ -458,6 +458,188 @@ const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '-
   server.close();
 }
 
+// The values that a panel of the page's own charts draws: for each curve
+// its colour and its points read back through the panel's y ticks, and how
+// near that reading can be (a thousandth of the axis, the points' 0.1).
+function drawnValues(svg, id) {
+  const panel = svg.split(`<g class="panel" id="${id}">`)[1].split('<g class="panel"')[0];
+  const ticks = Array.from(panel.split('<g class="y-ticks">')[1].split('</g>')[0]
+    .matchAll(/y1="([\d.]+)"[^>]*\/><text[^>]*>([-\d.]+)</g), m => [Number(m[1]), Number(m[2])]);
+  const [[y0, v0], [y1, v1]] = [ticks[0], ticks[ticks.length - 1]];
+  const lines = Array.from(panel.matchAll(new RegExp(`<polyline class="${id}" points="([^"]*)" fill="none" stroke="([^"]*)"`, 'g')),
+    m => ({ colour: m[2], values: m[1].split(' ').map(point => v0 + ((Number(point.split(',')[1]) - y0) / (y1 - y0)) * (v1 - v0)) }));
+  return { lines, tolerance: Math.abs(v1 - v0) / 1000 + 1e-9 };
+}
+const legendOf = svg => Array.from((svg.split('<g class="legend">')[1] || '').split('</g>')[0].matchAll(/stroke="([^"]*)"[^>]*\/><text[^>]*>([^<]*)</g),
+  m => ({ colour: m[1], name: m[2] }));
+// Whether `values` are the terminal's `expected` within the drawing's reach.
+const sameCurve = (values, expected, tolerance) => values.length === expected.length &&
+  values.every((v, n) => Math.abs(v - expected[n]) <= tolerance);
+const svgOf = (page, id) => page.locator(`#${id} img`).evaluate(async img => (await fetch(img.src)).text());
+const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 6\nsd = 350\nxmax = 6\n';
+
+// 5. Drivers and projects: a driver file pasted or loaded is the terminal's
+// --driver FILE (its results and its errors); drivers and designs kept stay
+// across a reload, go out as one JSON project and come back from it; the
+// installed app opens with the last design.
+{
+  const server = await serveSite(site);
+  const folder = fs.mkdtempSync(path.join(work, 'driver-'));
+  fs.writeFileSync(path.join(folder, 'driver.txt'), driverText);
+  const inFolder = args => spawnSync(path.resolve(program), args, { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+  const { context, page } = await open(server.url);
+  await screenRuns(page);
+  await page.getByLabel('VB, total volume').fill('60');
+  await page.getByLabel('F1, lower tuning (Hz)').fill('40');
+  await page.getByLabel('D, port diameter').fill('5');
+  await page.locator('#driver > summary').click();
+  for (const [what, text, format] of [['a pasted driver file', driverText, 'csv'],
+    ['a driver file in error', 'fs = 30\nbogus = 1\n', 'text']]) {
+    await page.getByLabel('The driver file\'s text').fill(text);
+    await page.getByLabel('Results as').selectOption(format);
+    fs.writeFileSync(path.join(folder, 'driver.txt'), text);
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(f => new URLSearchParams(location.search).get('format') === (f === 'text' ? null : f) &&
+      document.getElementById('outcome').textContent !== '', format);
+    await page.waitForFunction(t => new URLSearchParams(location.search).get('driverfile') === t, text);
+    const expected = inFolder(['--vb', '60', '--f1', '40', '--d', '5', '--driver', 'driver.txt',
+      ...(format === 'text' ? [] : ['--format', format])]);
+    const shown = await page.evaluate(() => ({ out: document.getElementById('output').hidden ? '' : document.getElementById('output').textContent,
+      err: document.getElementById('errors').hidden ? '' : document.getElementById('errors').textContent,
+      command: document.getElementById('command').textContent }));
+    check(shown.out === expected.stdout.toString() && shown.err === expected.stderr.toString(), `${what}: the terminal's --driver FILE`,
+      differ(shown.out + shown.err, Buffer.concat([expected.stdout, expected.stderr])));
+    check(shown.command.includes('--driver driver.txt'), `${what}: the command line names the file`, shown.command);
+  }
+  check(await page.evaluate(() => document.activeElement.id) === 'f-driverfile' &&
+    await page.locator('#f-driverfile').getAttribute('aria-invalid') === 'true', 'the driver file in error is marked');
+  // Loaded from a file, kept, and chosen again after a reload.
+  await page.locator('#f-load').setInputFiles({ name: 'woofer.txt', mimeType: 'text/plain', buffer: Buffer.from(driverText) });
+  await page.waitForFunction(t => document.getElementById('f-driverfile').value === t, driverText);
+  await page.locator('#keep-driver').click();
+  await page.reload();
+  await screenRuns(page);
+  await page.locator('#driver').evaluate(details => { details.open = true; });
+  await page.getByLabel('The driver file\'s text').fill('');
+  await page.getByLabel('or a kept driver').selectOption({ label: 'woofer.txt' });
+  check(await page.getByLabel('The driver file\'s text').inputValue() === driverText, 'a kept driver, chosen after a reload');
+  // Two designs kept, exported, forgotten, imported again.
+  await page.getByLabel('Results as').selectOption('text');
+  for (const vb of ['60', '40']) {
+    await page.getByLabel('VB, total volume').fill(vb);
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(v => new URLSearchParams(location.search).get('vb') === v &&
+      !document.getElementById('keep').disabled, vb);
+    await page.locator('#keep').click();
+  }
+  await page.waitForFunction(() => !document.getElementById('overlay-chart').hidden);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#export').click()]);
+  const exported = JSON.parse(fs.readFileSync(await download.path(), 'utf8'));
+  check(download.suggestedFilename() === 'dualreflex-project.json' && exported.designs.length === 2 &&
+    exported.drivers.length === 1 && exported.drivers[0].text === driverText &&
+    new URLSearchParams(exported.designs[1].query).get('vb') === '40', 'the project exported', JSON.stringify(exported));
+  await page.evaluate(() => localStorage.removeItem('dualreflex.project'));
+  await page.reload();
+  await screenRuns(page);
+  check(await page.locator('#kept-list li').count() === 0, 'a project forgotten');
+  const file = path.join(work, 'project.json');
+  fs.writeFileSync(file, JSON.stringify(exported));
+  await page.locator('#import').setInputFiles(file);
+  await page.waitForFunction(() => document.querySelectorAll('#kept-list li').length === 2);
+  await page.waitForFunction(() => !document.getElementById('overlay-chart').hidden);
+  check((await page.locator('#project').textContent()).includes('Imported 2 designs and 1 drivers'), 'the project imported',
+    await page.locator('#project').textContent());
+  await page.locator('#import').setInputFiles({ name: 'other.json', mimeType: 'application/json', buffer: Buffer.from('{"designs": 1}') });
+  await page.waitForFunction(() => document.getElementById('project').textContent.includes('not a dualreflex project'));
+  check(await page.locator('#kept-list li').count() === 2, 'a file that is no project leaves the project as it was');
+  // The installed app (standalone) opens with the last design; the page in
+  // a tab opens as its address says.
+  const last = `vb=40&f1=40&d=5&driverfile=${encodeURIComponent(driverText)}`;
+  check(new URLSearchParams(await page.evaluate(() => JSON.parse(localStorage.getItem('dualreflex.project')).last)).get('vb') === '40',
+    'the last design is kept');
+  await page.goto(server.url);
+  await screenRuns(page);
+  await page.waitForTimeout(300);
+  check(await page.locator('#outcome').textContent() === '' && new URL(page.url()).search === '',
+    'in a tab the page opens as its address says');
+  const app = await context.newPage();
+  await app.addInitScript(() => {
+    const own = window.matchMedia;
+    window.matchMedia = query => (query === '(display-mode: standalone)' ? { matches: true, addEventListener() {} } : own(query));
+  });
+  await app.goto(server.url);
+  await computed(app);
+  check(new URLSearchParams(new URL(app.url()).search).toString() === new URLSearchParams(last).toString() &&
+    await app.getByLabel('VB, total volume').inputValue() === '40', 'the installed app opens with the last design', app.url());
+  await context.close();
+  server.close();
+}
+
+// 6. Designs compared: a sweep with the response ticked is its designs
+// overlaid, each in its colour and named in the legend, each curve the
+// terminal's response of its design; the kept designs are overlaid the
+// same way, named, shown or hidden.
+{
+  const server = await serveSite(site);
+  const sweepArgs = ['--vb', '50:70:10', '--f1', '40', '--d', '5', ...driver, '--per-octave', '6', '--response'];
+  const perDesign = terminal([...sweepArgs, '--format', 'json']).out.toString().trim().split('\n').map(line => JSON.parse(line).response);
+  const { context, page } = await open(`${server.url}?vb=50:70:10&f1=40&d=5&${driverQuery}&response=1&po=6`);
+  await computed(page);
+  const expected = terminal(sweepArgs);
+  check(expected.status === 0 && await page.locator('#outcome').textContent() === 'Computed.' &&
+    await page.locator('#output').textContent() === expected.out.toString(), 'a sweep\'s response computes as on the terminal',
+  await page.locator('#outcome').textContent());
+  check(await page.evaluate(() => document.documentElement.scrollHeight <= innerHeight &&
+    document.getElementById('screen-box').getBoundingClientRect().bottom <= innerHeight),
+  'long results in the panel beside the screen leave the page its window\'s height');
+  let svg = await svgOf(page, 'chart');
+  check(JSON.stringify(legendOf(svg).map(e => e.name)) === JSON.stringify(['VB 50', 'VB 60', 'VB 70']),
+    'the sweep\'s designs in the legend', JSON.stringify(legendOf(svg)));
+  for (const [id, column] of [['spl', 'SPL'], ['excursion', 'X'], ['impedance', 'Z']]) {
+    const { lines, tolerance } = drawnValues(svg, id);
+    check(lines.length === 3 && new Set(lines.map(l => l.colour)).size === 3 &&
+      lines.every((line, n) => sameCurve(line.values, perDesign[n].map(r => r[column]), tolerance)),
+    `the sweep's ${id} curves are the terminal's, one colour each`, JSON.stringify(lines.map(l => l.values.slice(0, 3))));
+  }
+  // Kept designs: two, renamed, one hidden.
+  for (const vb of ['60', '40']) {
+    await page.getByLabel('VB, total volume').fill(vb);
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(v => new URLSearchParams(location.search).get('vb') === v && !document.getElementById('keep').disabled, vb);
+    await page.locator('#keep').click();
+  }
+  await page.getByLabel('The name of kept design 2').fill('Small box');
+  await page.getByLabel('The name of kept design 2').press('Enter');
+  await page.waitForFunction(() => document.getElementById('overlay-chart').querySelector('img').src !== '');
+  await page.waitForFunction(async () => {
+    const img = document.querySelector('#overlay-chart img');
+    return (await (await fetch(img.src)).text()).includes('Small box');
+  });
+  svg = await svgOf(page, 'overlay-chart');
+  const kept = [60, 40].map(vb => JSON.parse(terminal(['--vb', String(vb), '--f1', '40', '--d', '5', ...driver, '--per-octave', '6',
+    '--response', '--format', 'json']).out.toString()).response);
+  let legend = legendOf(svg);
+  let spl = drawnValues(svg, 'spl');
+  check(JSON.stringify(legend.map(e => e.name)) === JSON.stringify(['Design 1', 'Small box']) && legend[0].colour !== legend[1].colour,
+    'the kept designs in the legend, named, each its colour', JSON.stringify(legend));
+  check(spl.lines.length === 2 && spl.lines.every((line, n) => line.colour === legend[n].colour &&
+    sameCurve(line.values, kept[n].map(r => r.SPL), spl.tolerance)), 'the kept designs\' curves are the terminal\'s',
+  JSON.stringify(spl.lines.map(l => l.values.slice(0, 3))));
+  await page.getByLabel('Show Design 1').uncheck();
+  await page.waitForFunction(async () => !(await (await fetch(document.querySelector('#overlay-chart img').src)).text())
+    .includes('Design 1'));
+  svg = await svgOf(page, 'overlay-chart');
+  spl = drawnValues(svg, 'spl');
+  check(spl.lines.length === 1 && sameCurve(spl.lines[0].values, kept[1].map(r => r.SPL), spl.tolerance) &&
+    spl.lines[0].colour === legend[1].colour, 'a hidden design leaves the chart, the other keeps its colour');
+  await page.reload();
+  await screenRuns(page);
+  check(await page.locator('#kept-list li').count() === 2 && !(await page.getByLabel('Show Design 1').isChecked()) &&
+    await page.getByLabel('The name of kept design 2').inputValue() === 'Small box', 'the kept designs across a reload');
+  await context.close();
+  server.close();
+}
+
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
 finish('all workbench checks passed');

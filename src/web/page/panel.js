@@ -35,9 +35,12 @@ window.dualreflexPanel = (() => {
     ['t', 'temperature'], ['slot', 'slot'], ['fs', 'fs'], ['qes', 'qes'], ['qms', 'qms'], ['qts', 'qts'],
     ['vas', 'vas'], ['re', 're'], ['le', 'le'], ['sd', 'sd'], ['xmax', 'xmax'], ['voltage', 'voltage'],
     ['power', 'power'], ['ql', 'ql'], ['qp', 'qp'], ['freq', 'freq'], ['po', 'per-octave']];
-  const fieldNames = ['units', ...valued.map(([field]) => field), 'response', 'format'];
-  const driverFields = ['fs', 'qes', 'qms', 'qts', 'vas', 're', 'le', 'sd', 'xmax', 'voltage', 'power', 'ql', 'qp',
-    'freq', 'po', 'response'];
+  const fieldNames = ['units', ...valued.map(([field]) => field), 'driverfile', 'response', 'format'];
+  const driverFields = ['driverfile', 'fs', 'qes', 'qms', 'qts', 'vas', 're', 'le', 'sd', 'xmax', 'voltage', 'power', 'ql',
+    'qp', 'freq', 'po', 'response'];
+  // The driver file's text is given to the command line under this name.
+  const driverFile = 'driver.txt';
+  const givenOf = state => (state.has('driverfile') ? { [driverFile]: state.get('driverfile') } : {});
 
   // The form's state: the fields that differ from their defaults.
   function formState() {
@@ -75,6 +78,7 @@ window.dualreflexPanel = (() => {
     for (const [field, option] of valued) {
       if (state.has(field)) args.push(`--${option}`, state.get(field));
     }
+    if (state.has('driverfile')) args.push('--driver', driverFile);
     if (state.get('response') === '1') args.push('--response');
     if (format !== 'text') args.push('--format', format);
     return args;
@@ -134,11 +138,11 @@ window.dualreflexPanel = (() => {
     startWorker();
     command.reject(stopped);
   }
-  function run(args, file) {
+  function run(args, file, given) {
     stop();
     return new Promise((resolve, reject) => {
       waiting = { resolve, reject };
-      worker.postMessage({ args, file });
+      worker.postMessage({ args, file, given });
     });
   }
   let latest = 0;  // the newest command asked for: only its results are shown
@@ -172,20 +176,28 @@ window.dualreflexPanel = (() => {
   const views = {};  // each chart's { svg layout, address }
   const chartNames = { spl: ['SPL'], excursion: ['X'], ports: ['VP1', 'VP2', 'VP3'], impedance: ['Z', 'ZPHASE'],
     phase: ['PHASE'], delay: ['GD'] };
+  // The designs of a response's JSON, each named by its name and the
+  // quantities that differ from one design to the next.
   function designsOf(bytes) {
     try {
-      return decoder.decode(bytes).split('\n').filter(line => line.startsWith('{')).map(line => JSON.parse(line))
-        .filter(design => Array.isArray(design.response))
-        .map((design, n) => ({ name: design.name || `design ${n + 1}`, rows: design.response }));
+      const all = decoder.decode(bytes).split('\n').filter(line => line.startsWith('{')).map(line => JSON.parse(line))
+        .filter(design => Array.isArray(design.response) && design.response.length > 0);
+      const differ = ['VB', 'F1', 'D', 'W', 'H'].filter(key => all.some(design => design[key] !== all[0][key]));
+      return all.map((design, n) => ({
+        name: [design.name, ...differ.map(key => `${key} ${design[key]}`)].filter(Boolean).join(' ') || `design ${n + 1}`,
+        rows: design.response,
+      }));
     } catch {
       return [];
     }
   }
+  const overlayPanels = [{ id: 'spl', name: 'SPL (dB)', column: 'SPL' }, { id: 'excursion', name: 'X (mm)', column: 'X' },
+    { id: 'impedance', name: 'Z (Ω)', column: 'Z' }];
   const titleOf = svg => {
     const title = /<title>([^<]*)<\/title>/.exec(svg);
     return title ? new DOMParser().parseFromString(title[1], 'text/html').body.textContent : 'the chart';
   };
-  function showChart(id, svg) {
+  function showChart(id, svg, drawn = designs) {
     const figure = $(id);
     const view = views[id];
     if (view) URL.revokeObjectURL(view.address);
@@ -194,13 +206,13 @@ window.dualreflexPanel = (() => {
     if (svg) {
       const address = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
       const layout = window.dualreflexPlot.layout(svg);
-      views[id] = { address, layout };
+      views[id] = { address, layout, designs: drawn };
       const image = figure.querySelector('img');
       image.src = figure.querySelector('a').href = address;
       image.alt = id === 'chart' ? `The chart: ${titleOf(svg)}` : titleOf(svg);
       figure.querySelector('.canvas').style.minWidth = `${layout.width}px`;
     }
-    charts.hidden = !views.chart;
+    charts.hidden = Object.keys(views).length === 0;
     $('phase-switch').hidden = designs.length === 0;
     readout.textContent = 'Point at a curve (or tap it) for its values.';
     for (const cursor of charts.querySelectorAll('.cursor')) cursor.remove();
@@ -230,6 +242,7 @@ window.dualreflexPanel = (() => {
       text = point.title;
     } else {
       const area = view.layout.panels.find(p => y >= p.top - 14 && y <= p.bottom + 14 && x >= p.left - 8 && x <= p.right + 8);
+      const designs = view.designs;
       if (!area || designs.length === 0) return;
       const all = designs.flatMap(design => [design.rows[0].F, design.rows[design.rows.length - 1].F]);
       const low = Math.min(...all);
@@ -293,6 +306,170 @@ window.dualreflexPanel = (() => {
     fullButton.focus();
   });
 
+  // The project: the designs kept and the drivers, in the browser's storage
+  // across visits, exported and imported as one JSON file; the installed
+  // app opens with the last design computed.
+  const project = { designs: [], drivers: [], last: '' };
+  const keepButton = $('keep');
+  const keptList = $('kept-list');
+  const driverChoice = $('f-drivers');
+  const projectSays = $('project');
+  let lastComputed = null;
+  let loadedName = '';
+  const text = value => typeof value === 'string';
+  function takeProject(data) {
+    if (!data || typeof data !== 'object' || !Array.isArray(data.designs) || !Array.isArray(data.drivers)) return false;
+    project.designs = data.designs.filter(d => d && text(d.name) && text(d.query))
+      .map(d => ({ name: d.name, query: d.query, shown: d.shown !== false }));
+    project.drivers = data.drivers.filter(d => d && text(d.name) && text(d.text)).map(d => ({ name: d.name, text: d.text }));
+    project.last = text(data.last) ? data.last : '';
+    return true;
+  }
+  function saveProject() {
+    store('dualreflex.project', project);
+    showProject();
+  }
+  function showProject() {
+    keptList.replaceChildren(...project.designs.map((design, n) => {
+      const item = document.createElement('li');
+      const shown = document.createElement('input');
+      shown.type = 'checkbox';
+      shown.checked = design.shown;
+      shown.setAttribute('aria-label', `Show ${design.name}`);
+      shown.addEventListener('change', () => {
+        design.shown = shown.checked;
+        saveProject();
+        drawOverlay();
+      });
+      const name = document.createElement('input');
+      name.value = design.name;
+      name.setAttribute('aria-label', `The name of kept design ${n + 1}`);
+      name.addEventListener('change', () => {
+        design.name = name.value;
+        saveProject();
+        drawOverlay();
+      });
+      const button = (label, what, act) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = label;
+        b.setAttribute('aria-label', `${what} ${design.name}`);
+        b.addEventListener('click', act);
+        return b;
+      };
+      const swatch = document.createElement('span');
+      swatch.className = 'swatch';
+      item.append(shown, swatch, name, button('Open', 'Open', () => openDesign(design.query)), button('Remove', 'Remove', () => {
+        project.designs.splice(project.designs.indexOf(design), 1);
+        saveProject();
+        drawOverlay();
+      }));
+      return item;
+    }));
+    driverChoice.replaceChildren(driverChoice.options[0],
+      ...project.drivers.map((driver, n) => new Option(driver.name, String(n))));
+  }
+  function openDesign(query) {
+    const state = new URLSearchParams(query);
+    showState(state);
+    compute(formState()).then(done => {
+      const address = `${location.pathname}?${query}`;
+      if (done && address !== `${location.pathname}${location.search}`) history.pushState(null, '', address);
+    });
+  }
+  // The kept designs with a driver, drawn over each other in their colours
+  // (each design's rows of the response, as the command line computes them).
+  const responses = new Map();  // a design's address: its designs' rows
+  let drawing = Promise.resolve();
+  function drawOverlay() {
+    drawing = drawing.then(async () => {
+      const drawn = [];
+      let colour = 0;
+      for (const design of project.designs) {
+        const state = new URLSearchParams(design.query);
+        if (!state.has('fs') && !state.has('driverfile')) continue;
+        if (!responses.has(design.query)) {
+          if (waiting) return;  // the panel computes: drawn again when it is done
+          state.set('response', '1');
+          try {
+            const result = await run(argumentsOf(state, 'json'), null, givenOf(state));
+            responses.set(design.query, result.status === 0 ? designsOf(result.out) : []);
+          } catch {
+            return;
+          }
+        }
+        const own = responses.get(design.query);
+        design.colour = colour;
+        colour += own.length;
+        if (design.shown) {
+          drawn.push(...own.map((d, n) => ({ name: own.length > 1 ? `${design.name}: ${d.name}` : design.name, rows: d.rows,
+            colour: design.colour + n })));
+        }
+      }
+      const swatches = keptList.querySelectorAll('.swatch');
+      project.designs.forEach((design, n) => {
+        swatches[n].style.background = design.colour === undefined ? 'transparent'
+          : window.dualreflexPlot.colours[design.colour % window.dualreflexPlot.colours.length];
+      });
+      showChart('overlay-chart', drawn.length > 0 && window.dualreflexPlot.chart('The kept designs', overlayPanels, drawn), drawn);
+    });
+  }
+  keepButton.addEventListener('click', () => {
+    if (!lastComputed) return;
+    const query = lastComputed.toString();
+    project.designs.push({ name: lastComputed.get('name') || `Design ${project.designs.length + 1}`, query, shown: true });
+    saveProject();
+    drawOverlay();
+  });
+  $('f-load').addEventListener('change', async e => {
+    const file = e.target.files[0];
+    if (!file) return;
+    form.elements.driverfile.value = await file.text();
+    loadedName = file.name;
+  });
+  driverChoice.addEventListener('change', () => {
+    const driver = project.drivers[Number(driverChoice.value)];
+    if (driver) form.elements.driverfile.value = driver.text;
+  });
+  $('keep-driver').addEventListener('click', () => {
+    const driverText = form.elements.driverfile.value;
+    if (driverText.trim() === '') {
+      projectSays.textContent = 'No driver file to keep: paste its text or load one.';
+      return;
+    }
+    project.drivers.push({ name: loadedName || `Driver ${project.drivers.length + 1}`, text: driverText });
+    loadedName = '';
+    saveProject();
+    projectSays.textContent = `Kept the driver ${project.drivers[project.drivers.length - 1].name}.`;
+  });
+  $('export').addEventListener('click', () => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([`${JSON.stringify({ dualreflex: 'project', version: 1, ...project,
+      designs: project.designs.map(({ name, query, shown }) => ({ name, query, shown })) }, null, 1)}\n`],
+    { type: 'application/json' }));
+    link.download = 'dualreflex-project.json';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  });
+  $('import').addEventListener('change', async e => {
+    const file = e.target.files[0];
+    if (!file) return;
+    let data = null;
+    try {
+      data = JSON.parse(await file.text());
+    } catch {}
+    if (!data || data.dualreflex !== 'project' || !takeProject(data)) {
+      projectSays.textContent = `${file.name} is not a dualreflex project: nothing imported.`;
+    } else {
+      projectSays.textContent = `Imported ${project.designs.length} designs and ${project.drivers.length} drivers from ${file.name}.`;
+      saveProject();
+      drawOverlay();
+    }
+    e.target.value = '';
+  });
+  takeProject(stored('dualreflex.project'));
+  showProject();
+
   // Results of more lines than this are offered as a file, the first shown.
   const mostLines = 5000;
   const linesShown = 200;
@@ -323,7 +500,7 @@ window.dualreflexPanel = (() => {
     for (const field of form.querySelectorAll('[aria-invalid]')) field.removeAttribute('aria-invalid');
     const option = /--([a-z][a-z-]*)/.exec(message);
     if (!option) return;
-    const named = { imperial: 'units', response: 'response', format: 'format' }[option[1]] ||
+    const named = { imperial: 'units', response: 'response', format: 'format', driver: 'driverfile' }[option[1]] ||
       (valued.find(([, name]) => name === option[1]) || [])[0];
     const field = named && (named === 'units' ? form.elements.units[0] : form.elements[named]);
     if (!field) return;
@@ -340,23 +517,33 @@ window.dualreflexPanel = (() => {
     const response = state.get('response') === '1';
     // A chart of a response comes with the response's rows (its JSON) for
     // the readout and the page's own panels.
+    const given = givenOf(state);
     const both = await newest(async () => {
-      const first = await run(plotted ? [...args, `--plot=${chartFile}`] : args, plotted ? chartFile : null);
-      const data = response && plotted && first.status === 0 && format !== 'json'
-        ? await run(argumentsOf(state, 'json'), null) : first;
+      const first = await run(plotted ? [...args, `--plot=${chartFile}`] : args, plotted ? chartFile : null, given);
+      // (Not for more than the page would draw.)
+      const data = response && first.status === 0 && format !== 'json' && first.out.length < 4e6
+        ? await run(argumentsOf(state, 'json'), null, given) : first;
       return [first, data];
     });
     if (!both) return false;
     const [result, data] = both;
+    lastComputed = state;
+    keepButton.disabled = result.status !== 0;
+    project.last = state.toString();
+    saveProject();
     commandLine.textContent = `dualreflex ${args.map(quoted).join(' ')}`;
     const err = decoder.decode(result.err);
     showOutput(result.out, format);
     errors.textContent = err;
     errors.hidden = err === '';
     errors.className = result.status === 0 ? 'warnings' : 'failed';
-    designs = result.file && response ? designsOf(data.out) : [];
-    showChart('chart', result.file && decoder.decode(result.file));
+    designs = response && data.out.length < 4e6 ? designsOf(data.out) : [];
+    // A sweep's response: its designs overlaid, drawn by the page.
+    const overlaid = !result.file && designs.length > 1 && designs.reduce((n, d) => n + d.rows.length, 0) <= 50000;
+    showChart('chart', result.file ? decoder.decode(result.file)
+      : overlaid && window.dualreflexPlot.chart(`The response of ${designs.length} designs`, overlayPanels, designs), designs);
     drawPhase();
+    drawOverlay();
     // The verdict names the error, not a warning before it.
     const lines = err.split('\n');
     const firstError = (result.status !== 0 && lines.find(line => line !== '' && !/^dualreflex: (.*: )?warning: /.test(line))) ||
@@ -372,7 +559,7 @@ window.dualreflexPanel = (() => {
 
   async function download(format) {
     const state = formState();
-    const result = await newest(() => run(argumentsOf(state, format), null));
+    const result = await newest(() => run(argumentsOf(state, format), null, givenOf(state)));
     if (!result) return;
     if (result.status !== 0 || result.out.length === 0) {
       await compute(state);
@@ -420,7 +607,12 @@ window.dualreflexPanel = (() => {
     attach() {
       ready = true;
       startWorker();
+      // The installed app opens with the last design of the project.
+      if (location.search === '' && project.last && matchMedia('(display-mode: standalone)').matches) {
+        history.replaceState(null, '', `${location.pathname}?${project.last}`);
+      }
       fromAddress();
+      drawOverlay();
     },
     // The size of the worker module's memory when the last command began.
     get memory() {

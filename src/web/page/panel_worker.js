@@ -2,8 +2,9 @@
 // The builder's panel's command line in a worker of its own, with a module
 // of its own (dualreflex.js), so that the page, its screen and its typing
 // go on while a long command computes, and the panel can stop one by ending
-// this worker. A message { args, file } runs the command line on the
-// argument vector; the reply holds its exit status, standard output and
+// this worker. A message { args, file, given } runs the command line on the
+// argument vector, with the files `given` ({ path: text }) there to be read
+// (--driver FILE); the reply holds its exit status, standard output and
 // error, the file that it wrote at `file` (or null), and the size of the
 // module's memory. WebAssembly memory never shrinks: after a command that
 // grew it (a large result), the module is dropped, and the next command
@@ -32,13 +33,17 @@ function withText(text, call) {
 const kept = which => program.HEAPU8.slice(program._dualreflex_kept(which),
   program._dualreflex_kept(which) + program._dualreflex_kept_size(which));
 
-onmessage = async ({ data: { args, file } }) => {
+onmessage = async ({ data: { args, file, given = {} } }) => {
   if (!program) {
     program = await createDualreflex({ page: {}, instantiateWasm });
     startSize = program.HEAPU8.length;
   }
   const memory = program.HEAPU8.length;
+  for (const [path, text] of Object.entries(given)) {
+    withText(path, at => withText(text, bytes => program._dualreflex_give_file(at, bytes, program.lengthBytesUTF8(text))));
+  }
   const status = withText(args.map(arg => `${arg}\0`).join(''), at => program._dualreflex_command(at, args.length));
+  for (const path of Object.keys(given)) withText(path, at => program._dualreflex_give_file(at, 0, -1));
   const out = kept(0);
   const err = kept(1);
   const chart = file && withText(file, at => program._dualreflex_take_file(at)) >= 0 ? kept(2) : null;

@@ -54,22 +54,32 @@ window.dualreflexPlot = (() => {
     const rows = designs.flatMap(design => design.rows);
     const frequencies = rows.map(row => row.F);
     const axis = frequencyAxis(least(frequencies), most(frequencies));
-    const legend = designs.length > 1;
-    const first = top + (legend ? 24 : 0);
+    // The legend's entries, in rows across the plot's width.
+    const entries = [];
+    let x = left;
+    let row = 0;
+    for (const design of designs.length > 1 ? designs : []) {
+      const wide = 40 + 7.5 * design.name.length;
+      if (x > left && x + wide > right) {
+        x = left;
+        row += 1;
+      }
+      entries.push({ x, y: 50 + 18 * row, design });
+      x += wide;
+    }
+    const legend = entries.length > 0;
+    const first = top + (legend ? 24 + 18 * row : 0);
     const height = first + panels.length * step - 28 + 60;
     const parts = [`<svg xmlns="http://www.w3.org/2000/svg" width="${width}.0" height="${height}.0" ` +
       `viewBox="0 0 ${width}.0 ${height}.0" font-family="DejaVu Sans, Verdana, sans-serif" font-size="12">`,
     `<title>${escaped(title)}</title>`, '<rect width="100%" height="100%" fill="white"/>',
     `<text class="title" x="400.0" y="26.0" text-anchor="middle" font-size="16">${escaped(title)}</text>`];
+    const colour = (design, n) => colours[(design.colour === undefined ? n : design.colour) % colours.length];
     if (legend) {
-      parts.push('<g class="legend">');
-      let x = left;
-      designs.forEach((design, n) => {
-        parts.push(`<line x1="${at(x)}" y1="50.0" x2="${at(x + 20)}" y2="50.0" stroke="${colours[n % colours.length]}" ` +
-          `stroke-width="3"/><text x="${at(x + 26)}" y="54.0">${escaped(design.name)}</text>`);
-        x += 40 + 7.5 * design.name.length;
-      });
-      parts.push('</g>');
+      parts.push('<g class="legend">', ...entries.map((entry, n) =>
+        `<line x1="${at(entry.x)}" y1="${at(entry.y)}" x2="${at(entry.x + 20)}" y2="${at(entry.y)}" ` +
+        `stroke="${colour(entry.design, n)}" stroke-width="3"/>` +
+        `<text x="${at(entry.x + 26)}" y="${at(entry.y + 4)}">${escaped(entry.design.name)}</text>`), '</g>');
     }
     panels.forEach((panel, n) => {
       const y0 = first + n * step;
@@ -101,7 +111,7 @@ window.dualreflexPlot = (() => {
         }
         for (const points of lines.filter(line => line.length > 0)) {
           parts.push(`<polyline class="${panel.id}" points="${points.join(' ')}" fill="none" ` +
-            `stroke="${colours[d % colours.length]}" stroke-width="2" stroke-linejoin="round"/>`);
+            `stroke="${colour(design, d)}" stroke-width="2" stroke-linejoin="round"/>`);
         }
       });
       if (n === panels.length - 1) {
