@@ -640,6 +640,55 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   server.close();
 }
 
+// 7. What an audit of the page checks, with every new part in view (the
+// charts, the readout, the kept designs, the driver's fields), beside the
+// screen and on a phone: each control named, each image described, each
+// id once, one main heading, each region that scrolls reachable by the
+// keyboard, no tab order of its own.
+{
+  const server = await serveSite(site);
+  for (const options of [{ viewport: { width: 1280, height: 800 } },
+    { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }]) {
+    const { context, page } = await open(`${server.url}?vb=50:70:10&f1=40&d=5&${driverQuery}&response=1&po=6`, options);
+    await computed(page);
+    await page.locator('#keep').click();
+    await page.locator('#phase').check();
+    await page.waitForFunction(() => !document.getElementById('overlay-chart').hidden);
+    const audit = await page.evaluate(() => {
+      const shown = element => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+      const nameOf = element => (element.getAttribute('aria-label') || Array.from(element.labels || [], l => l.textContent).join(' ') ||
+        element.textContent || element.title || '').trim();
+      const unnamed = Array.from(document.querySelectorAll('button, input, select, textarea, a[href]'))
+        .filter(element => shown(element) && nameOf(element) === '').map(element => element.outerHTML.slice(0, 80));
+      const undescribed = Array.from(document.querySelectorAll('img')).filter(img => shown(img) && !img.alt)
+        .map(img => img.outerHTML.slice(0, 80));
+      const ids = Array.from(document.querySelectorAll('[id]'), element => element.id);
+      const twice = ids.filter((id, n) => ids.indexOf(id) !== n);
+      const focusable = 'button, input, select, textarea, a[href], [tabindex]:not([tabindex="-1"])';
+      const unreachable = Array.from(document.querySelectorAll('body *')).filter(element => {
+        if (!shown(element)) return false;
+        const style = getComputedStyle(element);
+        const scrolls = (/(auto|scroll)/.test(style.overflowY) && element.scrollHeight > element.clientHeight + 1) ||
+          (/(auto|scroll)/.test(style.overflowX) && element.scrollWidth > element.clientWidth + 1);
+        return scrolls && !element.matches(focusable) && !element.querySelector(focusable);
+      }).map(element => element.id || element.className);
+      const ordered = Array.from(document.querySelectorAll('[tabindex]')).filter(element => element.tabIndex > 0).length;
+      return { unnamed, undescribed, twice, unreachable, ordered, headings: document.querySelectorAll('h1').length,
+        lang: document.documentElement.lang };
+    });
+    const where = `${options.viewport.width}x${options.viewport.height}`;
+    check(audit.unnamed.length === 0, `${where}: every control has a name`, audit.unnamed.join('\n'));
+    check(audit.undescribed.length === 0, `${where}: every image is described`, audit.undescribed.join('\n'));
+    check(audit.twice.length === 0, `${where}: every id once`, audit.twice.join());
+    check(audit.unreachable.length === 0, `${where}: every region that scrolls is reachable by the keyboard`,
+      audit.unreachable.join());
+    check(audit.ordered === 0 && audit.headings === 1 && audit.lang === 'en', `${where}: the tab order, the heading, the language`,
+      JSON.stringify(audit));
+    await context.close();
+  }
+  server.close();
+}
+
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
 finish('all workbench checks passed');
