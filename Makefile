@@ -165,9 +165,10 @@ serve: web
 
 # The page in headless Chromium, checked against the terminal build: the
 # program's sessions, the page around it (layout, phone, offline, reports),
-# then the builder's panel against the terminal build's own output.
+# then the builder's panel against the terminal build's own output, and the
+# workbench (updates, the worker, charts, kept designs, projects).
 test-web: build web
-	for session in web_session web_app web_panel; do \
+	for session in web_session web_app web_panel web_workbench; do \
 	  node tests/web/$$session.mjs $(WEB_BUILD) $(BUILD)/dualreflex; status=$$?; \
 	  [ $$status -eq 0 ] || [ $$status -eq 77 ] || exit 1; \
 	done

@@ -3,7 +3,8 @@
 // terminal build would write to standard output and standard error, and its
 // exit status. The same option parser and the same designs run here; only the
 // streams are memory and the printer is none. A chart of --plot=FILE is kept
-// in memory under its name (MemoryFileSystem), where the page takes it.
+// in memory under its name (MemoryFileSystem), where the page takes it; a
+// driver file that the page gives (dualreflex_give_file) is read from there.
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #else
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -65,8 +67,12 @@ ssize_t nothing(void*, char*, std::size_t) { return 0; }
 // The last command's standard output and error, and the last file read back.
 std::string kept[3];
 
-// The files that the last command wrote, until the page takes them.
+// The files that the last command wrote, until the page takes them, and
+// those given to it to read.
 MemoryFileSystem files;
+
+// The files that the page gives to be read, put in `files` for each command.
+std::map<std::string, std::string> given;
 
 }  // namespace
 
@@ -84,6 +90,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
   argv.push_back(nullptr);
 
   files.forget();  // the files of the command before
+  for (const auto& [path, bytes] : given) files.put(path, bytes);
   int status = 0;
   Collected out, err;
   try {
@@ -122,6 +129,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_take_file(const char* path) {
   std::optional<std::string> file = files.take(path);
   kept[2] = file ? std::move(*file) : std::string();
   return file ? static_cast<int>(kept[2].size()) : -1;
+}
+
+/// Gives the file `path` to the commands that follow to read, `size` bytes
+/// at `bytes`; a size of -1 takes it away.
+extern "C" EMSCRIPTEN_KEEPALIVE void dualreflex_give_file(const char* path, const char* bytes, int size) {
+  if (size < 0) {
+    given.erase(path);
+  } else {
+    given[path] = std::string(bytes, static_cast<std::size_t>(size));
+  }
 }
 
 /// The options of the command line, from its option table in the order of

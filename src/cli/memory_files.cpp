@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace dualreflex {
@@ -49,6 +50,13 @@ class MemoryFile : public ReplacingFile {
 
 std::unique_ptr<ReplacingFile> MemoryFileSystem::replace(const std::string& path,
                                                          std::string& error) {
+  if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+    const std::string_view folder = std::string_view(path).substr(0, slash);
+    if (!folder.empty() && folder != "." && folder != "/tmp") {
+      error = std::strerror(ENOENT);
+      return nullptr;
+    }
+  }
   auto file = std::make_unique<MemoryFile>(*this, path);
   if (!file->opened()) {
     error = std::strerror(errno);

@@ -2,8 +2,10 @@
 // Files in memory, for the web page (the module has no file system) and the
 // runner's tests: a file replaced by the command line (-o, --report,
 // --plot=FILE) is kept under its name when committed, until taken; a file to
-// read (--batch FILE, --driver FILE) is one put there first. A file is its
-// name: "x" and "./x" are two.
+// read (--batch FILE, --driver FILE) is one put there first (the page's
+// driver files). A file is its name: "x" and "./x" are two. Its folders are
+// the current one and /tmp, both empty to begin with: as on a disk, a file
+// in a folder that is not there (-o nodir/x) cannot be written.
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +16,8 @@ namespace dualreflex {
 
 class MemoryFileSystem : public FileSystem {
  public:
+  /// A file of the current folder or /tmp; none, with ENOENT's words, in
+  /// any other folder.
   std::unique_ptr<ReplacingFile> replace(const std::string& path, std::string& error) override;
   /// A file put or committed; null with ENOENT for any other.
   InputFile openToRead(const std::string& path) override;

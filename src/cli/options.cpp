@@ -178,6 +178,22 @@ std::string spelledOption(char** argv) {
   if (optopt >= kFirstLongOnly) {
     if (const OptionRow* row = rowOf(optopt)) return std::string("--") + row->name;
   }
+  if (optopt < 0 || optopt >= 0x80) {
+    // A byte of a character beyond ASCII (a signed char to glibc, an
+    // unsigned one elsewhere): the whole character, from the argument that
+    // holds it, which getopt is still on or has just left.
+    const char byte = static_cast<char>(optopt);
+    for (const int at : {optind, optind - 1}) {
+      if (at < 1 || argv[at] == nullptr || argv[at][0] != '-') continue;
+      const std::string_view argument = argv[at];
+      const std::size_t found = argument.find(byte, 1);
+      if (found == std::string_view::npos) continue;
+      const auto lead = static_cast<unsigned char>(byte);
+      const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      return "-" + std::string(argument.substr(found, length));
+    }
+    return std::string("-") + byte;
+  }
   if (optopt > 0) return std::string("-") + static_cast<char>(optopt);
   return argv[optind - 1];
 }

@@ -111,13 +111,14 @@ target_link_options(dualreflex_page PRIVATE
   "-sASYNCIFY_IMPORTS=[invoke_*]"
   -sASYNCIFY_ADD=@${CMAKE_CURRENT_BINARY_DIR}/asyncify_waits.txt -sASYNCIFY_REMOVE=@${asyncify_remove}
   -sEXCEPTION_CATCHING_ALLOWED=@${catching_list}
-  -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web
+  # The page and the panel's worker (panel_worker.js) each load a module.
+  -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
   # The small allocator (the page allocates little), no setjmp anywhere, and
   # no file system: the panel's files live in the module's memory
   # (MemoryFileSystem, cli/memory_files.h).
   -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sFILESYSTEM=0
-  -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_options,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
+  -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_give_file,_dualreflex_options,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
 
 # The page's files go into the site minified: the scripts and the style sheet
@@ -131,7 +132,7 @@ if(NOT DUALREFLEX_ESBUILD)
     "run scripts/install-deps.sh web (Debian's esbuild)")
 endif()
 set(minify_js_css ${DUALREFLEX_ESBUILD} --minify --charset=utf8 --log-level=warning)
-set(page_files index.html style.css page.js panel.js manifest.webmanifest)
+set(page_files index.html style.css page.js plot.js panel.js panel_worker.js manifest.webmanifest)
 set(site_files)
 foreach(file ${page_files})
   set(source ${PROJECT_SOURCE_DIR}/src/web/page/${file})
@@ -161,7 +162,7 @@ add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/DejaVuSansMono.woff2
 add_custom_command(OUTPUT ${DUALREFLEX_WEB_SITE}/DejaVuSansMono-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${DUALREFLEX_FONT_LICENSE} ${DUALREFLEX_WEB_SITE}/DejaVuSansMono-LICENSE.txt
   DEPENDS ${DUALREFLEX_FONT_LICENSE})
-set(icons icon.svg icon-192.png icon-512.png)
+set(icons icon.svg icon-192.png icon-512.png icon-maskable-512.png)
 list(TRANSFORM icons PREPEND ${DUALREFLEX_WEB_SITE}/ OUTPUT_VARIABLE icon_files)
 add_custom_command(OUTPUT ${icon_files}
   COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/make_icons.py ${DUALREFLEX_WEB_SITE}

@@ -115,6 +115,11 @@ TEST(OptionTable, SaysWhichOptionTakesNoArgument) {
        "invalid format '6\\e]0;PWNED\\x07\\e[2J' for '--format': text, csv, json or table"},
       {{"--\x1b[2J"}, "unrecognized option '--\\e[2J'"},
       {{"-\x1b"}, "unrecognized option '-\\e'"},
+      // A character beyond ASCII is named whole, not by its first byte.
+      {{"-\u00e9"}, "unrecognized option '-\u00e9'"},
+      {{"-\u00e9a", "--vb", "60"}, "unrecognized option '-\u00e9'"},
+      {{"-\u20ac"}, "unrecognized option '-\u20ac'"},
+      {{"-\xff"}, "unrecognized option '-\\xff'"},
       {{"--na\u009bme=x"}, "unrecognized option '--na\\x9bme=x'"},
   };
   for (const Case& c : cases) {

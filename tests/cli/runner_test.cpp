@@ -280,6 +280,16 @@ TEST(Runner, ReadsAndReplacesFilesThroughItsFileSystem) {
        {{"out.csv", "old"}}},
       {"--report FILE beside the results", {}, [&](Options& o) { design(o); o.report = "r.prn"; }, 0,
        header + row, "", {}, {"r.prn"}},
+      // Its folders are the current one and /tmp, as the page's: any other
+      // is not there, and nothing is written.
+      {"-o FILE in a folder that is not there", {}, [&](Options& o) { design(o); o.output = "nodir/out.csv"; }, 1,
+       "", "dualreflex: cannot write the results to 'nodir/out.csv': No such file or directory\n",
+       {{"nodir/out.csv", std::nullopt}}},
+      {"--report FILE in a folder that is not there", {}, [&](Options& o) { design(o); o.report = "a/b/r.prn"; }, 1,
+       "", "dualreflex: cannot write the report to 'a/b/r.prn': No such file or directory\n",
+       {{"a/b/r.prn", std::nullopt}}},
+      {"files in ./ and /tmp", {}, [&](Options& o) { design(o); o.output = "./out.csv"; o.report = "/tmp/r.prn"; }, 0,
+       "", "", {{"./out.csv", header + row}}, {"/tmp/r.prn"}},
       {"two outputs of one file", {}, [&](Options& o) { design(o); o.output = "x"; o.report = "x"; }, 2, "",
        "dualreflex: '-o' and '--report' name the same file 'x'\nTry 'dualreflex --help'.\n", {{"x", std::nullopt}}},
       {"--batch FILE", {{"rows.csv", "name,units,VB,F1,D\nA,metric,60,40,5\n"}},

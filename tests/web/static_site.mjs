@@ -23,8 +23,11 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
   '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.svg': 'image/svg+xml' };
 
 /// Serves the files of `site` on 127.0.0.1 at a port the system picks.
+/// With `lastModified`, as a plain static server does (Python's, `make
+/// serve`): each file's Last-Modified, no Cache-Control, and 304 to a
+/// request whose If-Modified-Since is no older than the file.
 /// Resolves to { url, close }.
-export async function serveSite(site) {
+export async function serveSite(site, { lastModified = false } = {}) {
   const root = path.resolve(site);
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
@@ -35,7 +38,18 @@ export async function serveSite(site) {
         response.end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+      if (lastModified) {
+        const modified = Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000;
+        headers['Last-Modified'] = new Date(modified).toUTCString();
+        const since = Date.parse(request.headers['if-modified-since'] || '');
+        if (since >= modified) {
+          response.writeHead(304, headers);
+          response.end();
+          return;
+        }
+      }
+      response.writeHead(200, headers);
       response.end(data);
     });
   });

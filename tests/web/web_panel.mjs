@@ -352,6 +352,14 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
     { args: [...design, '--driver', 'driver.txt'], files: [] },
     { args: [...design, '--driver', 'driver.txt', '--response'], files: [] },
     { args: ['--batch', '-', '--format', 'json'], files: [] },
+    // A folder that is not there; the folder itself and /tmp are.
+    { args: [...design, '-o', 'nodir/x'], files: ['nodir/x'] },
+    { args: [...sweep, '--plot=nodir/chart.svg'], files: ['nodir/chart.svg'] },
+    { args: [...design, '--report', 'no/dir/report.prn', '-o', 'out.txt'], files: ['no/dir/report.prn', 'out.txt'] },
+    { args: [...design, '-o', './out.txt'], files: ['./out.txt'] },
+    // An option of a character beyond ASCII is named whole.
+    { args: ['-é'], files: [] },
+    { args: [...design, '-éa'], files: [] },
   ];
   const { context, page } = await open();
   await page.waitForFunction(() => typeof createDualreflex === 'function');

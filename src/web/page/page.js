@@ -160,10 +160,16 @@
     const newest = paper.lastElementChild;
     if (newest) paper.scrollTop = newest.offsetTop - parseFloat(getComputedStyle(paper).paddingTop);
   }
+  // The paper takes the focus where it scrolls, so that keys scroll it.
+  function paperScrolls() {
+    if (paper.scrollHeight > paper.clientHeight) paper.tabIndex = 0;
+    else paper.removeAttribute('tabindex');
+  }
   function paperChanged() {
     store('dualreflex.reports', reports);
     printButton.disabled = saveButton.disabled = clearButton.disabled = reports.length === 0;
     showNewest();
+    paperScrolls();
   }
   function addReport(report) {
     reports.push(report);
@@ -175,12 +181,14 @@
   new ResizeObserver(() => {
     showNewest();
     keepCursorInView();
+    paperScrolls();
   }).observe(screenBox);
   reports.forEach(showReport);
   paperChanged();
 
   function start() {
     running = true;
+    status.classList.remove('loading');
     status.textContent = '';
     restart.hidden = true;
     screen.focus({ preventScroll: true });
@@ -197,6 +205,7 @@
       problem.append(paragraph);
     }
     problem.hidden = false;
+    status.classList.remove('loading');
     status.textContent = 'The program could not start.';
   }
   const escaped = text => String(text).replace(/[&<>"]/g, c => `&#${c.charCodeAt(0)};`);
@@ -365,8 +374,9 @@
     paper.replaceChildren();
     paperChanged();
   });
+  let updating = false;  // reloading into a new version: the reports stay in storage
   window.addEventListener('beforeunload', e => {
-    if (!unsaved()) return;
+    if (updating || !unsaved()) return;
     e.preventDefault();
     e.returnValue = '';
   });
@@ -385,14 +395,41 @@
     return;
   }
   // Offline: the service worker keeps the page's files once it has loaded.
-  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  // A new version's worker waits, its files fetched, until the reader
+  // chooses to reload into it; the paper, the form (the address) and what
+  // the browser keeps stay as they are.
+  if ('serviceWorker' in navigator) {
+    const workers = navigator.serviceWorker;
+    const offer = waiting => {
+      if (!workers.controller) return;  // the first visit: nothing older runs
+      $('update').hidden = false;
+      announce(['A new version of the page is ready.']);
+      $('reload').onclick = () => {
+        updating = true;
+        waiting.postMessage('take over');
+      };
+    };
+    workers.register('sw.js').then(registration => {
+      if (registration.waiting) offer(registration.waiting);
+      registration.addEventListener('updatefound', () => {
+        const installing = registration.installing;
+        installing.addEventListener('statechange', () => {
+          if (installing.state === 'installed') offer(installing);
+        });
+      });
+    }).catch(() => {});
+    workers.addEventListener('controllerchange', () => {
+      if (updating) location.reload();
+    });
+  }
   createDualreflex({
     page,
     onAbort: failed,
   }).then(module => {
     program = module;
     start();
-    // The builder's panel (panel.js) runs the command line in the same module.
-    if (window.dualreflexPanel) window.dualreflexPanel.attach(module, withText);
+    // The builder's panel (panel.js) runs the command line in a worker of its
+    // own; it takes its option names from this module's table.
+    if (window.dualreflexPanel) window.dualreflexPanel.attach(module);
   }, failed);
 })();

@@ -1,13 +1,16 @@
 'use strict';
 // The builder's panel: a form of the command line's options, run by the
-// command line's own code in the page's module (dualreflex_command in
-// web_command.cpp). The form makes the argument vector that a shell would
+// command line's own code (dualreflex_command in web_command.cpp) in a
+// module of its own in a worker (panel_worker.js), so that the page stays
+// responsive while it computes, and Stop ends the worker (a fresh one takes
+// the next command). The form makes the argument vector that a shell would
 // pass; what the program writes to standard output and standard error, its
-// exit status and its SVG chart are shown as they come. The form's state is
-// the page's address, so a design is shared by its link and the back button
-// steps through the designs computed. page.js hands the module over with
-// dualreflexPanel.attach once it has loaded, with its way of handing a text
-// to the module.
+// exit status and its SVG chart are shown as they come, and results of more
+// rows than the page lays out are offered as a file, their first rows
+// shown. The form's state is the page's address, so a design is shared by
+// its link and the back button steps through the designs computed. page.js
+// calls dualreflexPanel.attach with the screen's module once it has loaded;
+// the form's option names are those of the module's option table.
 window.dualreflexPanel = (() => {
   const $ = id => document.getElementById(id);
   const panel = $('panel');
@@ -15,18 +18,24 @@ window.dualreflexPanel = (() => {
   const outcome = $('outcome');
   const errors = $('errors');
   const output = $('output');
-  const chart = $('chart');
-  const chartImage = chart.querySelector('img');
-  const chartLink = chart.querySelector('a');
+  const charts = $('charts');
+  const chartsPlace = charts.nextElementSibling;
+  const fullWindow = $('full-window');
+  const readout = $('readout');
   const commandLine = $('command');
-  let program = null;
-  let withText = null;  // page.js's: a text in the module's memory for one call
-  let chartAddress = null;
+  const stopButton = $('stop');
+  const more = $('more');
+  const moreLink = more.querySelector('a');
+  let ready = false;
+  let moreAddress = null;
   const chartFile = '/tmp/chart.svg';
 
-  // The address's own short names of three options; every other field of the
-  // form is named as the option it gives.
-  const fieldOf = { 'end-correction': 'k', temperature: 't', 'per-octave': 'po' };
+  // The address's own short names of four options; every other field of the
+  // form is named as the option it gives. The driver file's field holds the
+  // file's text, which is given to the command line under this name.
+  const fieldOf = { 'end-correction': 'k', temperature: 't', driver: 'driverfile', 'per-octave': 'po' };
+  const driverFile = 'driver.txt';
+  const givenOf = state => (state.has('driverfile') ? { [driverFile]: state.get('driverfile') } : {});
   // The options that take a value and have a field (the format is chosen on
   // its own), as [field, option] in the order of the command line's help:
   // from the module's option table, once it is there.
@@ -77,71 +86,492 @@ window.dualreflexPanel = (() => {
     const args = [];
     if (state.get('units') === 'imperial') args.push('--imperial');
     for (const [field, option] of valued) {
-      if (state.has(field)) args.push(`--${option}`, state.get(field));
+      if (state.has(field)) args.push(`--${option}`, field === 'driverfile' ? driverFile : state.get(field));
     }
     if (state.get('response') === '1') args.push('--response');
     if (format !== 'text') args.push('--format', format);
     return args;
   }
   // The command line draws a chart of a sweep of one quantity, and of the
-  // response of a driver.
+  // response of one design with a driver.
   function chartable(state) {
     const swept = ['vb', 'f1', 'd'].filter(name => (state.get(name) || '').includes(':')).length +
       (state.get('slot') || '').split(/x/i).filter(side => side.includes(':')).length;
-    return swept === 1 || state.get('response') === '1';
+    return state.get('response') === '1' ? swept === 0 : swept === 1;
   }
   // A word is quoted as a shell would need it.
   const quoted = word => (/^[\w.:,+=@%/-]+$/.test(word) ? word : `'${word.replace(/'/g, `'\\''`)}'`);
 
   const decoder = new TextDecoder();
-  const kept = which => program.HEAPU8.slice(program._dualreflex_kept(which),
-    program._dualreflex_kept(which) + program._dualreflex_kept_size(which));
-  // Runs the command line; its exit status, standard output and error as
-  // bytes, and the file that it wrote at `file`, if any.
-  function run(args, file) {
-    const packed = args.map(arg => `${arg}\0`).join('');
-    const status = withText(packed, at => program._dualreflex_command(at, args.length));
-    const result = { status, out: kept(0), err: kept(1), file: null };
-    if (file && withText(file, at => program._dualreflex_take_file(at)) >= 0) result.file = kept(2);
-    return result;
+  const stored = key => {
+    try {
+      return JSON.parse(localStorage.getItem(key));
+    } catch {
+      return null;
+    }
+  };
+  const store = (key, value) => {
+    try {
+      localStorage.setItem(key, JSON.stringify(value));
+    } catch {}  // storage full or forbidden: the page goes on without it
+  };
+  // The worker that runs the command line, one command at a time: its
+  // exit status, standard output and error as bytes, and the file that it
+  // wrote at `file`, if any.
+  let worker = null;
+  let waiting = null;  // the running command's promise
+  let memory = 0;  // the size of the worker module's memory when the last command began
+  const stopped = new Error('stopped');
+  function startWorker() {
+    worker = new Worker('panel_worker.js');
+    worker.onmessage = ({ data }) => {
+      const command = waiting;
+      waiting = null;
+      memory = data.memory;
+      if (command) command.resolve(data);
+    };
+    worker.onerror = e => {
+      e.preventDefault();
+      const command = waiting;
+      waiting = null;
+      worker.terminate();
+      startWorker();
+      if (command) command.reject(new Error(e.message || 'the worker failed'));
+    };
+  }
+  function stop() {
+    const command = waiting;
+    if (!command) return;
+    waiting = null;
+    worker.terminate();
+    startWorker();
+    command.reject(stopped);
+  }
+  function run(args, file, given) {
+    stop();
+    return new Promise((resolve, reject) => {
+      waiting = { resolve, reject };
+      worker.postMessage({ args, file, given });
+    });
+  }
+  let latest = 0;  // the newest command asked for: only its results are shown
+  // While a command computes, the page says so and offers to stop it; the
+  // verdict and the results of the one before stay until it is done.
+  function busy(on) {
+    $('computing').hidden = !on;
+    $('results').setAttribute('aria-busy', String(on));
+  }
+  // Runs `args` as the newest command: its result, or null when it was
+  // stopped, failed or overtaken by a newer one (the outcome says which).
+  async function newest(task) {
+    const mine = ++latest;
+    busy(true);
+    try {
+      const result = await task();
+      return mine === latest ? result : null;
+    } catch (error) {
+      if (mine === latest) {
+        outcome.textContent = error === stopped ? 'Stopped.' : `The command could not run: ${error.message}`;
+      }
+      return null;
+    } finally {
+      if (mine === latest) busy(false);
+    }
   }
 
-  function compute(state) {
+  // The charts: the command line's, and the page's own of the phase and the
+  // group delay, each with a readout of the values under the pointer.
+  let designs = [];  // the response's designs: { name, rows }
+  const views = {};  // each chart's { svg layout, address }
+  const chartNames = { spl: ['SPL'], excursion: ['X'], ports: ['VP1', 'VP2', 'VP3'], impedance: ['Z', 'ZPHASE'],
+    phase: ['PHASE'], delay: ['GD'] };
+  // The designs of a response's JSON, each named by its name and the
+  // quantities that differ from one design to the next.
+  function designsOf(bytes) {
+    try {
+      const all = decoder.decode(bytes).split('\n').filter(line => line.startsWith('{')).map(line => JSON.parse(line))
+        .filter(design => Array.isArray(design.response) && design.response.length > 0);
+      const differ = ['VB', 'F1', 'D', 'W', 'H'].filter(key => all.some(design => design[key] !== all[0][key]));
+      return all.map((design, n) => ({
+        name: [design.name, ...differ.map(key => `${key} ${design[key]}`)].filter(Boolean).join(' ') || `design ${n + 1}`,
+        rows: design.response,
+      }));
+    } catch {
+      return [];
+    }
+  }
+  const overlayPanels = [{ id: 'spl', name: 'SPL (dB)', column: 'SPL' }, { id: 'excursion', name: 'X (mm)', column: 'X' },
+    { id: 'impedance', name: 'Z (Ω)', column: 'Z' }];
+  const titleOf = svg => {
+    const title = /<title>([^<]*)<\/title>/.exec(svg);
+    return title ? new DOMParser().parseFromString(title[1], 'text/html').body.textContent : 'the chart';
+  };
+  function showChart(id, svg, drawn = designs) {
+    const figure = $(id);
+    const view = views[id];
+    if (view) URL.revokeObjectURL(view.address);
+    delete views[id];
+    figure.hidden = !svg;
+    if (svg) {
+      const address = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+      const layout = window.dualreflexPlot.layout(svg);
+      views[id] = { address, layout, designs: drawn };
+      const image = figure.querySelector('img');
+      image.src = figure.querySelector('a').href = address;
+      image.alt = id === 'chart' ? `The chart: ${titleOf(svg)}` : titleOf(svg);
+      figure.querySelector('.canvas').style.minWidth = `${layout.width}px`;
+    }
+    charts.hidden = Object.keys(views).length === 0;
+    $('phase-switch').hidden = designs.length === 0;
+    readout.textContent = 'Point at a curve (or tap it) for its values.';
+    for (const cursor of charts.querySelectorAll('.cursor')) cursor.remove();
+  }
+  const phaseSwitch = $('phase');
+  function drawPhase() {
+    showChart('phase-chart', phaseSwitch.checked && designs.length > 0 && window.dualreflexPlot.chart(
+      'Phase and group delay', [{ id: 'phase', name: 'Phase (°)', column: 'PHASE', wraps: true },
+        { id: 'delay', name: 'Group delay (ms)', column: 'GD' }], designs));
+  }
+  // The values under the pointer: the design point nearest in a sweep's
+  // chart, the row of the response nearest in frequency in a panel.
+  function readAt(figure, e) {
+    const view = views[figure.id];
+    if (!view) return;
+    const image = figure.querySelector('img');
+    const box = image.getBoundingClientRect();
+    const scale = view.layout.width / box.width;
+    const x = (e.clientX - box.left) * scale;
+    const y = (e.clientY - box.top) * scale;
+    let at = null;
+    let text = '';
+    const points = view.layout.points;
+    if (points.length > 0) {
+      const point = points.reduce((a, b) => (Math.abs(b.x - x) < Math.abs(a.x - x) ? b : a));
+      at = point.x;
+      text = point.title;
+    } else {
+      const area = view.layout.panels.find(p => y >= p.top - 14 && y <= p.bottom + 14 && x >= p.left - 8 && x <= p.right + 8);
+      const designs = view.designs;
+      if (!area || designs.length === 0) return;
+      const all = designs.flatMap(design => [design.rows[0].F, design.rows[design.rows.length - 1].F]);
+      const low = Math.min(...all);
+      const high = Math.max(...all);
+      const t = Math.min(1, Math.max(0, (x - area.left) / (area.right - area.left)));
+      const f = low * (high / low) ** t;
+      const nearest = rows => rows.reduce((a, b) => (Math.abs(Math.log(b.F / f)) < Math.abs(Math.log(a.F / f)) ? b : a));
+      const columns = chartNames[area.id] || [];
+      const first = nearest(designs[0].rows);
+      at = area.left + (Math.log(first.F / low) / Math.log(high / low || 2)) * (area.right - area.left);
+      const values = row => (columns.length === 1 ? String(row[columns[0]])
+        : columns.map(column => `${column} ${row[column]}`).join(', '));
+      text = designs.length === 1
+        ? `${first.F} Hz: ${area.name} ${values(first)}`
+        : `${area.name}: ${designs.map(design => { const row = nearest(design.rows); return `${design.name} ${values(row)} at ${row.F} Hz`; }).join('; ')}`;
+    }
+    readout.textContent = text;
+    let cursor = figure.querySelector('.cursor');
+    if (!cursor) {
+      cursor = document.createElement('div');
+      cursor.className = 'cursor';
+      figure.querySelector('.canvas').append(cursor);
+    }
+    cursor.style.left = `${(at / view.layout.width) * 100}%`;
+  }
+  for (const figure of charts.querySelectorAll('figure')) {
+    figure.querySelector('img').addEventListener('pointermove', e => readAt(figure, e));
+    figure.querySelector('img').addEventListener('pointerdown', e => readAt(figure, e));
+  }
+  phaseSwitch.checked = stored('dualreflex.phase') === true;
+  phaseSwitch.addEventListener('change', () => {
+    store('dualreflex.phase', phaseSwitch.checked);
+    drawPhase();
+  });
+  // A wider panel on a wide window, remembered; the charts full window
+  // (Esc or the button closes it).
+  const wideButton = $('wide');
+  const widen = on => {
+    document.documentElement.classList.toggle('wide-panel', on);
+    wideButton.setAttribute('aria-pressed', String(on));
+  };
+  widen(stored('dualreflex.wide') === true);
+  wideButton.addEventListener('click', () => {
+    const on = wideButton.getAttribute('aria-pressed') !== 'true';
+    widen(on);
+    store('dualreflex.wide', on);
+  });
+  const fullButton = $('full');
+  fullButton.addEventListener('click', () => {
+    if (fullWindow.open) {
+      fullWindow.close();
+      return;
+    }
+    fullWindow.append(charts);
+    fullButton.textContent = 'Close the full window (Esc)';
+    fullWindow.showModal();
+  });
+  fullWindow.addEventListener('close', () => {
+    chartsPlace.before(charts);
+    fullButton.textContent = 'Full window';
+    fullButton.focus();
+  });
+
+  // The project: the designs kept and the drivers, in the browser's storage
+  // across visits, exported and imported as one JSON file; the installed
+  // app opens with the last design computed.
+  const project = { designs: [], drivers: [], last: '' };
+  const keepButton = $('keep');
+  const keptList = $('kept-list');
+  const driverChoice = $('f-drivers');
+  const projectSays = $('project');
+  let lastComputed = null;
+  let loadedName = '';
+  const text = value => typeof value === 'string';
+  function takeProject(data) {
+    if (!data || typeof data !== 'object' || !Array.isArray(data.designs) || !Array.isArray(data.drivers)) return false;
+    project.designs = data.designs.filter(d => d && text(d.name) && text(d.query))
+      .map(d => ({ name: d.name, query: d.query, shown: d.shown !== false }));
+    project.drivers = data.drivers.filter(d => d && text(d.name) && text(d.text)).map(d => ({ name: d.name, text: d.text }));
+    project.last = text(data.last) ? data.last : '';
+    return true;
+  }
+  function saveProject() {
+    store('dualreflex.project', project);
+    showProject();
+  }
+  function showProject() {
+    keptList.replaceChildren(...project.designs.map((design, n) => {
+      const item = document.createElement('li');
+      const shown = document.createElement('input');
+      shown.type = 'checkbox';
+      shown.checked = design.shown;
+      shown.setAttribute('aria-label', `Show ${design.name}`);
+      shown.addEventListener('change', () => {
+        design.shown = shown.checked;
+        saveProject();
+        drawOverlay();
+      });
+      const name = document.createElement('input');
+      name.value = design.name;
+      name.setAttribute('aria-label', `The name of kept design ${n + 1}`);
+      name.addEventListener('change', () => {
+        design.name = name.value;
+        saveProject();
+        drawOverlay();
+      });
+      const button = (label, what, act) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = label;
+        b.setAttribute('aria-label', `${what} ${design.name}`);
+        b.addEventListener('click', act);
+        return b;
+      };
+      const swatch = document.createElement('span');
+      swatch.className = 'swatch';
+      item.append(shown, swatch, name, button('Open', 'Open', () => openDesign(design.query)), button('Remove', 'Remove', () => {
+        project.designs.splice(project.designs.indexOf(design), 1);
+        saveProject();
+        drawOverlay();
+      }));
+      return item;
+    }));
+    driverChoice.replaceChildren(driverChoice.options[0],
+      ...project.drivers.map((driver, n) => new Option(driver.name, String(n))));
+  }
+  function openDesign(query) {
+    const state = new URLSearchParams(query);
+    showState(state);
+    compute(formState()).then(done => {
+      const address = `${location.pathname}?${query}`;
+      if (done && address !== `${location.pathname}${location.search}`) history.pushState(null, '', address);
+    });
+  }
+  // The kept designs with a driver, drawn over each other in their colours
+  // (each design's rows of the response, as the command line computes them).
+  const responses = new Map();  // a design's address: its designs' rows
+  let drawing = Promise.resolve();
+  function drawOverlay() {
+    drawing = drawing.then(async () => {
+      const drawn = [];
+      let colour = 0;
+      for (const design of project.designs) {
+        const state = new URLSearchParams(design.query);
+        if (!state.has('fs') && !state.has('driverfile')) continue;
+        if (!responses.has(design.query)) {
+          if (waiting) return;  // the panel computes: drawn again when it is done
+          state.set('response', '1');
+          try {
+            const result = await run(argumentsOf(state, 'json'), null, givenOf(state));
+            responses.set(design.query, result.status === 0 ? designsOf(result.out) : []);
+          } catch {
+            return;
+          }
+        }
+        const own = responses.get(design.query);
+        design.colour = colour;
+        colour += own.length;
+        if (design.shown) {
+          drawn.push(...own.map((d, n) => ({ name: own.length > 1 ? `${design.name}: ${d.name}` : design.name, rows: d.rows,
+            colour: design.colour + n })));
+        }
+      }
+      const swatches = keptList.querySelectorAll('.swatch');
+      project.designs.forEach((design, n) => {
+        swatches[n].style.background = design.colour === undefined ? 'transparent'
+          : window.dualreflexPlot.colours[design.colour % window.dualreflexPlot.colours.length];
+      });
+      showChart('overlay-chart', drawn.length > 0 && window.dualreflexPlot.chart('The kept designs', overlayPanels, drawn), drawn);
+    });
+  }
+  keepButton.addEventListener('click', () => {
+    if (!lastComputed) return;
+    const query = lastComputed.toString();
+    project.designs.push({ name: lastComputed.get('name') || `Design ${project.designs.length + 1}`, query, shown: true });
+    saveProject();
+    drawOverlay();
+  });
+  $('f-load').addEventListener('change', async e => {
+    const file = e.target.files[0];
+    if (!file) return;
+    form.elements.driverfile.value = await file.text();
+    loadedName = file.name;
+  });
+  driverChoice.addEventListener('change', () => {
+    const driver = project.drivers[Number(driverChoice.value)];
+    if (driver) form.elements.driverfile.value = driver.text;
+  });
+  $('keep-driver').addEventListener('click', () => {
+    const driverText = form.elements.driverfile.value;
+    if (driverText.trim() === '') {
+      projectSays.textContent = 'No driver file to keep: paste its text or load one.';
+      return;
+    }
+    project.drivers.push({ name: loadedName || `Driver ${project.drivers.length + 1}`, text: driverText });
+    loadedName = '';
+    saveProject();
+    projectSays.textContent = `Kept the driver ${project.drivers[project.drivers.length - 1].name}.`;
+  });
+  $('export').addEventListener('click', () => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([`${JSON.stringify({ dualreflex: 'project', version: 1, ...project,
+      designs: project.designs.map(({ name, query, shown }) => ({ name, query, shown })) }, null, 1)}\n`],
+    { type: 'application/json' }));
+    link.download = 'dualreflex-project.json';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  });
+  $('import').addEventListener('change', async e => {
+    const file = e.target.files[0];
+    if (!file) return;
+    let data = null;
+    try {
+      data = JSON.parse(await file.text());
+    } catch {}
+    if (!data || data.dualreflex !== 'project' || !takeProject(data)) {
+      projectSays.textContent = `${file.name} is not a dualreflex project: nothing imported.`;
+    } else {
+      projectSays.textContent = `Imported ${project.designs.length} designs and ${project.drivers.length} drivers from ${file.name}.`;
+      saveProject();
+      drawOverlay();
+    }
+    e.target.value = '';
+  });
+  takeProject(stored('dualreflex.project'));
+  showProject();
+
+  // Results of more lines than this are offered as a file, the first shown.
+  const mostLines = 5000;
+  const linesShown = 200;
+  const extension = { text: 'txt', table: 'txt', csv: 'csv', json: 'json' };
+  function showOutput(bytes, format) {
+    let lines = 0;
+    let cut = bytes.length;
+    for (let n = 0; n < bytes.length; n += 1) {
+      if (bytes[n] === 10 && ++lines === linesShown) cut = n + 1;
+    }
+    if (moreAddress) URL.revokeObjectURL(moreAddress);
+    moreAddress = null;
+    const whole = lines <= mostLines;
+    more.hidden = whole;
+    const out = decoder.decode(whole ? bytes : bytes.subarray(0, cut));
+    output.textContent = out;
+    output.hidden = out === '';
+    if (whole) return;
+    moreAddress = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    moreLink.href = moreAddress;
+    moreLink.download = `dualreflex-results.${extension[format]}`;
+    more.firstChild.textContent = `The first ${linesShown} of ${lines.toLocaleString('en')} lines. `;
+  }
+
+  // The field of the option that a usage error names is marked invalid
+  // (and, for a design asked for in the form, has the focus).
+  function markInvalid(message, focusing) {
+    for (const field of form.querySelectorAll('[aria-invalid]')) field.removeAttribute('aria-invalid');
+    const option = /--([a-z][a-z-]*)/.exec(message);
+    if (!option) return;
+    const named = { imperial: 'units', response: 'response', format: 'format' }[option[1]] ||
+      (valued.find(([, name]) => name === option[1]) || [])[0];
+    const field = named && (named === 'units' ? form.elements.units[0] : form.elements[named]);
+    if (!field) return;
+    field.setAttribute('aria-invalid', 'true');
+    if (!focusing) return;
+    if (driverFields.includes(named)) $('driver').open = true;
+    field.focus();
+  }
+
+  async function compute(state, focusing = false) {
     const format = state.get('format') || 'text';
     const args = argumentsOf(state, format);
     const plotted = chartable(state);
-    const result = run(plotted ? [...args, `--plot=${chartFile}`] : args, plotted ? chartFile : null);
+    const response = state.get('response') === '1';
+    // A chart of a response comes with the response's rows (its JSON) for
+    // the readout and the page's own panels.
+    const given = givenOf(state);
+    const both = await newest(async () => {
+      const first = await run(plotted ? [...args, `--plot=${chartFile}`] : args, plotted ? chartFile : null, given);
+      // (Not for more than the page would draw.)
+      const data = response && first.status === 0 && format !== 'json' && first.out.length < 4e6
+        ? await run(argumentsOf(state, 'json'), null, given) : first;
+      return [first, data];
+    });
+    if (!both) return false;
+    const [result, data] = both;
+    lastComputed = state;
+    keepButton.disabled = result.status !== 0;
+    project.last = state.toString();
+    saveProject();
     commandLine.textContent = `dualreflex ${args.map(quoted).join(' ')}`;
-    const out = decoder.decode(result.out);
     const err = decoder.decode(result.err);
-    output.textContent = out;
-    output.hidden = out === '';
+    showOutput(result.out, format);
     errors.textContent = err;
     errors.hidden = err === '';
     errors.className = result.status === 0 ? 'warnings' : 'failed';
-    if (chartAddress) URL.revokeObjectURL(chartAddress);
-    chartAddress = null;
-    chart.hidden = !result.file;
-    if (result.file) {
-      const svg = decoder.decode(result.file);
-      const title = /<title>([^<]*)<\/title>/.exec(svg);
-      chartAddress = URL.createObjectURL(new Blob([result.file], { type: 'image/svg+xml' }));
-      chartImage.src = chartLink.href = chartAddress;
-      chartImage.alt = `The chart: ${title ? new DOMParser().parseFromString(title[1], 'text/html').body.textContent : 'LVD'}`;
-    }
-    const firstError = err.split('\n')[0];
+    designs = response && data.out.length < 4e6 ? designsOf(data.out) : [];
+    // A sweep's response: its designs overlaid, drawn by the page.
+    const overlaid = !result.file && designs.length > 1 && designs.reduce((n, d) => n + d.rows.length, 0) <= 50000;
+    showChart('chart', result.file ? decoder.decode(result.file)
+      : overlaid && window.dualreflexPlot.chart(`The response of ${designs.length} designs`, overlayPanels, designs), designs);
+    drawPhase();
+    drawOverlay();
+    // The verdict names the error, not a warning before it.
+    const lines = err.split('\n');
+    const firstError = (result.status !== 0 && lines.find(line => line !== '' && !/^dualreflex: (.*: )?warning: /.test(line))) ||
+      lines[0];
+    markInvalid(result.status === 2 ? firstError : '', focusing);
     outcome.textContent = {
       0: err === '' ? 'Computed.' : 'Computed, with warnings.',
       1: `The design failed: ${firstError}`,
       2: `The options are wrong: ${firstError}`,
     }[result.status] || `Exit status ${result.status}: ${firstError}`;
+    return true;
   }
 
-  function download(format) {
+  async function download(format) {
     const state = formState();
-    const result = run(argumentsOf(state, format), null);
+    const result = await newest(() => run(argumentsOf(state, format), null, givenOf(state)));
+    if (!result) return;
     if (result.status !== 0 || result.out.length === 0) {
-      compute(state);
+      await compute(state);
       outcome.textContent = `No ${format.toUpperCase()}: ${decoder.decode(result.err).split('\n')[0]}`;
       return;
     }
@@ -157,19 +587,22 @@ window.dualreflexPanel = (() => {
   function fromAddress() {
     const state = new URLSearchParams(location.search);
     showState(state);
-    if (program && hasDesign(state)) compute(formState());
+    if (ready && hasDesign(state)) compute(formState());
   }
 
   form.addEventListener('submit', e => {
     e.preventDefault();
-    if (!program) return;
+    if (!ready) return;
     const state = formState();
     const address = `${location.pathname}${state.toString() ? `?${state}` : ''}`;
-    if (address !== `${location.pathname}${location.search}`) history.pushState(null, '', address);
-    compute(state);
+    // The address is the design's once it is computed.
+    compute(state, true).then(done => {
+      if (done && address !== `${location.pathname}${location.search}`) history.pushState(null, '', address);
+    });
   });
-  $('csv').addEventListener('click', () => program && download('csv'));
-  $('json').addEventListener('click', () => program && download('json'));
+  $('csv').addEventListener('click', () => ready && download('csv'));
+  $('json').addEventListener('click', () => ready && download('json'));
+  stopButton.addEventListener('click', stop);
   window.addEventListener('popstate', fromAddress);
 
   // Open beside the screen on a wide window; below it on a narrow one,
@@ -180,12 +613,22 @@ window.dualreflexPanel = (() => {
   showState(initial);
   if (hasDesign(initial) || wide.matches) panel.open = true;
   return {
-    attach(module, withTextOfPage) {
-      program = module;
-      withText = withTextOfPage;
+    // `module` is the screen's: its option table names the form's options.
+    attach(module) {
       valued = valuedOptions(module);
       fieldNames = ['units', ...valued.map(([field]) => field), 'response', 'format'];
+      ready = true;
+      startWorker();
+      // The installed app opens with the last design of the project.
+      if (location.search === '' && project.last && matchMedia('(display-mode: standalone)').matches) {
+        history.replaceState(null, '', `${location.pathname}?${project.last}`);
+      }
       fromAddress();
+      drawOverlay();
+    },
+    // The size of the worker module's memory when the last command began.
+    get memory() {
+      return memory;
     },
   };
 })();

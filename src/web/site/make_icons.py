@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Draws the page's icon: a box of two chambers joined by a port, with a
 second port to the outside, white on black. Writes icon.svg and the PNGs
-that an installed app needs (icon-192.png, icon-512.png) into OUTPUT_DIR.
+that an installed app needs (icon-192.png, icon-512.png, and
+icon-maskable-512.png, the drawing within the middle 80 % circle that a
+system's mask keeps) into OUTPUT_DIR.
 
     make_icons.py OUTPUT_DIR
 """
@@ -48,14 +50,23 @@ def split_walls():
     return out
 
 
-def png(pixels):
+# The maskable icon's drawing, shrunk about the middle: its farthest corner
+# (250 from the middle at full size) inside the safe circle of radius 204.8.
+MASKABLE = 0.8
+
+
+def png(pixels, shrink=1.0):
     walls = split_walls()
     scale = SIZE / pixels
+    middle = SIZE / 2
+
+    def grid(at):
+        return middle + (at * scale - middle) / shrink
     rows = bytearray()
     for row in range(pixels):
         rows.append(0)  # no filter
-        y = (row + 0.5) * scale
-        rows.extend(255 if inside(walls, (col + 0.5) * scale, y) else 0 for col in range(pixels))
+        y = grid(row + 0.5)
+        rows.extend(255 if inside(walls, grid(col + 0.5), y) else 0 for col in range(pixels))
 
     def chunk(kind, data):
         return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
@@ -70,6 +81,8 @@ def main(output_dir):
     for pixels in (192, 512):
         with open(os.path.join(output_dir, f'icon-{pixels}.png'), 'wb') as f:
             f.write(png(pixels))
+    with open(os.path.join(output_dir, 'icon-maskable-512.png'), 'wb') as f:
+        f.write(png(512, MASKABLE))
 
 
 if __name__ == '__main__':

@@ -29,7 +29,7 @@ import sys
 # Elements whose boxes are block-level in the browser's own style sheet
 # (an option is no box at all, but its text is its label, trimmed).
 BLOCK = frozenset('''
-    html body address article aside blockquote details dd div dl dt fieldset figcaption figure footer form
+    html body address article aside blockquote details dialog dd div dl dt fieldset figcaption figure footer form
     h1 h2 h3 h4 h5 h6 header hr legend li main nav ol p pre section summary ul option optgroup
 '''.split())
 # Elements that are never shown, and so never stand between two pieces of

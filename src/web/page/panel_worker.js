@@ -1,0 +1,52 @@
+'use strict';
+// The builder's panel's command line in a worker of its own, with a module
+// of its own (dualreflex.js), so that the page, its screen and its typing
+// go on while a long command computes, and the panel can stop one by ending
+// this worker. A message { args, file, given } runs the command line on the
+// argument vector, with the files `given` ({ path: text }) there to be read
+// (--driver FILE); the reply holds its exit status, standard output and
+// error, the file that it wrote at `file` (or null), and the size of the
+// module's memory. WebAssembly memory never shrinks: after a command that
+// grew it (a large result), the module is dropped, and the next command
+// gets a fresh one (of the same compiled code).
+importScripts('dualreflex.js');
+
+let program = null;
+let startSize = 0;
+let compiled = null;
+function instantiateWasm(imports, done) {
+  (compiled || (compiled = WebAssembly.compileStreaming(fetch('dualreflex.wasm'))))
+    .then(code => WebAssembly.instantiate(code, imports).then(instance => done(instance, code)));
+  return {};
+}
+
+function withText(text, call) {
+  const size = program.lengthBytesUTF8(text) + 1;
+  const at = program._malloc(size);
+  program.stringToUTF8(text, at, size);
+  try {
+    return call(at);
+  } finally {
+    program._free(at);
+  }
+}
+const kept = which => program.HEAPU8.slice(program._dualreflex_kept(which),
+  program._dualreflex_kept(which) + program._dualreflex_kept_size(which));
+
+onmessage = async ({ data: { args, file, given = {} } }) => {
+  if (!program) {
+    program = await createDualreflex({ page: {}, instantiateWasm });
+    startSize = program.HEAPU8.length;
+  }
+  const memory = program.HEAPU8.length;
+  for (const [path, text] of Object.entries(given)) {
+    withText(path, at => withText(text, bytes => program._dualreflex_give_file(at, bytes, program.lengthBytesUTF8(text))));
+  }
+  const status = withText(args.map(arg => `${arg}\0`).join(''), at => program._dualreflex_command(at, args.length));
+  for (const path of Object.keys(given)) withText(path, at => program._dualreflex_give_file(at, 0, -1));
+  const out = kept(0);
+  const err = kept(1);
+  const chart = file && withText(file, at => program._dualreflex_take_file(at)) >= 0 ? kept(2) : null;
+  if (program.HEAPU8.length > startSize) program = null;
+  postMessage({ status, out, err, file: chart, memory }, [out.buffer, err.buffer, ...(chart ? [chart.buffer] : [])]);
+};

@@ -1,0 +1,694 @@
+// The page as a builder's workbench in the system's headless Chromium: a new
+// build that arrives through a plain static server and is offered, the
+// panel's command in a worker of its own (the page responsive meanwhile, a
+// stop, large results offered as a file, the memory back after them), the
+// chart readable (wide, full window, its readout), and the page's small
+// mends, each against the terminal build run with the same options.
+//
+//   node web_workbench.mjs SITE_DIR PROGRAM
+//
+// SITE_DIR is the built page (make web), PROGRAM the terminal build. Exits 77
+// (skipped) when no Chromium is installed, except in CI.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import { chromium } from 'playwright-core';
+
+import { check, chromiumOrSkip, fail, finish } from './checks.mjs';
+import { serveSite } from './static_site.mjs';
+
+const [site, program] = process.argv.slice(2);
+const browserPath = chromiumOrSkip();
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dualreflex-web-workbench-'));
+const browser = await chromium.launch({ executablePath: browserPath });
+
+const same = (a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+const differ = (a, b) => `got:\n${Buffer.from(a).toString()}\nexpected:\n${Buffer.from(b).toString()}`;
+function terminal(args, { plot = false } = {}) {
+  const file = path.join(work, 'chart.svg');
+  fs.rmSync(file, { force: true });
+  const run = spawnSync(program, plot ? [...args, `--plot=${file}`] : args,
+    { stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 30 });
+  return { out: run.stdout, err: run.stderr, status: run.status, svg: plot ? fs.readFileSync(file) : null };
+}
+
+async function open(at, options = { viewport: { width: 1280, height: 800 } }) {
+  const context = await browser.newContext({ acceptDownloads: true, ...options });
+  const page = await context.newPage();
+  page.setDefaultTimeout(10000);
+  page.on('pageerror', error => fail(`error on the page: ${error}`));
+  if (at) await page.goto(at);
+  return { context, page };
+}
+const screenRuns = page => page.waitForFunction(() => document.querySelectorAll('#screen .inverted').length > 0);
+const computed = page => page.waitForFunction(() => document.getElementById('outcome').textContent.startsWith('Computed') ||
+  /failed|wrong|status/.test(document.getElementById('outcome').textContent));
+const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
+const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '--re', '6', '--sd', '350', '--xmax', '6'];
+
+// 1. A new build on a plain static server (Last-Modified, no Cache-Control,
+// its files long unchanged so that the browser's HTTP cache holds them as
+// fresh): the new version's worker fetches the new files, the page says
+// that a new version is ready, and its button reloads into it with the
+// paper and the form as they were.
+{
+  const copy = path.join(work, 'site');
+  fs.cpSync(site, copy, { recursive: true });
+  const longAgo = new Date(Date.now() - 30 * 24 * 3600 * 1000);
+  for (const name of fs.readdirSync(copy)) fs.utimesSync(path.join(copy, name), longAgo, longAgo);
+  const server = await serveSite(copy, { lastModified: true });
+  const { context, page } = await open(`${server.url}?vb=60&f1=40&d=5`);
+  await screenRuns(page);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  const report = { date: new Date().toISOString(), bytes: 'A KEPT REPORT\r\n', text: 'A KEPT REPORT\n', saved: false };
+  await page.evaluate(r => localStorage.setItem('dualreflex.reports', JSON.stringify([r])), report);
+  await page.reload();
+  await screenRuns(page);
+  check(await page.locator('#update').isHidden(), 'no new version offered while there is none');
+  // The new build: another script and another version of the worker.
+  const script = path.join(copy, 'page.js');
+  fs.writeFileSync(script, `${fs.readFileSync(script)}\nwindow.dualreflexBuild = 'new';\n`);
+  const worker = path.join(copy, 'sw.js');
+  const old = fs.readFileSync(worker, 'utf8');
+  fs.writeFileSync(worker, old.replace(/[0-9a-f]{16}/, 'feedfacefeedface'));
+  check(old !== fs.readFileSync(worker, 'utf8'), 'the worker of the new build has its own version');
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  await page.locator('#update').waitFor({ state: 'visible' })
+    .catch(() => fail('the page says that a new version is ready'));
+  const fetched = await page.evaluate(async () => {
+    const cache = await caches.open('dualreflex-feedfacefeedface');
+    const response = await cache.match('page.js');
+    return response ? response.text() : '';
+  });
+  check(fetched.includes("dualreflexBuild = 'new'"), 'the new version\'s cache holds the new files, not the HTTP cache\'s',
+    fetched.slice(-200));
+  check(await page.evaluate(() => window.dualreflexBuild === undefined), 'the open page keeps its version until asked');
+  await Promise.all([page.waitForEvent('load'), page.locator('#reload').click()]);
+  await screenRuns(page);
+  check(await page.evaluate(() => window.dualreflexBuild) === 'new', 'the reload is into the new version');
+  check(await page.locator('#paper .report').allTextContents().then(t => t.join()) === report.text,
+    'the paper is kept across the update');
+  await computed(page);
+  check(new URL(page.url()).search === '?vb=60&f1=40&d=5' && await page.getByLabel('VB, total volume').inputValue() === '60',
+    'the form is kept across the update', page.url());
+  check(await page.locator('#update').isHidden(), 'after the update nothing more is offered');
+  await context.close();
+  server.close();
+}
+
+// 2. Never frozen: a sweep's response of about 234,000 rows computes in the
+// panel's worker while the page's main thread stays free (no long gap
+// between its ticks) and the screen takes keys; the results (94,000 rows), more rows
+// than the page lays out, show their first lines and are offered whole as a
+// file, the terminal's bytes; the next command runs in a module whose
+// memory is back to its first size; Stop ends a long command, and the next
+// one is computed as before.
+{
+  const large = `vb=40:80:1&f1=40&d=5&${driverQuery}&response=1&po=400`;
+  const largeArgs = ['--vb', '40:80:1', '--f1', '40', '--d', '5', ...driver, '--per-octave', '400', '--response',
+    '--format', 'csv'];
+  const server = await serveSite(site);
+  const { context, page } = await open(server.url);
+  await screenRuns(page);
+  await page.waitForFunction(() => document.querySelectorAll('#screen > .line')[3].textContent.startsWith('SELECTION'));
+  const firstMemory = await (async () => {
+    await page.getByLabel('VB, total volume').fill('60');
+    await page.getByLabel('F1, lower tuning (Hz)').fill('40');
+    await page.getByLabel('D, port diameter').fill('5');
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(() => document.getElementById('outcome').textContent === 'Computed.');
+    return page.evaluate(() => window.dualreflexPanel.memory);
+  })();
+  await page.goto(`${server.url}?${large.replace('po=400', 'po=1000')}&format=csv`);
+  await screenRuns(page);
+  // The main thread's longest gap between ticks while the panel computes,
+  // and whether a key typed meanwhile reached the screen before the end.
+  const watched = await page.evaluate(() => new Promise(resolve => {
+    let last = performance.now();
+    let longest = 0;
+    let typed = false;
+    let ticks = 0;
+    const tick = () => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+      ticks += 1;
+      const computing = !document.getElementById('computing').hidden;
+      if (ticks === 5) {
+        const screen = document.getElementById('screen');
+        screen.focus();
+        screen.dispatchEvent(new KeyboardEvent('keydown', { key: '1', bubbles: true }));
+      }
+      if (ticks > 5 && !typed) typed = document.querySelectorAll('#screen > .line')[3].textContent.includes('>? 1');
+      if (ticks > 2 && !computing) resolve({ longest, typed, ticks, seenComputing: ticks > 3 });
+      else setTimeout(tick, 10);
+    };
+    setTimeout(tick, 0);
+  }));
+  check(watched.seenComputing && watched.longest < 250, 'the page is not frozen while the panel computes',
+    JSON.stringify(watched));
+  check(watched.typed, 'the screen takes keys while the panel computes', JSON.stringify(watched));
+  await computed(page);
+  await page.goto(`${server.url}?${large}&format=csv`);
+  await computed(page);
+  const expected = terminal(largeArgs);
+  const lines = expected.out.toString().split('\n');
+  const shown = await page.evaluate(() => ({ out: document.getElementById('output').textContent,
+    more: document.getElementById('more').hidden ? '' : document.getElementById('more').textContent }));
+  check(lines.length > 90000 && shown.out === `${lines.slice(0, 200).join('\n')}\n`,
+    'a large result shows its first 200 lines', shown.out.slice(0, 300));
+  check(shown.more.includes(`of ${(lines.length - 1).toLocaleString('en')} lines`), 'the page says how many there are',
+    shown.more);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#more a').click()]);
+  check(download.suggestedFilename() === 'dualreflex-results.csv' && same(fs.readFileSync(await download.path()), expected.out),
+    'the whole result is offered as the terminal\'s file', download.suggestedFilename());
+  await page.getByLabel('VB, total volume').fill('60');
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('vb') === '60');
+  const after = await page.evaluate(() => window.dualreflexPanel.memory);
+  check(after > 0 && after <= firstMemory, 'after a large result the module\'s memory is back to its first size',
+    `${after} after, ${firstMemory} at first`);
+  // Stop: the long command ends, the page says so, and the next is computed.
+  await page.getByLabel('VB, total volume').fill('40:80:1');
+  await page.getByLabel('Points per octave').fill('1000');
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.locator('#stop').waitFor({ state: 'visible' });
+  await page.locator('#stop').click();
+  check(await page.locator('#outcome').textContent() === 'Stopped.' && await page.locator('#computing').isHidden(),
+    'Stop ends the command and says so', await page.locator('#outcome').textContent());
+  check(new URL(page.url()).searchParams.get('vb') === '60', 'a stopped design is not a step of the history', page.url());
+  await page.getByLabel('VB, total volume').fill('50');
+  await page.getByLabel('Points per octave').fill('6');
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('vb') === '50');
+  const small = terminal(['--vb', '50', '--f1', '40', '--d', '5', ...driver, '--per-octave', '6', '--response',
+    '--format', 'csv']);
+  check(await page.locator('#output').textContent() === small.out.toString(), 'after a stop the next design is computed',
+    await page.locator('#output').textContent());
+  await context.close();
+  server.close();
+}
+
+// 3. A chart you can read: drawn no smaller than its own width (its text
+// 12 px) in the panel, whose column scrolls it; the panel widened (and
+// remembered) takes it whole; full window it fills the window, a phone's
+// too, and Esc closes it; the readout under the pointer or a tap is the
+// terminal's row of the response nearest in frequency; the page's panels
+// of the phase and the group delay draw the terminal's values.
+{
+  const responseArgs = ['--vb', '60', '--f1', '40', '--d', '5', ...driver, '--freq', '20:200', '--per-octave', '12',
+    '--response'];
+  const query = `?vb=60&f1=40&d=5&${driverQuery}&response=1&freq=20:200&po=12`;
+  const rows = terminal([...responseArgs, '--format', 'json']).out.toString().split('\n')[0];
+  const response = JSON.parse(rows).response;
+  const server = await serveSite(site);
+  // The chart's text size in CSS px (its SVG's 12 units at its drawn width),
+  // and whether its view scrolls sideways.
+  const drawn = (page, id = 'chart') => page.evaluate(id => {
+    const figure = document.getElementById(id);
+    const image = figure.querySelector('img');
+    const view = figure.querySelector('.view');
+    const box = image.getBoundingClientRect();
+    return { text: (12 * box.width) / 800, scrolls: view.scrollWidth > view.clientWidth + 1, left: box.left, top: box.top,
+      width: box.width, height: box.height, window: [innerWidth, innerHeight] };
+  }, id);
+  // Where the point (x, y) of a chart (in its own units) is in the window,
+  // scrolled into view.
+  const shownAt = (page, id, x, y) => page.evaluate(([id, x, y]) => {
+    const canvas = document.querySelector(`#${id} .canvas`);
+    const mark = document.createElement('div');
+    const width = canvas.getBoundingClientRect().width;
+    mark.style.cssText = `position: absolute; width: 1px; height: 1px; left: ${(x / 800) * width}px; top: ${(y / 800) * width}px`;
+    canvas.append(mark);
+    mark.scrollIntoView({ block: 'center', inline: 'center' });
+    const box = mark.getBoundingClientRect();
+    mark.remove();
+    return { x: box.left, y: box.top };
+  }, [id, x, y]);
+  // Where the row `n` of the response is drawn in the panel whose plot-area
+  // begins at `top`.
+  const pointAt = (page, n, top, id = 'chart') => {
+    const span = Math.log(response[response.length - 1].F / response[0].F);
+    return shownAt(page, id, 90 + (Math.log(response[n].F / response[0].F) / span) * 680, top + 70);
+  };
+  const { context, page } = await open(`${server.url}${query}`);
+  await computed(page);
+  await page.evaluate(() => localStorage.removeItem('dualreflex.wide'));
+  let d = await drawn(page);
+  check(d.text >= 12 && d.scrolls, 'in the panel\'s column the chart keeps its size and scrolls', JSON.stringify(d));
+  // The readout: SPL, then the impedance's two columns.
+  for (const [n, top, expected] of [[5, 60, r => `${r.F} Hz: SPL (dB) ${r.SPL}`],
+    [20, 564, r => `${r.F} Hz: Z (Ω) Z ${r.Z}, ZPHASE ${r.ZPHASE}`]]) {
+    const point = await pointAt(page, n, top);
+    await page.mouse.move(point.x, point.y);
+    const text = await page.locator('#readout').textContent();
+    check(text === expected(response[n]), `the readout at row ${n} is the terminal's`, `${text}\nexpected ${expected(response[n])}`);
+  }
+  await page.locator('#chart .view').evaluate(view => { view.scrollLeft = 0; });
+  // Wide, at 1280 and 1920 px: the chart whole in the column; remembered.
+  await page.locator('#wide').click();
+  for (const width of [1280, 1920]) {
+    await page.setViewportSize({ width, height: 900 });
+    d = await drawn(page);
+    check(d.text >= 12 && !d.scrolls && d.left >= 0 && d.left + d.width <= width, `${width} px, wide: the chart whole`,
+      JSON.stringify(d));
+  }
+  await page.reload();
+  await computed(page);
+  check(await page.locator('#wide').getAttribute('aria-pressed') === 'true' && !(await drawn(page)).scrolls,
+    'the wide panel is remembered');
+  await page.locator('#wide').click();
+  // Full window: the window's width, Esc back.
+  await page.locator('#full').click();
+  d = await drawn(page);
+  check(await page.locator('#full-window').evaluate(w => w.open) && d.width >= 1920 - 60 && d.text >= 12,
+    'full window, the chart takes the window\'s width', JSON.stringify(d));
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.querySelector('#results #charts') !== null).catch(() => {});
+  const closed = await page.evaluate(() => ({ open: document.getElementById('full-window').open,
+    back: document.querySelector('#results #charts') !== null, focus: document.activeElement.id }));
+  check(!closed.open && closed.back && closed.focus === 'full', 'Esc closes the full window, the chart back in the panel',
+    JSON.stringify(closed));
+  // Phase and group delay: the page's panels, with the terminal's values.
+  await page.locator('#phase').check();
+  await page.locator('#phase-chart img').evaluate(img => img.decode());
+  const svg = await page.locator('#phase-chart img').evaluate(async img => (await fetch(img.src)).text());
+  const drawnPoints = id => Array.from(svg.matchAll(new RegExp(`<polyline class="${id}" points="([^"]*)"`, 'g')),
+    m => m[1].split(' ')).flat().map(p => p.split(',').map(Number));
+  for (const [id, column, top] of [['phase', 'PHASE', 60], ['delay', 'GD', 228]]) {
+    const points = drawnPoints(id);
+    const values = response.map(r => r[column]);
+    const ticks = Array.from(svg.split(`id="${id}"`)[1].split('</g>')[1].matchAll(/y1="([\d.]+)"[^>]*\/><text[^>]*>([-\d.]+)</g),
+      m => [Number(m[1]), Number(m[2])]);
+    const [[y0, v0], [y1, v1]] = [ticks[0], ticks[ticks.length - 1]];
+    const back = points.map(([, y]) => v0 + ((y - y0) / (y1 - y0)) * (v1 - v0));
+    const worst = Math.max(...back.map((v, n) => Math.abs(v - values[n])));
+    check(points.length === response.length && worst <= Math.abs(v1 - v0) / 1000 + 1e-9 && y0 >= top && y1 <= top + 140,
+      `the ${id} panel draws the terminal's ${column}`, `${points.length} points of ${response.length}, worst ${worst}`);
+  }
+  const point = await pointAt(page, 7, 228, 'phase-chart');
+  await page.mouse.move(point.x, point.y);
+  check(await page.locator('#readout').textContent() === `${response[7].F} Hz: Group delay (ms) ${response[7].GD}`,
+    'the readout on the group delay', await page.locator('#readout').textContent());
+  await page.reload();
+  await computed(page);
+  check(await page.locator('#phase-chart').isVisible(), 'the phase and group delay switch is remembered');
+  await page.locator('#phase').uncheck();
+  // A sweep's chart: the readout is the design point's own.
+  await page.goto(`${server.url}?vb=40:80:10&f1=40&d=5`);
+  await computed(page);
+  const title = /<circle cx="([\d.]+)" cy="([\d.]+)"[^>]*>\s*<title>[^<]*<\/title>[^]*?<circle cx="([\d.]+)" cy="([\d.]+)"[^>]*>\s*<title>([^<]*)</
+    .exec(terminal(['--vb', '40:80:10', '--f1', '40', '--d', '5'], { plot: true }).svg.toString());
+  const designPoint = await shownAt(page, 'chart', Number(title[3]) + 3, Number(title[4]));
+  await page.mouse.move(designPoint.x, designPoint.y);
+  check(await page.locator('#readout').textContent() === title[5], 'the readout of a sweep\'s design point',
+    `${await page.locator('#readout').textContent()}\nexpected ${title[5]}`);
+  await context.close();
+  // A phone on its side: the panel a strip, the chart full window instead,
+  // all of it reached by scrolling, the readout on a tap.
+  const phone = await open(`${server.url}${query}`, { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true });
+  await computed(phone.page);
+  await phone.page.locator('#full').scrollIntoViewIfNeeded();
+  await phone.page.locator('#full').tap();
+  const whole = await phone.page.evaluate(() => {
+    const dialog = document.getElementById('full-window').getBoundingClientRect();
+    const full = document.getElementById('full-window');
+    return { dialog: [dialog.left, dialog.top, dialog.width, dialog.height], window: [innerWidth, innerHeight],
+      reach: full.scrollHeight, image: document.querySelector('#chart img').getBoundingClientRect().height };
+  });
+  d = await drawn(phone.page);
+  check(whole.dialog[0] <= 0.5 && whole.dialog[1] <= 0.5 && whole.dialog[2] >= whole.window[0] - 1 &&
+    whole.dialog[3] >= whole.window[1] - 1, 'a phone: the chart full window', JSON.stringify(whole));
+  check(d.text >= 12 && whole.reach >= whole.image, 'a phone: the chart at its size, all of it within reach',
+    JSON.stringify({ d, whole }));
+  const tap = await pointAt(phone.page, 9, 60);
+  await phone.page.touchscreen.tap(tap.x, tap.y);
+  check(await phone.page.locator('#readout').textContent() === `${response[9].F} Hz: SPL (dB) ${response[9].SPL}`,
+    'a phone: a tap reads the curve', await phone.page.locator('#readout').textContent());
+  await phone.context.close();
+  server.close();
+}
+
+// 4. Small mends: twelve lines of the screen at 300 % and 400 % zoom and at
+// a large text size (the page scrolls instead); no layout shift at load on
+// a phone with a slow network; a failed design's verdict names its error,
+// not a warning before it; the field of a usage error marked invalid (and
+// focused when the form asked); a heading; the paper focusable where it
+// scrolls; the manifest's id and a maskable icon.
+{
+  const server = await serveSite(site);
+  const cases = [
+    { what: '300 %', options: { viewport: { width: 427, height: 267 }, deviceScaleFactor: 3 } },
+    { what: '400 %', options: { viewport: { width: 320, height: 200 }, deviceScaleFactor: 4 } },
+    { what: 'text size 48 px', options: { viewport: { width: 1280, height: 720 } }, fontSize: 48 },
+  ];
+  for (const { what, options, fontSize } of cases) {
+    const { context, page } = await open(null, options);
+    if (fontSize) {
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Page.setFontSizes', { fontSizes: { standard: fontSize } });
+    }
+    await page.goto(server.url);
+    await screenRuns(page);
+    const g = await page.evaluate(() => {
+      const box = document.getElementById('screen-box');
+      const line = parseFloat(getComputedStyle(document.getElementById('screen')).fontSize) * 1.25;
+      const restart = document.getElementById('mute').getBoundingClientRect();
+      return { lines: box.clientHeight / line, pageScrolls: document.documentElement.scrollHeight > innerHeight,
+        below: restart.bottom <= document.documentElement.scrollHeight + 0.5 };
+    });
+    check(g.lines >= 12, `${what}: twelve lines of the screen in view`, JSON.stringify(g));
+    check(g.below, `${what}: the controls below the screen within the page's reach`, JSON.stringify(g));
+    await context.close();
+  }
+  {
+    const { context, page } = await open(null, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+    await page.addInitScript(() => {
+      window.shifted = 0;
+      new PerformanceObserver(list => {
+        for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.shifted += entry.value;
+      }).observe({ type: 'layout-shift', buffered: true });
+    });
+    await page.route(/\.(woff2|wasm)$/, async route => {
+      await new Promise(resolve => setTimeout(resolve, 600));
+      await route.continue();
+    });
+    await page.goto(server.url);
+    await screenRuns(page);
+    await page.waitForTimeout(500);
+    const shifted = await page.evaluate(() => window.shifted);
+    check(shifted < 0.1, 'a phone: the load does not shift the layout', String(shifted));
+    await context.close();
+  }
+  const { context, page } = await open(null);
+  const failed = ['--imperial', '--vb', '2:0:-2', '--f1', '30:40:10', '--slot', '4x2.5'];
+  const expectedFailure = terminal(failed);
+  const errorLine = expectedFailure.err.toString().split('\n').find(line => line.includes(': error '));
+  check(expectedFailure.status === 1 && expectedFailure.err.toString().indexOf(errorLine) > 0,
+    'the terminal warns before the design that fails', expectedFailure.err.toString());
+  await page.goto(`${server.url}?units=imperial&vb=2:0:-2&f1=30:40:10&slot=4x2.5`);
+  await computed(page);
+  check(await page.locator('#outcome').textContent() === `The design failed: ${errorLine}`,
+    'a failed design\'s verdict names its error', await page.locator('#outcome').textContent());
+  const invalid = () => page.evaluate(() => Array.from(document.querySelectorAll('#design [aria-invalid="true"]'),
+    field => field.name).join());
+  await page.goto(`${server.url}?vb=abc&f1=40&d=5`);
+  await computed(page);
+  check(await invalid() === 'vb' && await page.evaluate(() => document.activeElement.id) === 'screen',
+    'a link\'s usage error marks its field, the focus left on the screen', await invalid());
+  await page.getByLabel('VB, total volume').fill('60');
+  await page.getByLabel('D, port diameter').fill('5');
+  await page.locator('#driver > summary').click();
+  await page.getByLabel('fs (Hz)').fill('30');
+  await page.getByLabel('The response, one row a frequency').check();
+  await page.locator('#driver > summary').click();
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.waitForFunction(() => document.getElementById('outcome').textContent.includes('Vas'));
+  check(await invalid() === 'vas' && await page.evaluate(() => document.activeElement.name) === 'vas' &&
+    await page.locator('#driver').evaluate(d => d.open), 'the form\'s usage error marks its field and focuses it',
+  `${await invalid()} ${await page.evaluate(() => document.activeElement.name)}`);
+  await page.getByLabel('Vas (l, or 3.35ft3)').fill('95');
+  await page.getByLabel('Re (Ω)').fill('6');
+  await page.getByLabel('Sd (cm², or 51in2)').fill('350');
+  await page.getByLabel('Qts').fill('0.4');
+  await page.getByLabel('Qes').fill('0.45');
+  await page.getByRole('button', { name: 'Compute' }).click();
+  await page.waitForFunction(() => document.getElementById('outcome').textContent.startsWith('Computed'));
+  check(await invalid() === '', 'a design computed clears the marks', await invalid());
+  check(await page.locator('h1').count() === 1, 'the page has its heading');
+  const sheet = { date: new Date().toISOString(), bytes: 'X\r\n', text: Array.from({ length: 60 }, (_, n) => `LINE ${n}`).join('\n'),
+    saved: true };
+  await page.evaluate(s => localStorage.setItem('dualreflex.reports', JSON.stringify([s, s])), sheet);
+  await page.reload();
+  await screenRuns(page);
+  check(await page.locator('#paper').getAttribute('tabindex') === '0', 'the paper, where it scrolls, takes the focus');
+  await page.evaluate(() => localStorage.setItem('dualreflex.reports', '[]'));
+  await page.reload();
+  await screenRuns(page);
+  check(await page.locator('#paper').getAttribute('tabindex') === null, 'the empty paper does not');
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const json = await (await fetch(link.href)).json();
+    const icon = json.icons.find(i => (i.purpose || '').split(' ').includes('maskable'));
+    if (!icon) return { id: json.id };
+    const image = new Image();
+    image.src = new URL(icon.src, link.href);
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.naturalWidth, image.naturalHeight);
+    const draw = canvas.getContext('2d');
+    draw.drawImage(image, 0, 0);
+    const { data, width, height } = draw.getImageData(0, 0, image.naturalWidth, image.naturalHeight);
+    let outside = 0;
+    let drawn = 0;
+    for (let y = 0; y < height; y += 1) {
+      for (let x = 0; x < width; x += 1) {
+        if (data[4 * (y * width + x)] < 128) continue;
+        drawn += 1;
+        if (Math.hypot(x + 0.5 - width / 2, y + 0.5 - height / 2) > 0.4 * width) outside += 1;
+      }
+    }
+    return { id: json.id, sizes: icon.sizes, width, outside, drawn };
+  });
+  check(manifest.id === './', 'the manifest has its id', JSON.stringify(manifest));
+  check(manifest.sizes === '512x512' && manifest.width === 512 && manifest.drawn > 1000 && manifest.outside === 0,
+    'a maskable icon, drawn within the safe circle', JSON.stringify(manifest));
+  await context.close();
+  server.close();
+}
+
+// The values that a panel of the page's own charts draws: for each curve
+// its colour and its points read back through the panel's y ticks, and how
+// near that reading can be (a thousandth of the axis, the points' 0.1).
+function drawnValues(svg, id) {
+  const panel = svg.split(`<g class="panel" id="${id}">`)[1].split('<g class="panel"')[0];
+  const ticks = Array.from(panel.split('<g class="y-ticks">')[1].split('</g>')[0]
+    .matchAll(/y1="([\d.]+)"[^>]*\/><text[^>]*>([-\d.]+)</g), m => [Number(m[1]), Number(m[2])]);
+  const [[y0, v0], [y1, v1]] = [ticks[0], ticks[ticks.length - 1]];
+  const lines = Array.from(panel.matchAll(new RegExp(`<polyline class="${id}" points="([^"]*)" fill="none" stroke="([^"]*)"`, 'g')),
+    m => ({ colour: m[2], values: m[1].split(' ').map(point => v0 + ((Number(point.split(',')[1]) - y0) / (y1 - y0)) * (v1 - v0)) }));
+  return { lines, tolerance: Math.abs(v1 - v0) / 1000 + 1e-9 };
+}
+const legendOf = svg => Array.from((svg.split('<g class="legend">')[1] || '').split('</g>')[0].matchAll(/stroke="([^"]*)"[^>]*\/><text[^>]*>([^<]*)</g),
+  m => ({ colour: m[1], name: m[2] }));
+// Whether `values` are the terminal's `expected` within the drawing's reach.
+const sameCurve = (values, expected, tolerance) => values.length === expected.length &&
+  values.every((v, n) => Math.abs(v - expected[n]) <= tolerance);
+const svgOf = (page, id) => page.locator(`#${id} img`).evaluate(async img => (await fetch(img.src)).text());
+const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 6\nsd = 350\nxmax = 6\n';
+
+// 5. Drivers and projects: a driver file pasted or loaded is the terminal's
+// --driver FILE (its results and its errors); drivers and designs kept stay
+// across a reload, go out as one JSON project and come back from it; the
+// installed app opens with the last design.
+{
+  const server = await serveSite(site);
+  const folder = fs.mkdtempSync(path.join(work, 'driver-'));
+  fs.writeFileSync(path.join(folder, 'driver.txt'), driverText);
+  const inFolder = args => spawnSync(path.resolve(program), args, { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+  const { context, page } = await open(server.url);
+  await screenRuns(page);
+  await page.getByLabel('VB, total volume').fill('60');
+  await page.getByLabel('F1, lower tuning (Hz)').fill('40');
+  await page.getByLabel('D, port diameter').fill('5');
+  await page.locator('#driver > summary').click();
+  for (const [what, text, format] of [['a pasted driver file', driverText, 'csv'],
+    ['a driver file in error', 'fs = 30\nbogus = 1\n', 'text']]) {
+    await page.getByLabel('The driver file\'s text').fill(text);
+    await page.getByLabel('Results as').selectOption(format);
+    fs.writeFileSync(path.join(folder, 'driver.txt'), text);
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(f => new URLSearchParams(location.search).get('format') === (f === 'text' ? null : f) &&
+      document.getElementById('outcome').textContent !== '', format);
+    await page.waitForFunction(t => new URLSearchParams(location.search).get('driverfile') === t, text);
+    const expected = inFolder(['--vb', '60', '--f1', '40', '--d', '5', '--driver', 'driver.txt',
+      ...(format === 'text' ? [] : ['--format', format])]);
+    const shown = await page.evaluate(() => ({ out: document.getElementById('output').hidden ? '' : document.getElementById('output').textContent,
+      err: document.getElementById('errors').hidden ? '' : document.getElementById('errors').textContent,
+      command: document.getElementById('command').textContent }));
+    check(shown.out === expected.stdout.toString() && shown.err === expected.stderr.toString(), `${what}: the terminal's --driver FILE`,
+      differ(shown.out + shown.err, Buffer.concat([expected.stdout, expected.stderr])));
+    check(shown.command.includes('--driver driver.txt'), `${what}: the command line names the file`, shown.command);
+  }
+  check(await page.evaluate(() => document.activeElement.id) === 'f-driverfile' &&
+    await page.locator('#f-driverfile').getAttribute('aria-invalid') === 'true', 'the driver file in error is marked');
+  // Loaded from a file, kept, and chosen again after a reload.
+  await page.locator('#f-load').setInputFiles({ name: 'woofer.txt', mimeType: 'text/plain', buffer: Buffer.from(driverText) });
+  await page.waitForFunction(t => document.getElementById('f-driverfile').value === t, driverText);
+  await page.locator('#keep-driver').click();
+  await page.reload();
+  await screenRuns(page);
+  await page.locator('#driver').evaluate(details => { details.open = true; });
+  await page.getByLabel('The driver file\'s text').fill('');
+  await page.getByLabel('or a kept driver').selectOption({ label: 'woofer.txt' });
+  check(await page.getByLabel('The driver file\'s text').inputValue() === driverText, 'a kept driver, chosen after a reload');
+  // Two designs kept, exported, forgotten, imported again.
+  await page.getByLabel('Results as').selectOption('text');
+  for (const vb of ['60', '40']) {
+    await page.getByLabel('VB, total volume').fill(vb);
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(v => new URLSearchParams(location.search).get('vb') === v &&
+      !document.getElementById('keep').disabled, vb);
+    await page.locator('#keep').click();
+  }
+  await page.waitForFunction(() => !document.getElementById('overlay-chart').hidden);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#export').click()]);
+  const exported = JSON.parse(fs.readFileSync(await download.path(), 'utf8'));
+  check(download.suggestedFilename() === 'dualreflex-project.json' && exported.designs.length === 2 &&
+    exported.drivers.length === 1 && exported.drivers[0].text === driverText &&
+    new URLSearchParams(exported.designs[1].query).get('vb') === '40', 'the project exported', JSON.stringify(exported));
+  await page.evaluate(() => localStorage.removeItem('dualreflex.project'));
+  await page.reload();
+  await screenRuns(page);
+  check(await page.locator('#kept-list li').count() === 0, 'a project forgotten');
+  const file = path.join(work, 'project.json');
+  fs.writeFileSync(file, JSON.stringify(exported));
+  await page.locator('#import').setInputFiles(file);
+  await page.waitForFunction(() => document.querySelectorAll('#kept-list li').length === 2);
+  await page.waitForFunction(() => !document.getElementById('overlay-chart').hidden);
+  check((await page.locator('#project').textContent()).includes('Imported 2 designs and 1 drivers'), 'the project imported',
+    await page.locator('#project').textContent());
+  await page.locator('#import').setInputFiles({ name: 'other.json', mimeType: 'application/json', buffer: Buffer.from('{"designs": 1}') });
+  await page.waitForFunction(() => document.getElementById('project').textContent.includes('not a dualreflex project'));
+  check(await page.locator('#kept-list li').count() === 2, 'a file that is no project leaves the project as it was');
+  // The installed app (standalone) opens with the last design; the page in
+  // a tab opens as its address says.
+  const last = `vb=40&f1=40&d=5&driverfile=${encodeURIComponent(driverText)}`;
+  check(new URLSearchParams(await page.evaluate(() => JSON.parse(localStorage.getItem('dualreflex.project')).last)).get('vb') === '40',
+    'the last design is kept');
+  await page.goto(server.url);
+  await screenRuns(page);
+  await page.waitForTimeout(300);
+  check(await page.locator('#outcome').textContent() === '' && new URL(page.url()).search === '',
+    'in a tab the page opens as its address says');
+  const app = await context.newPage();
+  await app.addInitScript(() => {
+    const own = window.matchMedia;
+    window.matchMedia = query => (query === '(display-mode: standalone)' ? { matches: true, addEventListener() {} } : own(query));
+  });
+  await app.goto(server.url);
+  await computed(app);
+  check(new URLSearchParams(new URL(app.url()).search).toString() === new URLSearchParams(last).toString() &&
+    await app.getByLabel('VB, total volume').inputValue() === '40', 'the installed app opens with the last design', app.url());
+  await context.close();
+  server.close();
+}
+
+// 6. Designs compared: a sweep with the response ticked is its designs
+// overlaid, each in its colour and named in the legend, each curve the
+// terminal's response of its design; the kept designs are overlaid the
+// same way, named, shown or hidden.
+{
+  const server = await serveSite(site);
+  const sweepArgs = ['--vb', '50:70:10', '--f1', '40', '--d', '5', ...driver, '--per-octave', '6', '--response'];
+  const perDesign = terminal([...sweepArgs, '--format', 'json']).out.toString().trim().split('\n').map(line => JSON.parse(line).response);
+  const { context, page } = await open(`${server.url}?vb=50:70:10&f1=40&d=5&${driverQuery}&response=1&po=6`);
+  await computed(page);
+  const expected = terminal(sweepArgs);
+  check(expected.status === 0 && await page.locator('#outcome').textContent() === 'Computed.' &&
+    await page.locator('#output').textContent() === expected.out.toString(), 'a sweep\'s response computes as on the terminal',
+  await page.locator('#outcome').textContent());
+  check(await page.evaluate(() => document.documentElement.scrollHeight <= innerHeight &&
+    document.getElementById('screen-box').getBoundingClientRect().bottom <= innerHeight),
+  'long results in the panel beside the screen leave the page its window\'s height');
+  let svg = await svgOf(page, 'chart');
+  check(JSON.stringify(legendOf(svg).map(e => e.name)) === JSON.stringify(['VB 50', 'VB 60', 'VB 70']),
+    'the sweep\'s designs in the legend', JSON.stringify(legendOf(svg)));
+  for (const [id, column] of [['spl', 'SPL'], ['excursion', 'X'], ['impedance', 'Z']]) {
+    const { lines, tolerance } = drawnValues(svg, id);
+    check(lines.length === 3 && new Set(lines.map(l => l.colour)).size === 3 &&
+      lines.every((line, n) => sameCurve(line.values, perDesign[n].map(r => r[column]), tolerance)),
+    `the sweep's ${id} curves are the terminal's, one colour each`, JSON.stringify(lines.map(l => l.values.slice(0, 3))));
+  }
+  // Kept designs: two, renamed, one hidden.
+  for (const vb of ['60', '40']) {
+    await page.getByLabel('VB, total volume').fill(vb);
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(v => new URLSearchParams(location.search).get('vb') === v && !document.getElementById('keep').disabled, vb);
+    await page.locator('#keep').click();
+  }
+  await page.getByLabel('The name of kept design 2').fill('Small box');
+  await page.getByLabel('The name of kept design 2').press('Enter');
+  await page.waitForFunction(() => document.getElementById('overlay-chart').querySelector('img').src !== '');
+  await page.waitForFunction(async () => {
+    const img = document.querySelector('#overlay-chart img');
+    return (await (await fetch(img.src)).text()).includes('Small box');
+  });
+  svg = await svgOf(page, 'overlay-chart');
+  const kept = [60, 40].map(vb => JSON.parse(terminal(['--vb', String(vb), '--f1', '40', '--d', '5', ...driver, '--per-octave', '6',
+    '--response', '--format', 'json']).out.toString()).response);
+  let legend = legendOf(svg);
+  let spl = drawnValues(svg, 'spl');
+  check(JSON.stringify(legend.map(e => e.name)) === JSON.stringify(['Design 1', 'Small box']) && legend[0].colour !== legend[1].colour,
+    'the kept designs in the legend, named, each its colour', JSON.stringify(legend));
+  check(spl.lines.length === 2 && spl.lines.every((line, n) => line.colour === legend[n].colour &&
+    sameCurve(line.values, kept[n].map(r => r.SPL), spl.tolerance)), 'the kept designs\' curves are the terminal\'s',
+  JSON.stringify(spl.lines.map(l => l.values.slice(0, 3))));
+  await page.getByLabel('Show Design 1').uncheck();
+  await page.waitForFunction(async () => !(await (await fetch(document.querySelector('#overlay-chart img').src)).text())
+    .includes('Design 1'));
+  svg = await svgOf(page, 'overlay-chart');
+  spl = drawnValues(svg, 'spl');
+  check(spl.lines.length === 1 && sameCurve(spl.lines[0].values, kept[1].map(r => r.SPL), spl.tolerance) &&
+    spl.lines[0].colour === legend[1].colour, 'a hidden design leaves the chart, the other keeps its colour');
+  await page.reload();
+  await screenRuns(page);
+  check(await page.locator('#kept-list li').count() === 2 && !(await page.getByLabel('Show Design 1').isChecked()) &&
+    await page.getByLabel('The name of kept design 2').inputValue() === 'Small box', 'the kept designs across a reload');
+  await context.close();
+  server.close();
+}
+
+// 7. What an audit of the page checks, with every new part in view (the
+// charts, the readout, the kept designs, the driver's fields), beside the
+// screen and on a phone: each control named, each image described, each
+// id once, one main heading, each region that scrolls reachable by the
+// keyboard, no tab order of its own.
+{
+  const server = await serveSite(site);
+  for (const options of [{ viewport: { width: 1280, height: 800 } },
+    { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }]) {
+    const { context, page } = await open(`${server.url}?vb=50:70:10&f1=40&d=5&${driverQuery}&response=1&po=6`, options);
+    await computed(page);
+    await page.locator('#keep').click();
+    await page.locator('#phase').check();
+    await page.waitForFunction(() => !document.getElementById('overlay-chart').hidden);
+    const audit = await page.evaluate(() => {
+      const shown = element => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+      const nameOf = element => (element.getAttribute('aria-label') || Array.from(element.labels || [], l => l.textContent).join(' ') ||
+        element.textContent || element.title || '').trim();
+      const unnamed = Array.from(document.querySelectorAll('button, input, select, textarea, a[href]'))
+        .filter(element => shown(element) && nameOf(element) === '').map(element => element.outerHTML.slice(0, 80));
+      const undescribed = Array.from(document.querySelectorAll('img')).filter(img => shown(img) && !img.alt)
+        .map(img => img.outerHTML.slice(0, 80));
+      const ids = Array.from(document.querySelectorAll('[id]'), element => element.id);
+      const twice = ids.filter((id, n) => ids.indexOf(id) !== n);
+      const focusable = 'button, input, select, textarea, a[href], [tabindex]:not([tabindex="-1"])';
+      const unreachable = Array.from(document.querySelectorAll('body *')).filter(element => {
+        if (!shown(element)) return false;
+        const style = getComputedStyle(element);
+        const scrolls = (/(auto|scroll)/.test(style.overflowY) && element.scrollHeight > element.clientHeight + 1) ||
+          (/(auto|scroll)/.test(style.overflowX) && element.scrollWidth > element.clientWidth + 1);
+        return scrolls && !element.matches(focusable) && !element.querySelector(focusable);
+      }).map(element => element.id || element.className);
+      const ordered = Array.from(document.querySelectorAll('[tabindex]')).filter(element => element.tabIndex > 0).length;
+      return { unnamed, undescribed, twice, unreachable, ordered, headings: document.querySelectorAll('h1').length,
+        lang: document.documentElement.lang };
+    });
+    const where = `${options.viewport.width}x${options.viewport.height}`;
+    check(audit.unnamed.length === 0, `${where}: every control has a name`, audit.unnamed.join('\n'));
+    check(audit.undescribed.length === 0, `${where}: every image is described`, audit.undescribed.join('\n'));
+    check(audit.twice.length === 0, `${where}: every id once`, audit.twice.join());
+    check(audit.unreachable.length === 0, `${where}: every region that scrolls is reachable by the keyboard`,
+      audit.unreachable.join());
+    check(audit.ordered === 0 && audit.headings === 1 && audit.lang === 'en', `${where}: the tab order, the heading, the language`,
+      JSON.stringify(audit));
+    await context.close();
+  }
+  server.close();
+}
+
+await browser.close();
+fs.rmSync(work, { recursive: true, force: true });
+finish('all workbench checks passed');
