@@ -37,6 +37,10 @@ Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
   if (!simulation) return std::move(simulation).failure();
   settings.simulation = std::move(*simulation);
   settings.columns.response = settings.simulation.response;
+  auto build = BuildSettings::read(options, settings.simulation.driverVolume);
+  if (!build) return std::move(build).failure();
+  settings.build = std::move(*build);
+  settings.columns.build = settings.build.wanted;
   return settings;
 }
 
@@ -68,7 +72,21 @@ Result<ComputedDesign> Designer::design(const DesignRequest& request, Naming nam
   design->number = number;
   if (Status simulated = simulate(*design, request); !simulated)
     return std::move(simulated).failure();
+  if (settings_.build.wanted) plan(*design);
   return design;
+}
+
+// The box to cut for the design, and its warnings (a port that needs a bend).
+void Designer::plan(ComputedDesign& design) const {
+  const DesignRecord& r = design.record;
+  if (design.W) {
+    design.build = BuiltBox{};
+    design.build->fault = "no build plan: '--build' places round ports, not a slot";
+    return;
+  }
+  design.build = buildBox(settings_.build, design.units, r.V1, r.V2, r.D, portLengthsOf(r));
+  for (std::string& warning : buildWarnings(*design.build))
+    design.warnings.push_back(std::move(warning));
 }
 
 // The design's simulation, when the run or the request has a driver (a
