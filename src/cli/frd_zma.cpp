@@ -1,6 +1,7 @@
 #include "cli/frd_zma.h"
 
 #include "base/printed_number.h"
+#include "base/utf8.h"
 #include "cli/formats.h"
 
 namespace dualreflex {
@@ -33,8 +34,10 @@ std::string responseFile(OutputFormat format, const ComputedDesign& design) {
   const DesignRecord& r = design.record;
   const bool metric = design.units == UnitSystem::metric;
   const bool frd = format == OutputFormat::frd;
-  std::string text = "* dualreflex: " + (design.name.empty() ? std::string("design") : design.name) +
-                     " (design " + std::to_string(design.number) + "): VB " + jsonNumber(r.VB) +
+  const std::string number = "design " + std::to_string(design.number);
+  std::string text = "* dualreflex: " +
+                     (design.name.empty() ? number : visibleText(design.name) + " (" + number + ")") +
+                     ": VB " + jsonNumber(r.VB) +
                      (metric ? " L" : " cu ft") + ", F1 " + jsonNumber(r.F1) + " Hz, D " +
                      jsonNumber(r.D) + (metric ? " cm" : " in") + ", LVD " + jsonNumber(r.LVD) +
                      (metric ? " cm" : " in") + "\n";
