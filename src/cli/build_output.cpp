@@ -134,7 +134,7 @@ std::string planLines(const BuiltBox& box, const Style& style, const std::string
   text += "inside:  " + size(p.inner) + "\n";
   text += "outside: " + size(p.outer) + "\n";
   text += "partition: flat, " + len(p.partitionBottom) + " " + unit +
-          " above the inside bottom (V2 below, V1 and the driver above)\n";
+          " above the inside bottom; V2 below, V1 above\n";
   const auto column = [](const std::string& words) {
     return std::string(words.size() < 9 ? 9 - words.size() : 0, ' ') + words;
   };

@@ -242,7 +242,7 @@ std::string builderTable(const ComputedDesign& design) {
                       " (" + unitsName(design.units) + ")\n";
   table += tableLine("VB", fixedText(r.VB, volumeDecimals), volume, "total box volume, inside");
   table += tableLine("V1", fixedText(r.V1, volumeDecimals), volume, "large chamber, with the driver");
-  table += tableLine("V2", fixedText(r.V2, volumeDecimals), volume, "small chamber, behind the partition");
+  table += tableLine("V2", fixedText(r.V2, volumeDecimals), volume, "small chamber, below the partition");
   table += tableLine("F1", fixedText(r.F1, 2), "Hz", "lower tuning frequency");
   table += tableLine("F2", fixedText(r.F2, 2), "Hz", "upper tuning frequency");
   if (design.W) {
