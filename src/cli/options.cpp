@@ -65,7 +65,7 @@ constexpr OptionRow kOptionTable[] = {
      Completion::none, true, [](Options& o, const char*) -> Status { o.imperial = true; return {}; }},
     {"name", 0, "TEXT", "the system name (at most " DUALREFLEX_TEXT(DUALREFLEX_LONGEST_NAME) " characters)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.name = a; return {}; }},
-    {"format", 0, "FORMAT", "text (the results screen, the default), csv, json\n(JSON Lines with --batch), table (rounded for the saw), or\nwith --response frd or zma (the response, the impedance)",
+    {"format", 0, "FORMAT", "text (the results screen, the default), csv, json\n(JSON Lines with --batch), table (rounded for the saw);\nwith --response frd or zma (the response, the impedance)",
      Completion::formats, true,
      [](Options& o, const char* a) -> Status {
        for (std::size_t f = 0; f < std::size(kFormatNames); ++f) {
@@ -136,7 +136,7 @@ constexpr OptionRow kOptionTable[] = {
      Completion::none, true, [](Options& o, const char* a) -> Status { o.freq = a; return {}; }},
     {"per-octave", 0, "N", "the response's points per octave (default 24)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.perOctave = a; return {}; }},
-    {"build", 0, nullptr, "with the design, the box to cut: inside and outside sizes,\nthe partition, each chamber's volumes, the cut list, the ports",
+    {"build", 0, nullptr, "with the design, the box to cut: its sizes, the\npartition, the chambers' volumes, the cut list, the ports",
      Completion::none, true, [](Options& o, const char*) -> Status { o.build.wanted = true; return {}; }},
     {"wall", 0, "T", "with --build: the panels' thickness with its unit (18mm,\n1.8cm, 0.75in; default 18mm, or 0.75in with --imperial)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.build.wall = a; return {}; }},
@@ -146,11 +146,11 @@ constexpr OptionRow kOptionTable[] = {
      Completion::none, true, [](Options& o, const char* a) -> Status { o.build.inside = a; return {}; }},
     {"outside", 0, "W:H:D", "with --build: the outside's size, one side ? to compute",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.build.outside = a; return {}; }},
-    {"brace", 0, "P", "with --build: the percent of VB that bracing takes (default 0)",
+    {"brace", 0, "P", "with --build: the percent of VB that bracing takes\n(default 0)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.build.brace = a; return {}; }},
-    {"vd", 0, "V", "with --build: the driver's own volume in litres (or 0.05ft3),\nin V1; a driver file's vd too (default 0)",
+    {"vd", 0, "V", "with --build: the driver's own volume in litres (or\n0.05ft3), in V1; a driver file's vd too (default 0)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.build.vd = a; return {}; }},
-    {"drawing", 0, "FILE", "with --build and one design: the box drawn and dimensioned,\nas SVG in FILE",
+    {"drawing", 0, "FILE", "with --build and one design: the box drawn and\ndimensioned, as SVG in FILE",
      Completion::file, true,
      [](Options& o, const char* a) -> Status {
        if (Status given = needsText(a, "a file name", "drawing"); !given) return given;
@@ -332,6 +332,10 @@ std::string usageText() {
                   [--print] [-P DEST | --paper FILE]
   or:  dualreflex --vb VB --f1 F1 --d D (--driver FILE | --fs FS --qts QTS ...)
                   [--response] [--freq LOW:HIGH] [--voltage V | --power W]
+                  [--format frd|zma [-o FILE|DIR/]]
+  or:  dualreflex --vb VB --f1 F1 --d D --build [--wall T] [--brace P] [--vd V]
+                  [--shape W:H:D | --inside W:H:D | --outside W:H:D]
+                  [--drawing=FILE]
 Design a double-chamber reflex loudspeaker enclosure.
 
 With no design options, run the interactive dialogue on the terminal. With
