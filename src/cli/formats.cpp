@@ -268,11 +268,12 @@ namespace {
 
 // The design's plan after its results, as the format has it.
 std::string withPlan(OutputFormat format, const ComputedDesign& design, std::string text) {
-  if (!design.build || !design.build->plan) return text;
+  if (!design.build) return text;
   if (format == OutputFormat::json) {
     text.resize(text.size() - 2);  // the closing brace and the line end
     return text + buildPlanJson(*design.build) + "}\n";
   }
+  if (!design.build->plan) return text;
   return text + "\n" +
          (format == OutputFormat::table ? buildPlanTable(*design.build) : buildPlanText(*design.build));
 }

@@ -94,6 +94,20 @@ check("sweep csv", [r["DESIGN"] for r in csv.DictReader(io.StringIO(out))] ==
       [str(n) for n in (1,) * 6 + (2,) * 6 + (3,) * 6], out)
 _, out, _ = run(["--vb", "60", "--f1", "40", "--d", "4:6:1", "--build"])
 check("sweep text blocks", out.count("BUILD PLAN") == 3, out)
+# A batch: each row its plan, in its own units; a slot's row has none and fails.
+with tempfile.TemporaryDirectory() as folder:
+    rows_file = os.path.join(folder, "rows.csv")
+    with open(rows_file, "w") as f:
+        f.write("name,units,VB,F1,D,W,H\nA,metric,60,40,5,,\nB,imperial,2,30,3,,\nS,metric,60,40,,5,3\n")
+    status, out, err = run(["--batch", rows_file, "--build", "--format", "csv"])
+    got = [(r["DESIGN"], r["name"], r["unit"]) for r in csv.DictReader(io.StringIO(out))]
+    check("batch csv", status == 1 and got == [("1", "A", "cm")] * 6 + [("2", "B", "in")] * 6 and
+          "rows.csv:4: no build plan" in err, (status, got, err))
+    status, out, err = run(["--batch", rows_file, "--build", "--format", "json"])
+    plans = [json.loads(line)["build"] for line in out.splitlines()]
+    check("batch json", status == 1 and len(plans) == 3 and plans[2] is None and
+          plans[1]["lengthUnit"] == "in", (status, plans))
+
 # A port longer than its chamber is deep: a warning on standard error, in
 # the plan and in JSON's warnings.
 status, out, err = run(["--vb", "2", "--f1", "30", "--d", "3", "--imperial", "--build", "--format", "json"])
