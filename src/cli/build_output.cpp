@@ -243,6 +243,8 @@ Status checkBuildOptions(const Options& options, bool oneDesign) {
   if (options.slot) return usageFailure("'--build' places round ports: give '--d', not '--slot'");
   if (b.drawing && !oneDesign)
     return usageFailure("'--drawing' needs one design, not a sweep or a batch");
+  if (options.format == OutputFormat::frd || options.format == OutputFormat::zma)
+    return usageFailure("'--build' has no place in an FRD or ZMA file: give another '--format'");
   if (options.format == OutputFormat::csv && options.response)
     return usageFailure("'--build' with '--format csv' writes the cut list's rows, "
                         "'--response' its own: one at a time");

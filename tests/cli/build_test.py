@@ -140,6 +140,7 @@ for args, status, words in (
         (["--build", "--brace", "100"], 2, "below 100"),
         (["--build", "--vd", "-1"], 2, "--vd"),
         (["--build", "--format", "csv", "--response"] + DRIVER, 2, "one at a time"),
+        (["--build", "--format", "frd", "--response"] + DRIVER, 2, "FRD or ZMA"),
         (["--build", "--inside", "8:?:8"], 1, "ports do not fit"),
         (["--build", "--outside", "3:?:30"], 1, "two walls"),
 ):
