@@ -40,6 +40,8 @@ class Outputs {
   bool writeChart(std::string_view bytes);
   /// Writes the box's drawing to the --drawing file.
   bool writeDrawing(std::string_view bytes) { return drawingFile_ && write(drawingFile_->stream(), bytes); }
+  /// There is no drawing: the --drawing file stays as it was.
+  void dropDrawing() { drawingFile_.reset(); }
   /// Hands what was written so far on; false (said) when that fails.
   bool flushed();
   bool failed() const { return writeFailed_; }

@@ -82,6 +82,7 @@ bool Reporter::planned(const BuiltBox& box, const std::string& name, const std::
   if (!box.plan) {
     messages_.fail(where, designFailure(box.fault));
     planFailed_ = true;
+    outputs_.dropDrawing();
     return true;
   }
   return !options_.build.drawing || outputs_.writeDrawing(buildDrawing(box, name));

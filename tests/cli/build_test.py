@@ -127,6 +127,11 @@ with tempfile.TemporaryDirectory() as folder:
     drawing = os.path.join(folder, "box.svg")
     status, _, err = run(README + ["--build", "--drawing=" + drawing])
     check("drawing", status == 0 and open(drawing).read().startswith("<?xml"), err)
+    # No plan, no drawing: the old file stays, the results are still written.
+    with open(drawing, "w") as f:
+        f.write("old")
+    status, out, err = run(README + ["--build", "--inside", "8:?:8", "--drawing=" + drawing])
+    check("no drawing", status == 1 and open(drawing).read() == "old" and "LVD =" in out, err)
 
 # Errors: the request's are usage errors (2); a design whose box cannot be
 # planned is a failed design (1), its results still written.
