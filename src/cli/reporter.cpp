@@ -90,6 +90,7 @@ bool Reporter::planned(const BuiltBox& box, const std::string& name, const std::
 
 // The design's FRD or ZMA file in the -o folder, whole or not at all.
 bool Reporter::writeDesignFile(const ComputedDesign& design) {
+  if (!design.simulation) return true;  // a batch row without a driver has no response
   const std::string path = *options_.output + responseFileName(options_.format, design);
   std::string error;
   std::unique_ptr<ReplacingFile> file = outlets_.files.replace(path, error);

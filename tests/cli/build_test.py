@@ -190,6 +190,15 @@ with tempfile.TemporaryDirectory() as folder:
         check("frd of design %d" % n, table_of(text) ==
               [(float(r["F"]), float(r["SPL"]), float(r["PHASE"])) for r in rows if r["DESIGN"] == str(n)])
         check("frd names design %d" % n, "my box/1 (design %d)" % n in text.splitlines()[0])
+    # A batch: a file a row that has a driver, none for a row without one.
+    rows_file = os.path.join(folder, "rows.csv")
+    with open(rows_file, "w") as f:
+        f.write("name,units,VB,F1,D,fs,qts,qes,vas,re,sd\nA,metric,60,40,5,38,0.38,0.45,95,5.6,214\n"
+                "B,metric,60,40,6,,,,,,\n")
+    out_dir = os.path.join(folder, "rows") + "/"
+    os.mkdir(out_dir)
+    run(["--batch", rows_file, "--response", "--format", "zma", "-o", out_dir])
+    check("zma batch files", os.listdir(out_dir) == ["A-1.zma"], os.listdir(out_dir))
     got, _, err = run(sweep + ["--format", "zma", "-o", os.path.join(folder, "none") + "/"])
     check("frd missing folder", got == 1 and "cannot write" in err, err)
 
