@@ -251,10 +251,6 @@ Status checkBuildOptions(const Options& options, bool oneDesign) {
   return {};
 }
 
-std::array<double, 3> portLengthsOf(const DesignRecord& record) {
-  return {record.LVD, record.LVD, record.LVD};
-}
-
 BuiltBox buildBox(const BuildSettings& settings, UnitSystem units, double V1, double V2, double D,
                   const std::array<double, 3>& ports) {
   BuiltBox box;

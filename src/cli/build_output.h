@@ -54,9 +54,6 @@ struct BuiltBox {
   std::string fault;  // empty when the plan was made
 };
 
-/// The lengths of ports 1, 2 and 3 of a design: its LVD for each.
-std::array<double, 3> portLengthsOf(const DesignRecord& record);
-
 /// The plan of a box of V1 and V2 with round ports of diameter D and
 /// lengths `ports`, all in the units of `units`.
 BuiltBox buildBox(const BuildSettings& settings, UnitSystem units, double V1, double V2, double D,

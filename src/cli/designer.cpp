@@ -1,6 +1,7 @@
 #include "cli/designer.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "base/extended.h"
@@ -76,15 +77,32 @@ Result<ComputedDesign> Designer::design(const DesignRequest& request, Naming nam
   return design;
 }
 
+namespace {
+
+// The box that a design is built as: its chambers, the ports' diameter and
+// each port's length. The design's box has one length LVD for all three; a
+// box whose ports differ gives its own three here.
+struct BoxToCut {
+  double V1, V2, D;
+  std::array<double, 3> lengths;
+};
+
+BoxToCut boxToCut(const ComputedDesign& design) {
+  const DesignRecord& r = design.record;
+  return {r.V1, r.V2, r.D, {r.LVD, r.LVD, r.LVD}};
+}
+
+}  // namespace
+
 // The box to cut for the design, and its warnings (a port that needs a bend).
 void Designer::plan(ComputedDesign& design) const {
-  const DesignRecord& r = design.record;
   if (design.W) {
     design.build = BuiltBox{};
     design.build->fault = "no build plan: '--build' places round ports, not a slot";
     return;
   }
-  design.build = buildBox(settings_.build, design.units, r.V1, r.V2, r.D, portLengthsOf(r));
+  const BoxToCut box = boxToCut(design);
+  design.build = buildBox(settings_.build, design.units, box.V1, box.V2, box.D, box.lengths);
   for (std::string& warning : buildWarnings(*design.build))
     design.warnings.push_back(std::move(warning));
 }
