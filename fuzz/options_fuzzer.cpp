@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/frd_zma.h"
 #include "cli/memory_files.h"
 #include "cli/options.h"
 #include "cli/runner.h"
@@ -109,11 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status == 0) {
     // On standard output, or to a file that the run put in place.
     bool wrote = !out.text().empty();
-    for (const auto* path : {&o.output, &o.report, &o.plot}) {
+    for (const auto* path : {&o.output, &o.report, &o.plot, &o.build.drawing}) {
       if (!*path || (*path)->empty() || **path == "-") continue;
       const auto bytes = files.take(**path);
       wrote = wrote || (bytes && !bytes->empty());
     }
+    // FRD or ZMA files in -o DIR/, one a design.
+    wrote = wrote || (writesFilePerDesign(o) && files.holdsFiles());
     check(wrote, "a design that ran wrote something", messages);
   }
   return 0;

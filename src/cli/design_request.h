@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "cli/build_output.h"
 #include "calculator/design.h"
 #include "cli/driver_parameters.h"
 #include "cli/failure.h"
@@ -60,6 +61,7 @@ struct ComputedDesign {
   std::vector<std::string> warnings;
   int number = 0;  // its place in the run, from 1
   std::optional<Simulation> simulation;  // with a driver
+  std::optional<BuiltBox> build;         // with --build: the box to cut, or why there is none
 };
 
 /// The design of `request`, with the dialogue's arithmetic, each step as

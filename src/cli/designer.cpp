@@ -1,6 +1,7 @@
 #include "cli/designer.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "base/extended.h"
@@ -37,6 +38,10 @@ Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
   if (!simulation) return std::move(simulation).failure();
   settings.simulation = std::move(*simulation);
   settings.columns.response = settings.simulation.response;
+  auto build = BuildSettings::read(options, settings.simulation.driverVolume);
+  if (!build) return std::move(build).failure();
+  settings.build = std::move(*build);
+  settings.columns.build = settings.build.wanted;
   return settings;
 }
 
@@ -68,7 +73,38 @@ Result<ComputedDesign> Designer::design(const DesignRequest& request, Naming nam
   design->number = number;
   if (Status simulated = simulate(*design, request); !simulated)
     return std::move(simulated).failure();
+  if (settings_.build.wanted) plan(*design);
   return design;
+}
+
+namespace {
+
+// The box that a design is built as: its chambers, the ports' diameter and
+// each port's length. The design's box has one length LVD for all three; a
+// box whose ports differ gives its own three here.
+struct BoxToCut {
+  double V1, V2, D;
+  std::array<double, 3> lengths;
+};
+
+BoxToCut boxToCut(const ComputedDesign& design) {
+  const DesignRecord& r = design.record;
+  return {r.V1, r.V2, r.D, {r.LVD, r.LVD, r.LVD}};
+}
+
+}  // namespace
+
+// The box to cut for the design, and its warnings (a port that needs a bend).
+void Designer::plan(ComputedDesign& design) const {
+  if (design.W) {
+    design.build = BuiltBox{};
+    design.build->fault = "no build plan: '--build' places round ports, not a slot";
+    return;
+  }
+  const BoxToCut box = boxToCut(design);
+  design.build = buildBox(settings_.build, design.units, box.V1, box.V2, box.D, box.lengths);
+  for (std::string& warning : buildWarnings(*design.build))
+    design.warnings.push_back(std::move(warning));
 }
 
 // The design's simulation, when the run or the request has a driver (a

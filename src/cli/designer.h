@@ -23,6 +23,7 @@ struct RunSettings {
   SimulationSettings simulation;
   std::optional<acoustics::Driver> driver;  // the run's, when the options or a file give it whole
   CsvColumns columns;                       // the CSV form's columns beyond the design's own
+  BuildSettings build;                      // --build: the box to cut
 
   /// The end correction, the temperature and the simulation's choices; a
   /// usage error when one is not a value it can be. A value past the number
@@ -49,6 +50,7 @@ class Designer {
 
  private:
   Status simulate(ComputedDesign& design, const DesignRequest& request) const;
+  void plan(ComputedDesign& design) const;
 
   const RunSettings& settings_;
   const Messages& messages_;

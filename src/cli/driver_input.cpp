@@ -138,7 +138,8 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
 }
 
 // (Plain C streams, not iostreams: the web page's module carries no locales.)
-Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path) {
+Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path,
+                                   std::optional<std::string>* driverVolume) {
   errno = 0;
   const InputFile opened = files.openToRead(path);
   std::FILE* const file = opened.get();
@@ -168,10 +169,14 @@ Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path) {
       return usageFailure(where + "expected 'name = value', found '" + excerpt(content) + "'");
     }
     const std::string_view name = trimBlanks(content.substr(0, equals));
+    if (equalInAnyCase(name, "vd")) {  // the driver's own volume, for the build plan
+      if (driverVolume != nullptr) *driverVolume = std::string(trimBlanks(content.substr(equals + 1)));
+      continue;
+    }
     const auto parameter = driverParameterNamed(name);
     if (!parameter) {
       return usageFailure(where + "unknown driver parameter '" + excerpt(name) +
-                "': fs, qes, qms, qts, vas, re, le, sd or xmax");
+                "': fs, qes, qms, qts, vas, re, le, sd, xmax or vd");
     }
     texts[static_cast<int>(*parameter)] = std::string(trimBlanks(content.substr(equals + 1)));
   }

@@ -28,6 +28,9 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
 /// Reads a driver file: "name = value" lines, "#" to the end of a line a
 /// comment, blank lines skipped. A usage error (with its line number) when a
 /// line is no such pair or names no parameter, or the file cannot be read.
-Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path);
+/// The key vd (the driver's own volume, which only the build plan takes)
+/// goes to `driverVolume` when given, as typed.
+Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path,
+                                   std::optional<std::string>* driverVolume = nullptr);
 
 }  // namespace dualreflex

@@ -8,6 +8,8 @@
 #include "base/printed_number.h"
 #include "base/text.h"
 #include "calculator/results.h"
+#include "cli/build_output.h"
+#include "cli/frd_zma.h"
 #include "cli/quantities.h"
 #include "cli/simulation_forms.h"
 #include "console/screen.h"
@@ -165,6 +167,7 @@ std::string resultsText(const ComputedDesign& design) {
 
 std::string csvHeader(const CsvColumns& extra) {
   if (extra.response) return responseCsvHeader();
+  if (extra.build) return buildPlanCsvHeader();
   std::string header = "name,units";
   for (const QuantityRow& q : kRecordQuantities) header += std::string(",") + q.label;
   if (extra.K) header += ",K";
@@ -239,7 +242,7 @@ std::string builderTable(const ComputedDesign& design) {
                       " (" + unitsName(design.units) + ")\n";
   table += tableLine("VB", fixedText(r.VB, volumeDecimals), volume, "total box volume, inside");
   table += tableLine("V1", fixedText(r.V1, volumeDecimals), volume, "large chamber, with the driver");
-  table += tableLine("V2", fixedText(r.V2, volumeDecimals), volume, "small chamber, behind the partition");
+  table += tableLine("V2", fixedText(r.V2, volumeDecimals), volume, "small chamber, below the partition");
   table += tableLine("F1", fixedText(r.F1, 2), "Hz", "lower tuning frequency");
   table += tableLine("F2", fixedText(r.F2, 2), "Hz", "upper tuning frequency");
   if (design.W) {
@@ -261,7 +264,35 @@ std::string builderTable(const ComputedDesign& design) {
   return table;
 }
 
+namespace {
+
+// The design's plan after its results, as the format has it.
+std::string withPlan(OutputFormat format, const ComputedDesign& design, std::string text) {
+  if (!design.build) return text;
+  if (format == OutputFormat::json) {
+    text.resize(text.size() - 2);  // the closing brace and the line end
+    return text + buildPlanJson(*design.build) + "}\n";
+  }
+  if (!design.build->plan) return text;
+  return text + "\n" +
+         (format == OutputFormat::table ? buildPlanTable(*design.build) : buildPlanText(*design.build));
+}
+
+std::string formattedDesign(OutputFormat format, const ComputedDesign& design, const CsvColumns& extra);
+
+}  // namespace
+
 std::string formatted(OutputFormat format, const ComputedDesign& design, const CsvColumns& extra) {
+  if (isResponseFile(format)) return responseFile(format, design);
+  if (format == OutputFormat::csv && extra.build)
+    return design.build ? buildPlanCsv(design.number, design.name, *design.build) : "";
+  std::string text = formattedDesign(format, design, extra);
+  return design.build ? withPlan(format, design, std::move(text)) : text;
+}
+
+namespace {
+
+std::string formattedDesign(OutputFormat format, const ComputedDesign& design, const CsvColumns& extra) {
   switch (format) {
     case OutputFormat::text: {
       std::string text = resultsText(design);
@@ -285,9 +316,14 @@ std::string formatted(OutputFormat format, const ComputedDesign& design, const C
       // The response's rows as the text has them: they are already rounded.
       return builderTable(design) + summaryTable(*design.simulation) +
              (extra.response ? "\n" + responseText(*design.simulation) : "");
+    case OutputFormat::frd:
+    case OutputFormat::zma:
+      break;
   }
   return {};
 }
+
+}  // namespace
 
 std::string reportBytes(const DesignRecord& design) {
   Paper port;

@@ -25,6 +25,7 @@ struct CsvColumns {
   bool slot = false;
   bool summary = false;   // a driver's summary (L0, F3, ...)
   bool response = false;  // the response's rows in place of the designs' (DESIGN, F, SPL, ...)
+  bool build = false;     // the cut list's rows in place of the designs' (DESIGN, name, panel, ...)
 };
 
 /// The header row of the CSV form, ended by LF.

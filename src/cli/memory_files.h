@@ -28,6 +28,8 @@ class MemoryFileSystem : public FileSystem {
   /// The bytes of `path`, which is forgotten then; none when there is no
   /// such file.
   std::optional<std::string> take(const std::string& path);
+  /// Whether any file is there (put, or committed and not yet taken).
+  bool holdsFiles() const { return !files_.empty(); }
   /// Forgets every file.
   void forget() { files_.clear(); }
 

@@ -11,6 +11,8 @@
 #include "base/utf8.h"
 #include "cli/design_request.h"
 #include "cli/excerpt.h"
+#include "cli/build_output.h"
+#include "cli/frd_zma.h"
 #include "cli/limits.h"
 
 namespace dualreflex {
@@ -63,7 +65,7 @@ constexpr OptionRow kOptionTable[] = {
      Completion::none, true, [](Options& o, const char*) -> Status { o.imperial = true; return {}; }},
     {"name", 0, "TEXT", "the system name (at most " DUALREFLEX_TEXT(DUALREFLEX_LONGEST_NAME) " characters)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.name = a; return {}; }},
-    {"format", 0, "FORMAT", "text (the results screen, the default), csv, json\n(JSON Lines with --batch) or table (rounded for the saw)",
+    {"format", 0, "FORMAT", "text (the results screen, the default), csv, json\n(JSON Lines with --batch), table (rounded for the saw);\nwith --response frd or zma (the response, the impedance)",
      Completion::formats, true,
      [](Options& o, const char* a) -> Status {
        for (std::size_t f = 0; f < std::size(kFormatNames); ++f) {
@@ -72,7 +74,7 @@ constexpr OptionRow kOptionTable[] = {
            return {};
          }
        }
-       return usageFailure("invalid format '" + excerpt(a) + "' for '--format': text, csv, json or table");
+       return usageFailure("invalid format '" + excerpt(a) + "' for '--format': text, csv, json, table, frd or zma");
      }},
     {"report", 0, "FILE", "write the printed report's bytes to FILE, or with -\nto standard output instead of the results",
      Completion::file, true,
@@ -134,6 +136,27 @@ constexpr OptionRow kOptionTable[] = {
      Completion::none, true, [](Options& o, const char* a) -> Status { o.freq = a; return {}; }},
     {"per-octave", 0, "N", "the response's points per octave (default 24)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.perOctave = a; return {}; }},
+    {"build", 0, nullptr, "with the design, the box to cut: its sizes, the\npartition, the chambers' volumes, the cut list, the ports",
+     Completion::none, true, [](Options& o, const char*) -> Status { o.build.wanted = true; return {}; }},
+    {"wall", 0, "T", "with --build: the panels' thickness with its unit (18mm,\n1.8cm, 0.75in; default 18mm, or 0.75in with --imperial)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.build.wall = a; return {}; }},
+    {"shape", 0, "W:H:D", "with --build: the inside's width, height and depth in\nproportion (default 0.62:1:0.38)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.build.shape = a; return {}; }},
+    {"inside", 0, "W:H:D", "with --build: the inside's size, one side ? to compute\n(30:?:25, in the design's length unit or with one)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.build.inside = a; return {}; }},
+    {"outside", 0, "W:H:D", "with --build: the outside's size, one side ? to compute",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.build.outside = a; return {}; }},
+    {"brace", 0, "P", "with --build: the percent of VB that bracing takes\n(default 0)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.build.brace = a; return {}; }},
+    {"vd", 0, "V", "with --build: the driver's own volume in litres (or\n0.05ft3), in V1; a driver file's vd too (default 0)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.build.vd = a; return {}; }},
+    {"drawing", 0, "FILE", "with --build and one design: the box drawn and\ndimensioned, as SVG in FILE",
+     Completion::file, true,
+     [](Options& o, const char* a) -> Status {
+       if (Status given = needsText(a, "a file name", "drawing"); !given) return given;
+       o.build.drawing = a;
+       return {};
+     }},
     {"help", 'h', nullptr, "display this help and exit", Completion::none, false, nullptr},
     {"version", 'V', nullptr, "output version information and exit", Completion::none, false, nullptr},
 };
@@ -260,7 +283,8 @@ Status checkDesignOptions(const Options& options) {
       return usageFailure(options.response ? "'--plot' with '--response' needs one design, not a batch"
                               : "'--plot' needs a sweep of one quantity, not a batch");
     }
-    return {};
+    if (Status build = checkBuildOptions(options, false); !build) return build;
+    return checkResponseFileOptions(options, false);
   }
   if (options.D && options.slot) return usageFailure("'--d' and '--slot' cannot go together: one port");
   if (!options.VB) return usageFailure("missing '--vb': a design needs --vb, --f1 and --d (or --slot)");
@@ -269,6 +293,9 @@ Status checkDesignOptions(const Options& options) {
     return usageFailure("missing '--d': a design needs --vb, --f1 and --d (or --slot)");
   if (options.response && !options.batch && !options.hasDriver())
     return usageFailure("'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE");
+  if (Status build = checkBuildOptions(options, sweptQuantities(options) == 0); !build) return build;
+  if (Status files = checkResponseFileOptions(options, sweptQuantities(options) == 0); !files)
+    return files;
   if (options.plot && options.response) {
     if (sweptQuantities(options) != 0) return usageFailure("'--plot' with '--response' needs one design, not a sweep");
   } else if (options.plot && sweptQuantities(options) != 1) {
@@ -321,6 +348,10 @@ std::string usageText() {
                   [--print] [-P DEST | --paper FILE]
   or:  dualreflex --vb VB --f1 F1 --d D (--driver FILE | --fs FS --qts QTS ...)
                   [--response] [--freq LOW:HIGH] [--voltage V | --power W]
+                  [--format frd|zma [-o FILE|DIR/]]
+  or:  dualreflex --vb VB --f1 F1 --d D --build [--wall T] [--brace P] [--vd V]
+                  [--shape W:H:D | --inside W:H:D | --outside W:H:D]
+                  [--drawing=FILE]
 Design a double-chamber reflex loudspeaker enclosure.
 
 With no design options, run the interactive dialogue on the terminal. With

@@ -9,7 +9,18 @@
 
 namespace dualreflex {
 
-enum class OutputFormat { text, csv, json, table };
+enum class OutputFormat { text, csv, json, table, frd, zma };
+
+/// The build plan's options (--build), as typed.
+struct BuildTexts {
+  bool wanted = false;                        // --build
+  std::optional<std::string> wall;            // --wall T, with its unit
+  std::optional<std::string> shape;           // --shape W:H:D
+  std::optional<std::string> inside, outside; // W:H:D with one side '?'
+  std::optional<std::string> brace;           // --brace P, percent of VB
+  std::optional<std::string> vd;              // --vd V, the driver's own volume
+  std::optional<std::string> drawing;         // --drawing=FILE
+};
 
 /// What the command line asks for.
 struct Options {
@@ -39,6 +50,7 @@ struct Options {
   bool response = false;                      // --response
   std::optional<std::string> freq;            // LOW:HIGH in hertz
   std::optional<std::string> perOctave;       // the grid's points per octave
+  BuildTexts build;                           // the box to cut
   /// Whether any driver parameter was given on the command line or by a file.
   bool hasDriver() const {
     if (driverFile) return true;
@@ -72,7 +84,7 @@ struct OptionRow {
 std::span<const OptionRow> optionTable();
 
 /// The names of the output formats, in the order of `OutputFormat`.
-inline constexpr const char* kFormatNames[] = {"text", "csv", "json", "table"};
+inline constexpr const char* kFormatNames[] = {"text", "csv", "json", "table", "frd", "zma"};
 
 /// The end of option parsing: either options to run, or what to print and
 /// the exit status (help, version, a usage error).

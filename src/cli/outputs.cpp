@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "cli/excerpt.h"
+#include "cli/frd_zma.h"
 
 #include <cerrno>
 #include <array>
@@ -24,7 +25,10 @@ std::optional<int> Outputs::sameFile() const {
     const char* option;
     const std::optional<std::string>& path;
   };
-  const Path given[] = {{"-o", options_.output}, {"--report", options_.report}, {"--plot", options_.plot}};
+  const Path given[] = {{"-o", options_.output},
+                        {"--report", options_.report},
+                        {"--plot", options_.plot},
+                        {"--drawing", options_.build.drawing}};
   for (std::size_t i = 0; i < std::size(given); ++i) {
     for (std::size_t j = i + 1; j < std::size(given); ++j) {
       const auto& a = given[i].path;
@@ -39,10 +43,11 @@ std::optional<int> Outputs::sameFile() const {
   return std::nullopt;
 }
 
-std::array<Outputs::Named, 3> Outputs::files() {
+std::array<Outputs::Named, 4> Outputs::files() {
   return {{{&options_.output, &resultsFile_, "the results"},
            {&options_.report, &reportFile_, "the report"},
-           {&options_.plot, &chartFile_, "the chart"}}};
+           {&options_.plot, &chartFile_, "the chart"},
+           {&options_.build.drawing, &drawingFile_, "the drawing"}}};
 }
 
 std::optional<int> Outputs::open() {
@@ -51,6 +56,7 @@ std::optional<int> Outputs::open() {
   for (const Named& named : files()) {
     const std::optional<std::string>& path = *named.path;
     if (!path || path->empty() || *path == "-") continue;
+    if (named.file == &resultsFile_ && writesFilePerDesign(options_)) continue;  // a folder
     std::string error;
     *named.file = files_.replace(*path, error);
     if (!*named.file) {
@@ -79,6 +85,7 @@ void Outputs::writeFailed(std::FILE* to) {
   resultsFile_.reset();
   reportFile_.reset();
   chartFile_.reset();
+  drawingFile_.reset();
   results_ = report_ = nullptr;
   messages_.say("", what);
 }

@@ -38,6 +38,10 @@ class Outputs {
   bool write(std::FILE* to, std::string_view bytes);
   /// Writes the chart to its file, or to standard output for --plot alone.
   bool writeChart(std::string_view bytes);
+  /// Writes the box's drawing to the --drawing file.
+  bool writeDrawing(std::string_view bytes) { return drawingFile_ && write(drawingFile_->stream(), bytes); }
+  /// There is no drawing: the --drawing file stays as it was.
+  void dropDrawing() { drawingFile_.reset(); }
   /// Hands what was written so far on; false (said) when that fails.
   bool flushed();
   bool failed() const { return writeFailed_; }
@@ -57,8 +61,8 @@ class Outputs {
     std::unique_ptr<ReplacingFile>* file;
     const char* what;
   };
-  /// The files of -o, --report and --plot, in that order.
-  std::array<Named, 3> files();
+  /// The files of -o, --report, --plot and --drawing, in that order.
+  std::array<Named, 4> files();
   std::optional<int> sameFile() const;
   void writeFailed(std::FILE* to);
 
@@ -68,7 +72,7 @@ class Outputs {
   const Messages& messages_;
   std::FILE* results_ = nullptr;
   std::FILE* report_ = nullptr;
-  std::unique_ptr<ReplacingFile> resultsFile_, reportFile_, chartFile_;
+  std::unique_ptr<ReplacingFile> resultsFile_, reportFile_, chartFile_, drawingFile_;
   bool stopped_ = false;
   bool writeFailed_ = false;
 };

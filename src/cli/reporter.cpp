@@ -3,12 +3,16 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "base/run_error.h"
 #include "calculator/results.h"
 #include "chart/response_chart.h"
+#include "base/utf8.h"
+#include "cli/build_output.h"
+#include "cli/frd_zma.h"
 #include "cli/simulation_forms.h"
 #include "printer/printer_output.h"
 
@@ -56,7 +60,9 @@ bool Reporter::report(ComputedDesign design, const std::string& where) {
   if (outputs_.report() != nullptr &&
       !outputs_.write(outputs_.report(), reportBytes(design.record)))
     return false;
-  if (outputs_.report() != outputs_.results() && !chartHere()) {
+  if (writesFilePerDesign(options_)) {
+    if (!writeDesignFile(design)) return false;
+  } else if (outputs_.report() != outputs_.results() && !chartHere()) {
     const bool blocks =
         options_.format == OutputFormat::text || options_.format == OutputFormat::table;
     if (blocks && !first_ && !outputs_.write(outputs_.results(), "\n")) return false;
@@ -64,9 +70,41 @@ bool Reporter::report(ComputedDesign design, const std::string& where) {
       return false;
   }
   first_ = false;
+  if (design.build && !planned(*design.build, design.name, where)) return false;
   if (sweepChart_) sweepChart_->add(design);
   if (options_.plot && options_.response) responseChart_ = std::move(design.simulation);
   return true;
+}
+
+// The box's drawing to its file; a plan that could not be made is a failed
+// design, said after its results.
+bool Reporter::planned(const BuiltBox& box, const std::string& name, const std::string& where) {
+  if (!box.plan) {
+    messages_.fail(where, designFailure(box.fault));
+    planFailed_ = true;
+    outputs_.dropDrawing();
+    return true;
+  }
+  return !options_.build.drawing || outputs_.writeDrawing(buildDrawing(box, name));
+}
+
+// The design's FRD or ZMA file in the -o folder, whole or not at all.
+bool Reporter::writeDesignFile(const ComputedDesign& design) {
+  if (!design.simulation) return true;  // a batch row without a driver has no response
+  const std::string path = *options_.output + responseFileName(options_.format, design);
+  std::string error;
+  std::unique_ptr<ReplacingFile> file = outlets_.files.replace(path, error);
+  if (file) {
+    const std::string bytes = formatted(options_.format, design, columns_);
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file->stream()) == bytes.size() &&
+        !std::ferror(file->stream()) && file->commit(error))
+      return true;
+    if (error.empty()) error = std::strerror(errno != 0 ? errno : EIO);
+  }
+  messages_.say("", "cannot write the results to '" + visibleText(path) + "': " + error);
+  outputs_.stop();
+  return false;
 }
 
 void Reporter::missed(const std::string& sweptValue) {
@@ -140,7 +178,7 @@ int Reporter::finish(int status) {
   if (sweepChart_ && !outputs_.stopped())
     outputs_.writeChart(options_.plot->empty() ? sweepChart_->text(utf8Terminal())
                                                : sweepChart_->svg());
-  if (printerFailed_) status = 1;
+  if (printerFailed_ || planFailed_) status = 1;
   return outputs_.finish(status);
 }
 

@@ -69,6 +69,8 @@ class Reporter {
   void sayHeldWarnings();
   void print(const DesignRecord& record, const std::string& where);
   bool chartHere() const;
+  bool planned(const BuiltBox& box, const std::string& name, const std::string& where);
+  bool writeDesignFile(const ComputedDesign& design);
 
   const Options& options_;
   const Outlets& outlets_;
@@ -79,6 +81,7 @@ class Reporter {
   bool started_ = false;
   bool first_ = true;  // no design written yet: text designs are separated by an empty line
   bool printerFailed_ = false;  // printing stops for the rest of the run at the first fault
+  bool planFailed_ = false;     // a design's box could not be planned: the status is 1
   std::optional<PlottedSweep> sweepChart_;   // --plot with a sweep
   std::optional<Simulation> responseChart_;  // --plot with --response: the design's response
   // A sweep's warnings: the same words for designs in a row are said once,

@@ -144,7 +144,7 @@ DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over) {
 Result<SimulationSettings> readSimulationSettings(const Options& options, FileSystem& files) {
   SimulationSettings settings;
   if (options.driverFile) {
-    const auto file = readDriverFile(files, *options.driverFile);
+    const auto file = readDriverFile(files, *options.driverFile, &settings.driverVolume);
     if (!file) return usageFailure("--driver: " + file.failure().message);
     settings.driver = *file;
     settings.driverFile = true;

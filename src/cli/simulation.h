@@ -27,6 +27,7 @@ struct SimulationSettings {
   double Ql = 10, Qp = 100;
   std::vector<double> frequencies;
   bool response = false;
+  std::optional<std::string> driverVolume;  // the driver file's vd, as typed
   /// Whether the run is given a driver: a driver file, or any parameter.
   bool hasDriver() const;
 };

@@ -12,6 +12,7 @@
 //   node svg_renderers.mjs PLOT_TOOL            the response chart
 //   node svg_renderers.mjs PLOT_TOOL overlay    eight designs' responses on it
 //   node svg_renderers.mjs DRAWING_TOOL drawing  the build plan's drawing
+//   node svg_renderers.mjs PROGRAM cli           the program's --drawing file
 //
 // Exits 77 (skipped) when Chromium or rsvg-convert is missing, except in CI.
 import { execFileSync } from 'node:child_process';
@@ -56,6 +57,14 @@ const drawings = {
     without: ['the driver left out', svg => svg.replace(/<g class="driver"[^>]*>\n<circle[^>]*\/>\n<\/g>\n/, '')],
   },
 };
+// The same drawing as the program writes it (--build --drawing=FILE) for the
+// README's design: its file is what is rendered.
+drawings.cli = {
+  ...drawings.drawing,
+  what: "the program's drawing of the README's box",
+  args: ['--vb', '60', '--f1', '40', '--d', '5', '--build', '--vd', '2'],
+  file: true,
+};
 const chosen = drawings[kind];
 if (!chosen) {
   console.log(`unknown drawing ${kind}`);
@@ -79,8 +88,11 @@ function fail(what) {
   console.log(`FAIL: ${what}`);
 }
 
-const svg = execFileSync(tool, chosen.args, { stdio: ['ignore', 'pipe', 'ignore'] }).toString();
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dualreflex-svg-'));
+const drawn = path.join(work, 'drawn.svg');
+const svg = chosen.file
+  ? (execFileSync(tool, [...chosen.args, `--drawing=${drawn}`], { stdio: 'ignore' }), fs.readFileSync(drawn, 'utf8'))
+  : execFileSync(tool, chosen.args, { stdio: ['ignore', 'pipe', 'ignore'] }).toString();
 
 // The colour of every stroke compared.
 const strokes = new Map();

@@ -468,6 +468,10 @@ if jsonschema:
              base + ["--d", "5"] + driver + ["--response", "--freq", "60:70", "--voltage", "30"],
              ["--vb", "2", "--f1", "30", "--d", "3", "--imperial", "--response", "--per-octave", "3"] + driver,
              base + ["--d", "3:6:1"] + driver + ["--power", "50", "--xmax", "0.3in"]]
+    # With the box to cut, and a design whose plan cannot be made (null).
+    runs += [base + ["--d", "5", "--build", "--brace", "5", "--vd", "2"],
+             ["--vb", "2", "--f1", "30", "--d", "3", "--imperial", "--build"],
+             base + ["--d", "5", "--build", "--inside", "8:?:8"]]
     count = 0
     with tempfile.TemporaryDirectory() as folder:
         rows = os.path.join(folder, "drivers.csv")

@@ -109,10 +109,10 @@ TEST(OptionTable, SaysWhichOptionTakesNoArgument) {
       {{"-x"}, "unrecognized option '-x'"},
       {{"--" + z80}, "unrecognized option '--" + z80.substr(2) + "...'"},
       {{"--format", z80 + "!"},
-       "invalid format '" + z80 + "...' for '--format': text, csv, json or table"},
+       "invalid format '" + z80 + "...' for '--format': text, csv, json, table, frd or zma"},
       // A text from outside never reaches the terminal raw.
       {{"--format", "6\x1b]0;PWNED\a\x1b[2J"},
-       "invalid format '6\\e]0;PWNED\\x07\\e[2J' for '--format': text, csv, json or table"},
+       "invalid format '6\\e]0;PWNED\\x07\\e[2J' for '--format': text, csv, json, table, frd or zma"},
       {{"--\x1b[2J"}, "unrecognized option '--\\e[2J'"},
       {{"-\x1b"}, "unrecognized option '-\\e'"},
       // A character beyond ASCII is named whole, not by its first byte.

@@ -1,0 +1,72 @@
+#include "cli/frd_zma.h"
+
+#include "base/printed_number.h"
+#include "base/utf8.h"
+#include "cli/formats.h"
+
+namespace dualreflex {
+
+bool isResponseFile(OutputFormat format) {
+  return format == OutputFormat::frd || format == OutputFormat::zma;
+}
+
+bool writesFilePerDesign(const Options& options) {
+  return isResponseFile(options.format) && options.output && !options.output->empty() &&
+         options.output->back() == '/';
+}
+
+Status checkResponseFileOptions(const Options& options, bool oneDesign) {
+  if (!isResponseFile(options.format)) return {};
+  const std::string format = options.format == OutputFormat::frd ? "frd" : "zma";
+  if (!options.response)
+    return usageFailure("'--format " + format + "' writes the response: it needs '--response' and the driver");
+  if (!oneDesign && !writesFilePerDesign(options))
+    return usageFailure("'--format " + format +
+                        "' for a sweep or a batch writes a file a design: give '-o DIR/'");
+  if (options.report && *options.report == "-")
+    return usageFailure("'--format " + format + "' and '--report -' both want standard output");
+  return {};
+}
+
+std::string responseFile(OutputFormat format, const ComputedDesign& design) {
+  if (!design.simulation) return "";
+  const Simulation& s = *design.simulation;
+  const DesignRecord& r = design.record;
+  const bool metric = design.units == UnitSystem::metric;
+  const bool frd = format == OutputFormat::frd;
+  const std::string number = "design " + std::to_string(design.number);
+  std::string text = "* dualreflex: " +
+                     (design.name.empty() ? number : visibleText(design.name) + " (" + number + ")") +
+                     ": VB " + jsonNumber(r.VB) +
+                     (metric ? " L" : " cu ft") + ", F1 " + jsonNumber(r.F1) + " Hz, D " +
+                     jsonNumber(r.D) + (metric ? " cm" : " in") + ", LVD " + jsonNumber(r.LVD) +
+                     (metric ? " cm" : " in") + "\n";
+  text += "* drive " + fixedText(s.V, 2) + " V RMS";
+  text += frd ? "; level at 1 m in half space\n" : "; impedance at the amplifier's terminals\n";
+  text += frd ? "* Freq(Hz) SPL(dB) Phase(deg)\n" : "* Freq(Hz) Z(ohm) Phase(deg)\n";
+  for (const acoustics::Row& row : s.rows) {
+    appendFixed(text, row.F, 2);
+    text += ' ';
+    appendFixed(text, frd ? row.SPL : row.Z, frd ? 2 : 3);
+    text += ' ';
+    appendFixed(text, frd ? row.PHASE : row.ZPHASE, 1);
+    text += '\n';
+  }
+  return text;
+}
+
+std::string responseFileName(OutputFormat format, const ComputedDesign& design) {
+  constexpr std::size_t kLongestName = 64;
+  std::string name;
+  for (const char c : design.name) {
+    if (name.size() == kLongestName) break;
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_' || (c == '.' && !name.empty());
+    name += kept ? c : '_';
+  }
+  if (name.empty()) name = "design";
+  return name + "-" + std::to_string(design.number) +
+         (format == OutputFormat::frd ? ".frd" : ".zma");
+}
+
+}  // namespace dualreflex

@@ -1,0 +1,107 @@
+#include "cli/build_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/frd_zma.h"
+#include "cli/options.h"
+
+namespace dualreflex {
+namespace {
+
+// A design's file in -o DIR/: the name kept where a file name can hold it.
+TEST(ResponseFileName, MakesTheNameSafeAndAddsTheNumber) {
+  struct Case {
+    const char* name;
+    int number;
+    OutputFormat format;
+    const char* file;
+  } cases[] = {
+      {"", 3, OutputFormat::frd, "design-3.frd"},
+      {"my box", 2, OutputFormat::zma, "my_box-2.zma"},
+      {"../etc/passwd", 1, OutputFormat::frd, "_._etc_passwd-1.frd"},
+      {".hidden", 1, OutputFormat::frd, "_hidden-1.frd"},
+      {"a/b\\c:d*e", 7, OutputFormat::frd, "a_b_c_d_e-7.frd"},
+      {"caf\xC3\xA9", 1, OutputFormat::zma, "caf__-1.zma"},
+      {"W-8_v1.2", 12, OutputFormat::frd, "W-8_v1.2-12.frd"},
+  };
+  for (const Case& c : cases) {
+    ComputedDesign design;
+    design.name = c.name;
+    design.number = c.number;
+    EXPECT_EQ(responseFileName(c.format, design), c.file) << c.name;
+  }
+  ComputedDesign longName;
+  longName.name = std::string(200, 'x');
+  longName.number = 1;
+  EXPECT_EQ(responseFileName(OutputFormat::frd, longName), std::string(64, 'x') + "-1.frd");
+}
+
+// The options' values in the design's units: a wall with its unit, the
+// sides of --inside in the design's unit or their own.
+TEST(BuildSettings, ReadsLengthsInTheirUnits) {
+  Options options;
+  options.build.wanted = true;
+  options.build.wall = "0.75in";
+  options.build.inside = "35:?:300mm";
+  options.build.vd = "0.1ft3";
+  const auto settings = BuildSettings::read(options, std::string("9"));
+  ASSERT_TRUE(settings.ok());
+  const BuiltBox metric = buildBox(*settings, UnitSystem::metric, 40, 20, 5, {6.4, 6.4, 6.4});
+  EXPECT_DOUBLE_EQ(metric.request.wall, 1.905);
+  EXPECT_EQ(metric.request.sizing.kind, build_plan::Sizing::Kind::inside);
+  EXPECT_DOUBLE_EQ(*metric.request.sizing.sides[0], 35);
+  EXPECT_FALSE(metric.request.sizing.sides[1].has_value());
+  EXPECT_DOUBLE_EQ(*metric.request.sizing.sides[2], 30);
+  EXPECT_NEAR(metric.request.driverVolume, 2.8316846592, 1e-9);  // --vd over the file's
+  ASSERT_TRUE(metric.plan.has_value()) << metric.fault;
+  EXPECT_DOUBLE_EQ(metric.plan->inner.width, 35);
+  const BuiltBox imperial = buildBox(*settings, UnitSystem::imperial, 1.3, 0.6, 3, {9, 9, 9});
+  EXPECT_DOUBLE_EQ(imperial.request.wall, 0.75);
+  EXPECT_DOUBLE_EQ(*imperial.request.sizing.sides[0], 35);  // a bare side: the design's inches
+  EXPECT_NEAR(*imperial.request.sizing.sides[2], 300 / 25.4, 1e-12);
+  EXPECT_NEAR(imperial.request.driverVolume, 0.1, 1e-12);
+  // Without --wall, the usual board of the design's units; the file's vd.
+  Options plain;
+  plain.build.wanted = true;
+  const auto defaults = BuildSettings::read(plain, std::string("1.5"));
+  ASSERT_TRUE(defaults.ok());
+  EXPECT_DOUBLE_EQ(buildBox(*defaults, UnitSystem::metric, 40, 20, 5, {6, 6, 6}).request.wall, 1.8);
+  EXPECT_DOUBLE_EQ(buildBox(*defaults, UnitSystem::metric, 40, 20, 5, {6, 6, 6}).request.driverVolume, 1.5);
+  EXPECT_DOUBLE_EQ(buildBox(*defaults, UnitSystem::imperial, 1, 0.5, 3, {6, 6, 6}).request.wall, 0.75);
+}
+
+TEST(BuildSettings, RefusesWhatCannotBeABox) {
+  const char* walls[] = {"18", "0mm", "-2cm", "18furlongs", "mm", "1e999mm"};
+  for (const char* wall : walls) {
+    Options options;
+    options.build.wanted = true;
+    options.build.wall = wall;
+    EXPECT_FALSE(BuildSettings::read(options, std::nullopt).ok()) << wall;
+  }
+  const char* sides[] = {"?:?:30", "30:30:30", "30:?", "30:?:30:1", "0:?:30", "a:?:30", ":?:30"};
+  for (const char* side : sides) {
+    Options options;
+    options.build.wanted = true;
+    options.build.outside = side;
+    EXPECT_FALSE(BuildSettings::read(options, std::nullopt).ok()) << side;
+  }
+  const char* shapes[] = {"1:1", "1:0:1", "1:-1:1", "1:x:1"};
+  for (const char* shape : shapes) {
+    Options options;
+    options.build.wanted = true;
+    options.build.shape = shape;
+    EXPECT_FALSE(BuildSettings::read(options, std::nullopt).ok()) << shape;
+  }
+  const char* braces[] = {"100", "-1", "x", "nan"};
+  for (const char* brace : braces) {
+    Options options;
+    options.build.wanted = true;
+    options.build.brace = brace;
+    EXPECT_FALSE(BuildSettings::read(options, std::nullopt).ok()) << brace;
+  }
+}
+
+}  // namespace
+}  // namespace dualreflex
