@@ -170,7 +170,10 @@ struct Panel {
 };
 
 const Panel kPanelsOf[kPanels] = {
-    {"spl", "SPL (dB)", {{"spl", "#1f5fbf", [](const ResponseRow& r) { return r.SPL; }, ""}}},
+    {"spl",
+     "SPL (dB)",
+     {{"spl", "#1f5fbf", [](const ResponseRow& r) { return r.SPL; }, "at the drive"},
+      {"maxspl", "#c02020", [](const ResponseRow& r) { return r.MAXSPL; }, "the most within the limits"}}},
     {"excursion",
      "X (mm)",
      {{"excursion", "#2a8c2a", [](const ResponseRow& r) { return r.X; }, ""}}},
@@ -344,11 +347,14 @@ std::string responseSvgChart(const ResponsePlot& plot) {
 
     // The legend, in the plot area's top right corner.
     double legendY = top + 16;
-    bool legend = false;
-    for (const Curve& curve : panel.curves) legend = legend || *curve.legend;
-    if (legend) {
+    // Named where two or more curves are drawn (a curve without a value
+    // anywhere is neither drawn nor named).
+    int named = 0;
+    for (const Curve& curve : panel.curves) named += *curve.legend && spanOf(plot, curve.value).any;
+    if (named >= 2) {
       svg.open("g").attribute("class", "legend");
       for (const Curve& curve : panel.curves) {
+        if (!spanOf(plot, curve.value).any) continue;
         svg.open("line")
             .attribute("x1", kRight - 200)
             .attribute("y1", legendY - 4)

@@ -37,6 +37,7 @@ Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
   if (!simulation) return std::move(simulation).failure();
   settings.simulation = std::move(*simulation);
   settings.columns.response = settings.simulation.response;
+  settings.columns.freeBox = settings.simulation.box.freeBox();
   return settings;
 }
 
@@ -78,9 +79,9 @@ Status Designer::simulate(ComputedDesign& design, const DesignRequest& request) 
                                      [](const auto& p) { return p.has_value(); });
   const SimulationSettings& simulation = settings_.simulation;
   if (!settings_.driver && !rowDriver && !simulation.hasDriver()) return {};
-  const auto driver = settings_.driver && !rowDriver
-                          ? Result<acoustics::Driver>(*settings_.driver)
-                          : readDriver(overlaid(simulation.driver, request.driver), true);
+  // The run's parameters were read and checked once; read again here for
+  // what the driver's datasheet says beside its driver (Pe, a Qts off).
+  const auto driver = readDriverReading(overlaid(simulation.driver, request.driver), true);
   if (!driver) return driver.failure();
   auto simulated = dualreflex::simulate(design, *driver, simulation);
   if (!simulated) return std::move(simulated).failure();

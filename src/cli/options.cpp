@@ -112,7 +112,7 @@ constexpr OptionRow kOptionTable[] = {
        return {};
      }, true},
     driverRow<0>(), driverRow<1>(), driverRow<2>(), driverRow<3>(), driverRow<4>(),
-    driverRow<5>(), driverRow<6>(), driverRow<7>(), driverRow<8>(),
+    driverRow<5>(), driverRow<6>(), driverRow<7>(), driverRow<8>(), driverRow<9>(),
     {"driver", 0, "FILE", "the driver's parameters from FILE: 'name = value' lines\n(fs = 38, vas = 95L; # comments)",
      Completion::file, true,
      [](Options& o, const char* a) -> Status {
@@ -134,6 +134,14 @@ constexpr OptionRow kOptionTable[] = {
      Completion::none, true, [](Options& o, const char* a) -> Status { o.freq = a; return {}; }},
     {"per-octave", 0, "N", "the response's points per octave (default 24)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.perOctave = a; return {}; }},
+    {"highpass", 0, "F[:ORDER]", "with a driver: a Butterworth high-pass at F hertz on the\ndrive, of ORDER 1 to 8 (default 2)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.highpass = a; return {}; }},
+    {"qa", 0, "Q", "the chambers' absorption (fibre fill) as a Q (default inf:\nnone)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.qa = a; return {}; }},
+    {"share", 0, "S", "with a driver: V1's part of VB, 0 < S < 1, for a free box\n(the design's is 2/3)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.share = a; return {}; }},
+    {"tune", 0, "FP1,FP2,FP3", "with a driver: each port's tuning with its chamber in\nhertz, for a free box (port 1 with V1, 2 and 3 with V2)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.tune = a; return {}; }},
     {"help", 'h', nullptr, "display this help and exit", Completion::none, false, nullptr},
     {"version", 'V', nullptr, "output version information and exit", Completion::none, false, nullptr},
 };
