@@ -24,6 +24,8 @@ namespace {
 
 using acoustics::Row;
 
+constexpr double kTwoPi = 6.28318530717958647692528676655900577;
+
 // The most points of a response's grid, and of an octave.
 constexpr std::size_t kMostFrequencies = 100000;
 constexpr int kMostPerOctave = 1000;
@@ -345,8 +347,16 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   // their real ends, unless the builder gave K (then it holds for both).
   s.realEnds = !design.K;
   const acoustics::EndCorrections ends = design.K ? acoustics::sameEnds(box.K) : acoustics::kRealEnds;
-  acoustics::BoxDesign built = withFreeChoices(
-      acoustics::designBox(box.V1 + box.V2, box.F1, box.A, box.D, box.K, ends), choices);
+  acoustics::BoxDesign built = acoustics::designBox(box.V1 + box.V2, box.F1, box.A, box.D, box.K, ends);
+  if (!choices.freeBox()) {
+    // The ports cut to the design's own LVD: the tunings that the vent
+    // formula turns back into it (the design's FV and sqrt 2 FV, but for
+    // the design's rounding of LVD).
+    const double mass = box.A * s.air.c * s.air.c / (box.LVD + box.K * box.D);
+    built.FP1 = std::sqrt(mass / box.V1) / kTwoPi;
+    built.FP2 = built.FP3 = std::sqrt(mass / box.V2) / kTwoPi;
+  }
+  built = withFreeChoices(built, choices);
   built.Ql = settings.Ql;
   built.Qp = settings.Qp;
   built.Qa = choices.Qa;

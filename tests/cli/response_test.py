@@ -99,7 +99,15 @@ def reference_of(design, datasheet, extra):
         p["T"] = design["T"]
     else:
         p["c"] = VENT_SPEED[design["units"]]
+    tune = extra.pop("tune", None) if isinstance(extra, dict) else None
     p.update(extra)
+    if tune:  # the free box: V1 = S VB, each port cut to its own tuning with its chamber (K = 1)
+        share, fps = tune
+        c = p["c"]
+        vb = p["v1"] + p["v2"]
+        p.update(v1=share * vb, v2=vb - share * vb, fr=0)
+        for n, (fp, v) in enumerate(zip(fps, (p["v1"], p["v2"], p["v2"])), 1):
+            p["lvd%d" % n] = p["a"] * c ** 2 / ((2 * math.pi * fp) ** 2 * v) - p["k"] * p["d"]
     return p
 
 
@@ -119,7 +127,19 @@ worked = [
      dict(fs=45, qes=0.5, qms=4, vas=0.040, re=3.2, sd=0.0132), dict(ql=5.0, qp=30.0, low=20.0,
                                                                       high=200.0, n=48)),
 ]
+FREE = ["--vb", "66", "--f1", "40", "--d", "4"]
+worked += [
+    # a high-pass on the drive, the rated power among the limits, fibre fill
+    ("high-pass, pe, fill", DESIGN + DRIVER + ["--highpass", "25:4", "--pe", "100", "--qa", "5", "--voltage", "20"],
+     dict(SHEET, pe=100.0), dict(hp=25.0, order=4, qa=5.0, V=20.0)),
+    ("first-order high-pass", DESIGN + DRIVER + ["--highpass", "18:1", "--freq", "15:300"], SHEET,
+     dict(hp=18.0, order=1, low=15.0, high=300.0)),
+    # the free box: its share and the ports' own tunings
+    ("free box", FREE + DRIVER + ["--share", "0.85", "--tune", "39.9,30,68.4"], SHEET,
+     dict(tune=(0.85, (39.9, 30.0, 68.4)))),
+]
 for name, args, sheet, extra in worked:
+    extra = dict(extra)
     got = json_of(args + ["--response"])
     if got is None:
         continue
@@ -166,6 +186,29 @@ for name, args, sheet, extra in worked:
     fine = json_of(args + ["--per-octave", "1000"])
     check(name + " summary whatever the grid", coarse and fine and coarse["summary"] == fine["summary"] ==
           got["summary"], (coarse and coarse["summary"], fine and fine["summary"]))
+
+# The free box's ports as cut: LVD1..3 after the summary, each by the vent formula.
+free = json_of(FREE + DRIVER + ["--share", "0.85", "--tune", "39.9,30,68.4"])
+pf = reference_of(free, SHEET, dict(tune=(0.85, (39.9, 30.0, 68.4))))
+check("free box lengths", all(within_last_digit(free["summary"]["LVD%d" % n], pf["lvd%d" % n] * 100, 2)
+                              for n in (1, 2, 3)), free["summary"])
+check("no lengths without the free box", "LVD1" not in json_of(DESIGN + DRIVER)["summary"])
+status, out, err = run(["--vb", "66", "--f1", "40", "--d", "10"] + DRIVER + ["--share", "0.5", "--tune", "39.9,12,40"])
+check("free box port too long", status == 1 and "no simulation: port 2's air takes more than a quarter" in err,
+      (status, err))
+# A Qts off its Qes and Qms: by 1 to 5 % a warning naming theirs, which is used; past 5 % an error.
+LENIENT = ["--fs", "38", "--qts", "0.38", "--qes", "0.42", "--qms", "4.5", "--vas", "95L", "--re", "5.6",
+           "--sd", "214", "--end-correction", "1"]
+status, out, err = run(DESIGN + LENIENT + ["--format", "json"])
+check("Qts off 1 to 5 %", status == 0 and "they give 0.3841, which is used" in err and
+      json.loads(out)["summary"] == json_of(DESIGN + [a for a in LENIENT if a not in ("--qts", "0.38")])["summary"],
+      (status, err))
+status, out, err = run(DESIGN + [a if a != "0.38" else "0.36" for a in LENIENT])
+check("Qts off past 5 %", status == 2 and "more than 5 %" in err, (status, err))
+for args in (["--highpass", "0"], ["--highpass", "25:9"], ["--highpass", "25:1.5"], ["--qa", "-1"],
+             ["--share", "1"], ["--share", "0"], ["--tune", "40,50"], ["--tune", "40,50,0"], ["--pe", "-5"]):
+    status, out, err = run(DESIGN + DRIVER + args)
+    check("usage error %s" % args, status in (1, 2) and out == "" and args[0] in err, (status, err))
 
 # --- What the summary promises -----------------------------------------------------
 base = json_of(DESIGN + DRIVER)
