@@ -538,9 +538,9 @@ try:
     for element in root.iter():
         for name in element.get("class", "").split():
             classes.setdefault(name, []).append(element)
-    for name in ("spl", "excursion", "vp1", "vp2", "vp3", "impedance", "limit", "marker"):
+    for name in ("spl", "maxspl", "excursion", "vp1", "vp2", "vp3", "impedance", "limit", "marker"):
         check("svg " + name, name in classes, sorted(classes))
-    for name in ("spl", "excursion", "vp1", "vp2", "vp3", "impedance"):
+    for name in ("spl", "maxspl", "excursion", "vp1", "vp2", "vp3", "impedance"):
         lines_ = [e for e in classes.get(name, []) if e.tag == ns + "polyline"]
         points = lines_[0].get("points", "").split() if lines_ else []
         check("svg polyline " + name, len(points) == len(full["response"]), len(points))
