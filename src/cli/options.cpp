@@ -261,6 +261,15 @@ Status checkDesignOptions(const Options& options) {
     return usageFailure("missing '--d': a design needs --vb, --f1 and --d (or --slot)");
   if (options.response && !options.batch && !options.hasDriver())
     return usageFailure("'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE");
+  if (!options.batch && !options.hasDriver()) {
+    // The box's options say how the driver is simulated in it: nothing without one.
+    const std::pair<const char*, const std::optional<std::string>*> simulated[] = {
+        {"highpass", &options.highpass}, {"qa", &options.qa}, {"share", &options.share}, {"tune", &options.tune}};
+    for (const auto& [name, value] : simulated)
+      if (*value)
+        return usageFailure(std::string("'--") + name +
+                            "' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE");
+  }
   if (options.plot && options.response) {
     if (sweptQuantities(options) != 0) return usageFailure("'--plot' with '--response' needs one design, not a sweep");
   } else if (options.plot && sweptQuantities(options) != 1) {

@@ -246,6 +246,9 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
 
 namespace {
 
+constexpr const char* kPeMustBePositive = "the driver's Pe";
+constexpr const char* kPeMustBePositiveEnd = " must be positive";
+
 std::string nameOf(const DriverParameterRow& row, bool asColumns) {
   return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
 }
@@ -293,7 +296,9 @@ Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns
   if (const auto& pe = texts[static_cast<int>(DriverParameter::Pe)]) {
     auto value = readDriverValue(DriverParameter::Pe, *pe, nameOf(rowOf(DriverParameter::Pe), asColumns));
     if (!value) return std::move(value).failure().as(kind);
-    if (!(*value > 0)) return Failure{kind, "the driver's Pe (" + nameOf(rowOf(DriverParameter::Pe), asColumns) + ") must be positive"};
+    if (!(*value > 0))
+      return Failure{kind, std::string(kPeMustBePositive) + " (" + nameOf(rowOf(DriverParameter::Pe), asColumns) + ")" +
+                               kPeMustBePositiveEnd};
     reading.pe = *value;
   }
   return reading;
@@ -303,6 +308,11 @@ Status checkDriverValues(const DriverTexts& texts) {
   auto sheet = readDatasheet(texts, false);
   if (!sheet) return std::move(sheet).failure();
   if (const auto error = acoustics::valueProblem(*sheet)) return usageFailure(wordsOf(*error, false));
+  if (const auto& pe = texts[static_cast<int>(DriverParameter::Pe)]) {
+    auto value = readDriverValue(DriverParameter::Pe, *pe, "--pe");
+    if (!value) return std::move(value).failure();
+    if (!(*value > 0)) return usageFailure(std::string(kPeMustBePositive) + " (--pe)" + kPeMustBePositiveEnd);
+  }
   return {};
 }
 

@@ -210,6 +210,16 @@ for args in (["--highpass", "0"], ["--highpass", "25:9"], ["--highpass", "25:1.5
     status, out, err = run(DESIGN + DRIVER + args)
     check("usage error %s" % args, status in (1, 2) and out == "" and args[0] in err, (status, err))
 
+# The box's options say how a driver is simulated: without one they are a usage error.
+for args in (["--highpass", "25"], ["--qa", "5"], ["--share", "0.5"], ["--tune", "40,50,60"]):
+    status, out, err = run(DESIGN + args)
+    check("no driver %s" % args, status == 2 and out == "" and "'%s' needs the driver" % args[0] in err, (status, err))
+# A batch row's rated power as a column, bad alone.
+status, out, err = run(["--batch", "-", "--format", "csv"] + DRIVER,
+                       b"name,units,VB,F1,D,pe\nA,metric,60,40,5,-3\nB,metric,60,40,5,100\n")
+check("batch pe column", status == 1 and "standard input:2: the driver's Pe (the pe column) must be positive" in err
+      and len(out.splitlines()) == 2, (status, out, err))
+
 # --- What the summary promises -----------------------------------------------------
 base = json_of(DESIGN + DRIVER)
 s = base["summary"]
