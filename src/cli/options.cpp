@@ -134,9 +134,9 @@ constexpr OptionRow kOptionTable[] = {
      Completion::none, true, [](Options& o, const char* a) -> Status { o.freq = a; return {}; }},
     {"per-octave", 0, "N", "the response's points per octave (default 24)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.perOctave = a; return {}; }},
-    {"highpass", 0, "F[:ORDER]", "with a driver: a Butterworth high-pass at F hertz on the\ndrive, of ORDER 1 to 8 (default 2)",
+    {"highpass", 0, "F[:ORDER]", "a Butterworth high-pass at F hertz on the\ndriver's drive, of ORDER 1 to 8 (default 2)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.highpass = a; return {}; }},
-    {"qa", 0, "Q", "the chambers' absorption (fibre fill) as a Q (default inf:\nnone)",
+    {"qa", 0, "Q", "the chambers' absorption (fibre fill) as a Q\n(default inf: none)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.qa = a; return {}; }},
     {"share", 0, "S", "with a driver: V1's part of VB, 0 < S < 1, for a free box\n(the design's is 2/3)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.share = a; return {}; }},
@@ -322,6 +322,7 @@ std::string usageText() {
                   [--print] [-P DEST | --paper FILE]
   or:  dualreflex --vb VB --f1 F1 --d D (--driver FILE | --fs FS --qts QTS ...)
                   [--response] [--freq LOW:HIGH] [--voltage V | --power W]
+                  [--highpass F[:ORDER]] [--qa Q] [--share S] [--tune FP1,FP2,FP3]
 Design a double-chamber reflex loudspeaker enclosure.
 
 With no design options, run the interactive dialogue on the terminal. With
@@ -344,8 +345,12 @@ With a driver (its parameters in datasheet units, a value perhaps with its
 unit: 95L, 3.35ft3, 51in2, 0.3in, 0.9mH), each design gets a summary of how
 the driver sounds in the box, and --response its response on a logarithmic
 grid of frequencies; batch files may give the parameters as columns. The
-driver's values and those of --voltage, --power, --ql, --qp, --freq and
---per-octave are decimal numbers (38, 1.2E-4), not the dialogue's.
+driver's values and those of --voltage, --power, --ql, --qp, --freq,
+--per-octave, --highpass, --qa, --share and --tune are decimal numbers (38,
+1.2E-4), not the dialogue's. The summary is the design's, found on the
+continuous model over --freq's range whatever the grid; the box is simulated
+as built, its ports' air moving with their real end corrections unless
+--end-correction is given.
 
 Exit status: 0 on success, 1 when a design or the printer failed, 2 on a
 usage error.
