@@ -589,8 +589,9 @@ ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {
   }
   if (s.driver.Xmax) plot.xmax = *s.driver.Xmax * 1000;
   plot.portLimit = acoustics::kPortSpeedLimit * s.air.c;
-  plot.F1 = s.F1;
-  plot.F2 = s.F2;
+  // The free box's tunings are its own as built, not the design's.
+  plot.F1 = s.freeBox && s.figures.F1_BUILT ? *s.figures.F1_BUILT : s.F1;
+  plot.F2 = s.freeBox && s.figures.F2_BUILT ? *s.figures.F2_BUILT : s.F2;
   return plot;
 }
 
