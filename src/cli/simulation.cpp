@@ -611,7 +611,8 @@ std::string summaryTable(const Simulation& s) {
     table += "  a notch of " + signedDecibels(*m.DIP) + " at " + fixedText(*m.DIP_F, 1) + " Hz" + where + "\n";
   }
   table += "  highest " + signedDecibels(m.PEAK) + " at " + fixedText(m.PEAK_F, 1) + " Hz" +
-           (m.RIPPLE ? "; " + fixedText(*m.RIPPLE, 1) + " dB peak to peak from F3 up" : std::string()) + "\n";
+           (m.RIPPLE ? "; " + fixedText(*m.RIPPLE, 1) + " dB peak to peak " + (m.F3.f ? "from F3 up" : "across the range")
+                     : std::string()) + "\n";
   std::string cone = "  cone: " + fixedText(m.XPEAK, 2) + " mm at " + fixedText(m.XPEAK_F, 1) + " Hz";
   if (m.VMAX_X && m.VMAX_X_F) {
     cone += ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V, at " + fixedText(*m.VMAX_X_F, 1) + " Hz";
