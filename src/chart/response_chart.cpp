@@ -301,7 +301,10 @@ struct Panel {
 };
 
 const Panel kPanelsOf[kPanels] = {
-    {"spl", "SPL (dB)", {{"spl", "#1f5fbf", [](const ResponseRow& r) { return r.SPL; }, ""}}},
+    {"spl",
+     "SPL (dB)",
+     {{"spl", "#1f5fbf", [](const ResponseRow& r) { return r.SPL; }, "at the drive"},
+      {"maxspl", "#c02020", [](const ResponseRow& r) { return r.MAXSPL; }, "the most within the limits"}}},
     {"excursion",
      "X (mm)",
      {{"excursion", "#2a8c2a", [](const ResponseRow& r) { return r.X; }, ""}}},
@@ -604,8 +607,10 @@ std::string svgChartOf(const Drawing& drawing) {
 
     // The legend, in the plot area's top right corner.
     double legendY = top + 16;
-    bool legend = false;
-    for (const Curve& curve : curves) legend = legend || *curve.legend;
+    // Named where two or more curves are drawn (a curve without a value
+    // anywhere is neither drawn nor named).
+    int named = 0;
+    for (const Curve& curve : curves) named += *curve.legend && spanOf(drawing, curve.value).any;
     if (drawing.overlay && std::string(panel.name) == "ports") {
       svg.open("text")
           .attribute("class", "note")
@@ -615,9 +620,10 @@ std::string svgChartOf(const Drawing& drawing) {
           .text("the fastest of each design\u2019s three ports")
           .close();
     }
-    if (legend) {
+    if (named >= 2) {
       svg.open("g").attribute("class", "legend");
       for (const Curve& curve : curves) {
+        if (!spanOf(drawing, curve.value).any) continue;
         svg.open("line")
             .attribute("x1", kRight - 200)
             .attribute("y1", legendY - 4)

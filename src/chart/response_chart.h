@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct ResponseRow {
   double X;              // peak cone excursion, mm
   double VP1, VP2, VP3;  // peak air velocity in each port, m/s
   double Z;              // the amplifier's load, ohms
+  double MAXSPL = NAN;   // dB at 1 m at the highest drive the limits allow (not finite: none)
 };
 
 /// What the response charts draw: the rows in ascending F (a value that is
@@ -33,7 +35,8 @@ std::string responseTextChart(const ResponsePlot& plot, bool utf8);
 
 /// The four panels of the response as a standalone SVG document (UTF-8), one
 /// above the other on one logarithmic frequency axis with its decades
-/// labelled: the SPL (polyline of class "spl"), the cone excursion
+/// labelled: the SPL (polyline of class "spl", and the maximum level of
+/// class "maxspl" where the rows have it, a legend naming both), the cone excursion
 /// ("excursion", with the Xmax line of class "limit"), the air velocity in
 /// the three ports ("vp1", "vp2", "vp3", a legend naming them, and the 5 %
 /// of c line of class "limit") and the impedance ("impedance"). F1 and F2

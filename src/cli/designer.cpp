@@ -42,6 +42,7 @@ Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
   if (!build) return std::move(build).failure();
   settings.build = std::move(*build);
   settings.columns.build = settings.build.wanted;
+  settings.columns.freeBox = settings.simulation.box.freeBox();
   return settings;
 }
 
@@ -114,9 +115,9 @@ Status Designer::simulate(ComputedDesign& design, const DesignRequest& request) 
                                      [](const auto& p) { return p.has_value(); });
   const SimulationSettings& simulation = settings_.simulation;
   if (!settings_.driver && !rowDriver && !simulation.hasDriver()) return {};
-  const auto driver = settings_.driver && !rowDriver
-                          ? Result<acoustics::Driver>(*settings_.driver)
-                          : readDriver(overlaid(simulation.driver, request.driver), true);
+  // The run's parameters were read and checked once; read again here for
+  // what the driver's datasheet says beside its driver (Pe, a Qts off).
+  const auto driver = readDriverReading(overlaid(simulation.driver, request.driver), true);
   if (!driver) return driver.failure();
   auto simulated = dualreflex::simulate(design, *driver, simulation);
   if (!simulated) return std::move(simulated).failure();

@@ -176,7 +176,7 @@ Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path,
     const auto parameter = driverParameterNamed(name);
     if (!parameter) {
       return usageFailure(where + "unknown driver parameter '" + excerpt(name) +
-                "': fs, qes, qms, qts, vas, re, le, sd, xmax or vd");
+                "': fs, qes, qms, qts, vas, re, le, sd, xmax, pe or vd");
     }
     texts[static_cast<int>(*parameter)] = std::string(trimBlanks(content.substr(equals + 1)));
   }

@@ -11,8 +11,8 @@
 
 namespace dualreflex {
 
-enum class DriverParameter { Fs, Qes, Qms, Qts, Vas, Re, Le, Sd, Xmax };
-inline constexpr int kDriverParameterCount = 9;
+enum class DriverParameter { Fs, Qes, Qms, Qts, Vas, Re, Le, Sd, Xmax, Pe };
+inline constexpr int kDriverParameterCount = 10;
 
 /// A unit that a value may carry, and its size in SI units.
 struct UnitSuffix {
@@ -46,6 +46,8 @@ inline constexpr DriverParameterRow kDriverParameters[kDriverParameterCount] = {
      {{{"cm2", 1e-4}, {"in2", physical::kSquareMetresPerSquareInch}, {"m2", 1}}}},
     {"xmax", "Xmax", "mm", 1e-3, "the cone's linear excursion, one way, in mm (or 0.3in)",
      {{{"mm", 1e-3}, {"cm", 1e-2}, {"in", physical::kMetresPerInch}, {"m", 1}}}},
+    {"pe", "Pe", "W", 1, "the driver's rated power in watts: a limit of MAXSPL",
+     {{{"w", 1}}}},
 };
 
 inline const DriverParameterRow& rowOf(DriverParameter p) { return kDriverParameters[static_cast<int>(p)]; }

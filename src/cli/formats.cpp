@@ -173,7 +173,7 @@ std::string csvHeader(const CsvColumns& extra) {
   if (extra.K) header += ",K";
   if (extra.T) header += ",T,c";
   if (extra.slot) header += ",W,H,DEQ";
-  if (extra.summary) header += summaryCsvHeader();
+  if (extra.summary) header += summaryCsvHeader(extra.freeBox);
   return header + "\n";
 }
 
@@ -186,7 +186,7 @@ std::string csvRow(const ComputedDesign& design, const CsvColumns& extra) {
     row += "," + number(design.W) + "," + number(design.H) + ",";
     if (design.W) row += jsonNumber(design.record.D);
   }
-  if (extra.summary) row += summaryCsv(design.simulation ? &*design.simulation : nullptr);
+  if (extra.summary) row += summaryCsv(design.simulation ? &*design.simulation : nullptr, extra.freeBox);
   return row + "\n";
 }
 

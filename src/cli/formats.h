@@ -26,6 +26,7 @@ struct CsvColumns {
   bool summary = false;   // a driver's summary (L0, F3, ...)
   bool response = false;  // the response's rows in place of the designs' (DESIGN, F, SPL, ...)
   bool build = false;     // the cut list's rows in place of the designs' (DESIGN, name, panel, ...)
+  bool freeBox = false;   // the free box's port lengths after the summary (LVD1, LVD2, LVD3)
 };
 
 /// The header row of the CSV form, ended by LF.

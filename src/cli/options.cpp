@@ -114,7 +114,7 @@ constexpr OptionRow kOptionTable[] = {
        return {};
      }, true},
     driverRow<0>(), driverRow<1>(), driverRow<2>(), driverRow<3>(), driverRow<4>(),
-    driverRow<5>(), driverRow<6>(), driverRow<7>(), driverRow<8>(),
+    driverRow<5>(), driverRow<6>(), driverRow<7>(), driverRow<8>(), driverRow<9>(),
     {"driver", 0, "FILE", "the driver's parameters from FILE: 'name = value' lines\n(fs = 38, vas = 95L; # comments)",
      Completion::file, true,
      [](Options& o, const char* a) -> Status {
@@ -136,6 +136,14 @@ constexpr OptionRow kOptionTable[] = {
      Completion::none, true, [](Options& o, const char* a) -> Status { o.freq = a; return {}; }},
     {"per-octave", 0, "N", "the response's points per octave (default 24)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.perOctave = a; return {}; }},
+    {"highpass", 0, "F[:ORDER]", "a Butterworth high-pass at F hertz on the\ndriver's drive, of ORDER 1 to 8 (default 2)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.highpass = a; return {}; }},
+    {"qa", 0, "Q", "the chambers' absorption (fibre fill) as a Q\n(default inf: none)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.qa = a; return {}; }},
+    {"share", 0, "S", "with a driver: V1's part of VB, 0 < S < 1, for a free box\n(the design's is 2/3)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.share = a; return {}; }},
+    {"tune", 0, "FP1,FP2,FP3", "with a driver: each port's tuning with its chamber in\nhertz, for a free box (port 1 with V1, 2 and 3 with V2)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.tune = a; return {}; }},
     {"build", 0, nullptr, "with the design, the box to cut: its sizes, the\npartition, the chambers' volumes, the cut list, the ports",
      Completion::none, true, [](Options& o, const char*) -> Status { o.build.wanted = true; return {}; }},
     {"wall", 0, "T", "with --build: the panels' thickness with its unit (18mm,\n1.8cm, 0.75in; default 18mm, or 0.75in with --imperial)",
@@ -293,6 +301,15 @@ Status checkDesignOptions(const Options& options) {
     return usageFailure("missing '--d': a design needs --vb, --f1 and --d (or --slot)");
   if (options.response && !options.batch && !options.hasDriver())
     return usageFailure("'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE");
+  if (!options.batch && !options.hasDriver()) {
+    // The box's options say how the driver is simulated in it: nothing without one.
+    const std::pair<const char*, const std::optional<std::string>*> simulated[] = {
+        {"highpass", &options.highpass}, {"qa", &options.qa}, {"share", &options.share}, {"tune", &options.tune}};
+    for (const auto& [name, value] : simulated)
+      if (*value)
+        return usageFailure(std::string("'--") + name +
+                            "' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE");
+  }
   if (Status build = checkBuildOptions(options, sweptQuantities(options) == 0); !build) return build;
   if (Status files = checkResponseFileOptions(options, sweptQuantities(options) == 0); !files)
     return files;
@@ -348,6 +365,7 @@ std::string usageText() {
                   [--print] [-P DEST | --paper FILE]
   or:  dualreflex --vb VB --f1 F1 --d D (--driver FILE | --fs FS --qts QTS ...)
                   [--response] [--freq LOW:HIGH] [--voltage V | --power W]
+                  [--highpass F[:ORDER]] [--qa Q] [--share S] [--tune FP1,FP2,FP3]
                   [--format frd|zma [-o FILE|DIR/]]
   or:  dualreflex --vb VB --f1 F1 --d D --build [--wall T] [--brace P] [--vd V]
                   [--shape W:H:D | --inside W:H:D | --outside W:H:D]
@@ -374,8 +392,12 @@ With a driver (its parameters in datasheet units, a value perhaps with its
 unit: 95L, 3.35ft3, 51in2, 0.3in, 0.9mH), each design gets a summary of how
 the driver sounds in the box, and --response its response on a logarithmic
 grid of frequencies; batch files may give the parameters as columns. The
-driver's values and those of --voltage, --power, --ql, --qp, --freq and
---per-octave are decimal numbers (38, 1.2E-4), not the dialogue's.
+driver's values and those of --voltage, --power, --ql, --qp, --freq,
+--per-octave, --highpass, --qa, --share and --tune are decimal numbers (38,
+1.2E-4), not the dialogue's. The summary is the design's, found on the
+continuous model over --freq's range whatever the grid; the box is simulated
+as built, its ports' air moving with their real end corrections unless
+--end-correction is given.
 
 Exit status: 0 on success, 1 when a design or the printer failed, 2 on a
 usage error.

@@ -51,6 +51,11 @@ struct Options {
   std::optional<std::string> freq;            // LOW:HIGH in hertz
   std::optional<std::string> perOctave;       // the grid's points per octave
   BuildTexts build;                           // the box to cut
+  // The box as the simulation takes it, as typed (cli/box_options.h reads them).
+  std::optional<std::string> highpass;        // F[:ORDER], a high-pass on the drive
+  std::optional<std::string> qa;              // the chambers' absorption as a Q
+  std::optional<std::string> share;           // V1's part of VB, for the free box
+  std::optional<std::string> tune;            // FP1,FP2,FP3, the free box's port tunings
   /// Whether any driver parameter was given on the command line or by a file.
   bool hasDriver() const {
     if (driverFile) return true;

@@ -24,6 +24,8 @@ namespace {
 
 using acoustics::Row;
 
+constexpr double kTwoPi = 6.28318530717958647692528676655900577;
+
 // The most points of a response's grid, and of an octave.
 constexpr std::size_t kMostFrequencies = 100000;
 constexpr int kMostPerOctave = 1000;
@@ -60,10 +62,30 @@ double lengthOfMetres(double metres, UnitSystem units) {
 }
 const char* lengthUnit(UnitSystem units) { return units == UnitSystem::metric ? "cm" : "in"; }
 
-// Where the level reaches `drop` ("-3 dB at 45.0 Hz"), or that the grid starts above it.
-std::string levelPoint(const char* drop, const std::optional<double>& hertz) {
-  return std::string(drop) + (hertz ? " at " + fixedText(*hertz, 1) + " Hz" : " below the range");
+// Where the level falls to `drop` below the passband ("-3 dB at 45.0 Hz"),
+// or on which side of the range the corner lies.
+std::string levelPoint(const char* drop, const acoustics::Corner& corner, const acoustics::Range& range) {
+  switch (corner.side) {
+    case acoustics::CornerSide::inRange: break;
+    case acoustics::CornerSide::belowRange:
+      return std::string(drop) + " below the range (under " + fixedText(range.low, 1) + " Hz)";
+    case acoustics::CornerSide::aboveRange:
+      return std::string(drop) + " above the range (over " + fixedText(range.high, 1) + " Hz)";
+  }
+  return std::string(drop) + " at " + fixedText(corner.f.value_or(0), 1) + " Hz";
 }
+
+// A level re L0 with its sign ("+1.2 dB", "-8.4 dB").
+std::string signedDecibels(double dB) { return (dB >= 0 ? "+" : "") + fixedText(dB, 1) + " dB"; }
+
+// A number with its sign, one decimal ("+6.3", "-2.1").
+std::string signedNumber(double x) { return (x >= 0 ? "+" : "") + fixedText(x, 1); }
+
+// The built tunings may lie this far off the design's before a warning.
+constexpr double kBuiltTuningTolerance = 0.02;
+
+// Whether f is the range's low end (a peak there rises on below it).
+bool atRangeLow(double f, const acoustics::Range& range) { return f <= range.low * (1 + 1e-9); }
 
 // The summary's values, in the order of its CSV columns and JSON keys: the
 // key, the value's digits (empty when it has none), and the unit.
@@ -73,25 +95,43 @@ struct SummaryValue {
   std::string unit;
 };
 
-std::vector<SummaryValue> summaryValues(const Simulation& s) {
-  const acoustics::Summary& m = s.summary;
+std::vector<SummaryValue> summaryValues(const Simulation& s, bool freeBox) {
+  const acoustics::Figures& m = s.figures;
   const auto some = [](const std::optional<double>& v, int decimals) -> std::optional<std::string> {
     if (!v) return std::nullopt;
     return fixedText(*v, decimals);
   };
-  return {
+  const auto length = [&](const std::optional<double>& metres) -> std::optional<std::string> {
+    if (!metres) return std::nullopt;
+    return fixedText(lengthOfMetres(*metres, s.units), 2);
+  };
+  std::vector<SummaryValue> values = {
       {"L0", fixedText(m.L0, 2), "dB"},
-      {"F3", some(m.F3, 2), "Hz"},
-      {"F6", some(m.F6, 2), "Hz"},
+      {"F3", some(m.F3.f, 2), "Hz"},
+      {"F6", some(m.F6.f, 2), "Hz"},
+      {"DIP", some(m.DIP, 2), "dB"},
+      {"DIP_F", some(m.DIP_F, 2), "Hz"},
+      {"PEAK", fixedText(m.PEAK, 2), "dB"},
+      {"PEAK_F", fixedText(m.PEAK_F, 2), "Hz"},
+      {"RIPPLE", some(m.RIPPLE, 2), "dB"},
       {"XPEAK", fixedText(m.XPEAK, 3), "mm"},
       {"XPEAK_F", fixedText(m.XPEAK_F, 2), "Hz"},
       {"VPPEAK", fixedText(m.VPPEAK, 2), "m/s"},
       {"VPPEAK_PORT", std::to_string(m.VPPEAK_PORT), ""},
       {"VPPEAK_F", fixedText(m.VPPEAK_F, 2), "Hz"},
       {"VMAX_X", some(m.VMAX_X, 2), "V"},
+      {"VMAX_X_F", some(m.VMAX_X_F, 2), "Hz"},
       {"VMAX_VP", some(m.VMAX_VP, 2), "V"},
-      {"DMIN_VP", fixedText(lengthOfMetres(m.DMIN_VP, s.units), 2), lengthUnit(s.units)},
+      {"VMAX_P", some(m.VMAX_P, 2), "V"},
+      {"DMIN_VP", length(m.DMIN_VP), lengthUnit(s.units)},
+      {"F1_BUILT", some(m.F1_BUILT, 2), "Hz"},
+      {"F2_BUILT", some(m.F2_BUILT, 2), "Hz"},
   };
+  if (freeBox) {
+    const char* names[] = {"LVD1", "LVD2", "LVD3"};
+    for (int port = 0; port < 3; ++port) values.push_back({names[port], fixedText(s.LVD[port], 2), lengthUnit(s.units)});
+  }
+  return values;
 }
 
 // The response's columns: key, unit, decimals, the row's member.
@@ -120,9 +160,21 @@ bool printable(const Simulation& s) {
   for (const Row& row : s.rows)
     for (const Column& c : kColumns)
       if (!fitsFixed(row.*c.value, c.decimals)) return false;
-  for (const SummaryValue& v : summaryValues(s))
+  for (const acoustics::LimitRow& limit : s.limits)
+    if (limit.MAXSPL && !fitsFixed(*limit.MAXSPL, 2)) return false;
+  for (const SummaryValue& v : summaryValues(s, true))
     if (v.digits == "null") return false;
-  return s.summary.VPPEAK_PORT != 0;  // some port's air moves
+  return s.figures.VPPEAK_PORT != 0;  // some port's air moves
+}
+
+// The response's columns after the rows' own: the highest level at each
+// frequency and the limit that holds it.
+constexpr const char* kLimitColumns[][2] = {{"MAXSPL", "dB"}, {"LIMIT", ""}};
+constexpr int kMaxSplDecimals = 2;
+
+std::optional<std::string> maxSplText(const acoustics::LimitRow& limit) {
+  if (!limit.MAXSPL) return std::nullopt;
+  return fixedText(*limit.MAXSPL, kMaxSplDecimals);
 }
 
 }  // namespace
@@ -184,11 +236,18 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
     return usageFailure("the response's grid (--freq, --per-octave) has more than " +
                         std::to_string(kMostFrequencies) + " frequencies");
   settings.frequencies = acoustics::gridFrequencies(grid);
+  settings.range = {grid.low, grid.high};
+  auto box = readBoxSettings(options);
+  if (!box) return std::move(box).failure();
+  settings.box = *box;
   settings.response = options.response;
   return settings;
 }
 
 namespace {
+
+constexpr const char* kPeMustBePositive = "the driver's Pe";
+constexpr const char* kPeMustBePositiveEnd = " must be positive";
 
 std::string nameOf(const DriverParameterRow& row, bool asColumns) {
   return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
@@ -220,27 +279,49 @@ std::string wordsOf(const acoustics::DatasheetError& error, bool asColumns) {
 }  // namespace
 
 Result<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns) {
+  auto reading = readDriverReading(texts, asColumns);
+  if (!reading) return std::move(reading).failure();
+  return reading->driver;
+}
+
+Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns) {
   const FailureKind kind = asColumns ? FailureKind::design : FailureKind::usage;
   auto sheet = readDatasheet(texts, asColumns);
   if (!sheet) return std::move(sheet).failure().as(kind);
-  const auto driver = acoustics::completeDatasheet(*sheet);
-  if (const auto* error = std::get_if<acoustics::DatasheetError>(&driver))
+  const auto completed = acoustics::completeDatasheetLeniently(*sheet);
+  if (const auto* error = std::get_if<acoustics::DatasheetError>(&completed))
     return Failure{kind, wordsOf(*error, asColumns)};
-  return std::get<acoustics::Driver>(driver);
+  const auto& done = std::get<acoustics::CompletedDatasheet>(completed);
+  DriverReading reading{done.driver, done.impliedQts, std::nullopt};
+  if (const auto& pe = texts[static_cast<int>(DriverParameter::Pe)]) {
+    auto value = readDriverValue(DriverParameter::Pe, *pe, nameOf(rowOf(DriverParameter::Pe), asColumns));
+    if (!value) return std::move(value).failure().as(kind);
+    if (!(*value > 0))
+      return Failure{kind, std::string(kPeMustBePositive) + " (" + nameOf(rowOf(DriverParameter::Pe), asColumns) + ")" +
+                               kPeMustBePositiveEnd};
+    reading.pe = *value;
+  }
+  return reading;
 }
 
 Status checkDriverValues(const DriverTexts& texts) {
   auto sheet = readDatasheet(texts, false);
   if (!sheet) return std::move(sheet).failure();
   if (const auto error = acoustics::valueProblem(*sheet)) return usageFailure(wordsOf(*error, false));
+  if (const auto& pe = texts[static_cast<int>(DriverParameter::Pe)]) {
+    auto value = readDriverValue(DriverParameter::Pe, *pe, "--pe");
+    if (!value) return std::move(value).failure();
+    if (!(*value > 0)) return usageFailure(std::string(kPeMustBePositive) + " (--pe)" + kPeMustBePositiveEnd);
+  }
   return {};
 }
 
-Result<Simulation> simulate(const ComputedDesign& design, const acoustics::Driver& driver,
+Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& reading,
                             const SimulationSettings& settings) {
   const DesignRecord& r = design.record;
   const UnitSystem units = design.units;
   const bool metric = units == UnitSystem::metric;
+  const acoustics::Driver& driver = reading.driver;
   acoustics::Box box;
   box.V1 = metric ? acoustics::litres(r.V1) : acoustics::cubicFeet(r.V1);
   box.V2 = metric ? acoustics::litres(r.V2) : acoustics::cubicFeet(r.V2);
@@ -251,21 +332,55 @@ Result<Simulation> simulate(const ComputedDesign& design, const acoustics::Drive
   box.F1 = r.F1;
   box.Ql = settings.Ql;
   box.Qp = settings.Qp;
-  if (const auto bad = acoustics::boxProblem(box)) return designFailure("no simulation: " + *bad);
+  const BoxSettings& choices = settings.box;
+  // The design's own box must have ports; the free box's are its own.
+  if (!choices.freeBox()) {
+    if (const auto bad = acoustics::boxProblem(box)) return designFailure("no simulation: " + *bad);
+  }
   Simulation s;
   s.driver = driver;
-  // The air that the vent length was computed for, so that the simulated box
-  // tunes where the ports say.
+  s.pe = reading.pe;
+  s.impliedQts = reading.impliedQts;
+  // The air that the vent length was computed for, so that the ports are
+  // cut where the design says.
   s.air = design.T ? acoustics::airAtTemperature(*design.T) : acoustics::airAtSpeed(speedOfVentConstant(units));
   s.V = settings.power ? acoustics::voltageForPower(*settings.power, driver.Re)
                        : settings.voltage.value_or(acoustics::kDefaultVoltage);
+  s.highpass = choices.highpass;
+  s.range = settings.range;
   s.D = r.D;
   s.units = units;
   s.F1 = r.F1;
   s.F2 = r.F2;
-  const acoustics::Circuit circuit = acoustics::circuitOf(driver, box, s.air);
-  s.rows = acoustics::response(circuit, settings.frequencies, s.V);
-  s.summary = acoustics::summarize(circuit, s.rows, s.V);
+  s.freeBox = choices.freeBox();
+  // As built: the ports cut with the design's K, their air moving with
+  // their real ends, unless the builder gave K (then it holds for both).
+  s.realEnds = !design.K;
+  const acoustics::EndCorrections ends = design.K ? acoustics::sameEnds(box.K) : acoustics::kRealEnds;
+  acoustics::BoxDesign built = acoustics::designBox(box.V1 + box.V2, box.F1, box.A, box.D, box.K, ends);
+  if (!choices.freeBox()) {
+    // The ports cut to the design's own LVD: the tunings that the vent
+    // formula turns back into it (the design's FV and sqrt 2 FV, but for
+    // the design's rounding of LVD).
+    const double mass = box.A * s.air.c * s.air.c / (box.LVD + box.K * box.D);
+    built.FP1 = std::sqrt(mass / box.V1) / kTwoPi;
+    built.FP2 = built.FP3 = std::sqrt(mass / box.V2) / kTwoPi;
+  }
+  built = withFreeChoices(built, choices);
+  built.Ql = settings.Ql;
+  built.Qp = settings.Qp;
+  built.Qa = choices.Qa;
+  if (const auto bad = acoustics::boxDesignProblem(built, s.air)) return designFailure("no simulation: " + *bad);
+  const auto lengths = acoustics::portLengths(built, s.air);
+  for (int port = 0; port < 3; ++port) s.LVD[port] = lengthOfMetres(lengths[port], units);
+  const acoustics::BoxCircuit circuit = acoustics::boxCircuitOf(driver, built, s.air, s.highpass);
+  s.rows.reserve(settings.frequencies.size());
+  s.limits.reserve(settings.frequencies.size());
+  for (const double f : settings.frequencies) {
+    s.rows.push_back(acoustics::boxRowAt(circuit, f, s.V));
+    s.limits.push_back(acoustics::limitAt(circuit, f, s.V, s.pe));
+  }
+  s.figures = acoustics::figuresOf(circuit, s.range, s.V, s.pe);
   if (!printable(s)) {
     return designFailure(
         "no simulation: the driver in this box at this drive gives numbers too large to write or no "
@@ -276,7 +391,11 @@ Result<Simulation> simulate(const ComputedDesign& design, const acoustics::Drive
 
 std::vector<std::string> simulationWarnings(const Simulation& s) {
   std::vector<std::string> warnings;
-  const acoustics::Summary& m = s.summary;
+  const acoustics::Figures& m = s.figures;
+  if (s.impliedQts) {
+    warnings.push_back("the driver's Qts disagrees with its Qes and Qms by more than 1 %: they give " +
+                       fixedText(*s.impliedQts, 4) + ", which is used");
+  }
   const std::string drive = fixedText(s.V, 2) + " V";
   if (m.VMAX_X && *m.VMAX_X < s.V) {
     warnings.push_back("at " + drive + " the cone passes Xmax (" + fixedText(*s.driver.Xmax * 1000, 3) +
@@ -290,15 +409,37 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
                        " Hz, more than " + std::to_string(acoustics::kPortSpeedLimitPercent) +
                        " % of the speed of sound (" +
                        fixedText(acoustics::kPortSpeedLimit * s.air.c, 2) + " m/s): the port will be heard; at most " +
-                       fixedText(*m.VMAX_VP, 2) + " V, or ports of at least " +
-                       fixedText(lengthOfMetres(m.DMIN_VP, s.units), 2) + " " + unit);
+                       fixedText(*m.VMAX_VP, 2) + " V" +
+                       (m.DMIN_VP ? ", or ports of at least " + fixedText(lengthOfMetres(*m.DMIN_VP, s.units), 2) +
+                                        " " + unit
+                                  : std::string()));
+  }
+  if (m.VMAX_P && *m.VMAX_P < s.V) {
+    warnings.push_back("at " + drive + " the coil takes " + fixedText(m.PPEAK, 2) + " W at " +
+                       fixedText(m.PPEAK_F, 2) + " Hz, more than its rated " + fixedText(*s.pe, 2) +
+                       " W; at most " + fixedText(*m.VMAX_P, 2) + " V");
+  }
+  // The design's box as built: its ports' real ends tune it off F1 and F2.
+  const auto off = [](const std::optional<double>& built, double design) {
+    return built && design > 0 && std::fabs(*built / design - 1) > kBuiltTuningTolerance;
+  };
+  if (s.realEnds && !s.freeBox && (off(m.F1_BUILT, s.F1) || off(m.F2_BUILT, s.F2))) {
+    const auto percent = [](double built, double design) {
+      return signedNumber(100 * (built / design - 1));
+    };
+    warnings.push_back("as built, the ports' real ends (" + fixedText(acoustics::kRealEnds.port1, 3) + " D, " +
+                       fixedText(acoustics::kRealEnds.port2, 3) + " D through the partition) tune the box to " +
+                       fixedText(*m.F1_BUILT, 2) + " Hz and " + fixedText(m.F2_BUILT.value_or(0), 2) + " Hz, " +
+                       percent(*m.F1_BUILT, s.F1) + " % and " + percent(m.F2_BUILT.value_or(0), s.F2) +
+                       " % off F1 and F2: the lengths are cut for an end correction of 1 D (--end-correction "
+                       "cuts them for another)");
   }
   return warnings;
 }
 
 std::string summaryText(const Simulation& s) {
   std::string text;
-  for (const SummaryValue& v : summaryValues(s)) {
+  for (const SummaryValue& v : summaryValues(s, s.freeBox)) {
     std::string unit = v.unit;
     for (char& c : unit) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     text += std::string(v.key) + " = " + (v.digits ? *v.digits : "NONE") + (unit.empty() ? "" : " " + unit) + "\n";
@@ -316,9 +457,14 @@ std::string responseText(const Simulation& s) {
     names += cell(c.key);
     units += cell(c.unit);
   }
+  for (const auto& [key, unit] : kLimitColumns) {
+    names += cell(key);
+    units += cell(unit);
+  }
   std::string text = names + "\n" + units + "\n";
-  text.reserve(text.size() + s.rows.size() * (std::size(kColumns) * kWidth + 1));
-  for (const Row& row : s.rows) {
+  text.reserve(text.size() + s.rows.size() * ((std::size(kColumns) + std::size(kLimitColumns)) * kWidth + 1));
+  for (std::size_t k = 0; k < s.rows.size(); ++k) {
+    const Row& row = s.rows[k];
     for (const Column& c : kColumns) {
       // The value written in place, then moved right within its cell.
       const std::size_t start = text.size();
@@ -327,42 +473,46 @@ std::string responseText(const Simulation& s) {
       const std::size_t length = text.size() - start - 1;
       if (length < kWidth) text.insert(start, kWidth - length - 1, ' ');
     }
+    const acoustics::LimitRow& limit = s.limits[k];
+    text += cell(maxSplText(limit).value_or("-"));
+    text += cell(limit.LIMIT == acoustics::Limit::none ? "-" : acoustics::limitName(limit.LIMIT));
     text += '\n';
   }
   return text;
 }
 
-std::string summaryCsvHeader() {
+std::string summaryCsvHeader(bool freeBox) {
   std::string header;
-  for (const SummaryValue& v : summaryValues(Simulation{})) header += std::string(",") + v.key;
+  for (const SummaryValue& v : summaryValues(Simulation{}, freeBox)) header += std::string(",") + v.key;
   return header;
 }
 
-std::string summaryCsv(const Simulation* s) {
+std::string summaryCsv(const Simulation* s, bool freeBox) {
   std::string row;
   if (s == nullptr) {  // a design without a driver in a run with one: empty columns
-    static const std::size_t kColumnCount = summaryValues(Simulation{}).size();
-    return std::string(kColumnCount, ',');
+    return std::string(summaryValues(Simulation{}, freeBox).size(), ',');
   }
-  for (const SummaryValue& v : summaryValues(*s)) row += "," + v.digits.value_or("");
+  for (const SummaryValue& v : summaryValues(*s, freeBox)) row += "," + v.digits.value_or("");
   return row;
 }
 
 std::string responseCsvHeader() {
   std::string header = "DESIGN";
   for (const Column& c : kColumns) header += std::string(",") + c.key;
+  for (const auto& [key, unit] : kLimitColumns) header += std::string(",") + key;
   return header + "\n";
 }
 
 std::string responseCsv(int design, const Simulation& s) {
   std::string text;
   const std::string number = std::to_string(design);
-  constexpr std::size_t kRowBytes = 80;
+  constexpr std::size_t kRowBytes = 96;
   text.reserve(s.rows.size() * kRowBytes);
   // Each row written in a buffer of its own and appended at once; a value
   // past the integer path's digits appended to the text as it comes.
-  char row[std::size(kColumns) * (kMostFixedChars + 1) + 1];
-  for (const Row& r : s.rows) {
+  char row[(std::size(kColumns) + 1) * (kMostFixedChars + 1) + 1];
+  for (std::size_t k = 0; k < s.rows.size(); ++k) {
+    const Row& r = s.rows[k];
     text += number;
     char* end = row;
     for (const Column& c : kColumns) {
@@ -375,8 +525,13 @@ std::string responseCsv(int design, const Simulation& s) {
       end = row;
       appendFixed(text, r.*c.value, c.decimals);
     }
-    *end++ = '\n';
     text.append(row, static_cast<std::size_t>(end - row));
+    const acoustics::LimitRow& limit = s.limits[k];
+    text += ',';
+    if (limit.MAXSPL) appendFixed(text, *limit.MAXSPL, kMaxSplDecimals);
+    text += ',';
+    text += acoustics::limitName(limit.LIMIT);
+    text += '\n';
   }
   return text;
 }
@@ -384,7 +539,7 @@ std::string responseCsv(int design, const Simulation& s) {
 std::string summaryJson(const Simulation& s) {
   std::string json = ",\"summary\":{";
   bool first = true;
-  for (const SummaryValue& v : summaryValues(s)) {
+  for (const SummaryValue& v : summaryValues(s, s.freeBox)) {
     json += std::string(first ? "" : ",") + "\"" + v.key + "\":" + v.digits.value_or("null");
     first = false;
   }
@@ -392,8 +547,8 @@ std::string summaryJson(const Simulation& s) {
 }
 
 std::string responseJson(const Simulation& s) {
-  // Appended piece by piece: no temporary strings for the 10 x rows values.
-  constexpr std::size_t kRowBytes = 128;
+  // Appended piece by piece: no temporary strings for the 12 x rows values.
+  constexpr std::size_t kRowBytes = 160;
   std::string json = ",\"response\":[";
   json.reserve(json.size() + s.rows.size() * kRowBytes + 1);
   for (std::size_t i = 0; i < s.rows.size(); ++i) {
@@ -406,6 +561,18 @@ std::string responseJson(const Simulation& s) {
       json += "\":";
       appendFixed(json, s.rows[i].*c.value, c.decimals);
     }
+    const acoustics::LimitRow& limit = s.limits[i];
+    json += ",\"MAXSPL\":";
+    if (limit.MAXSPL) appendFixed(json, *limit.MAXSPL, kMaxSplDecimals);
+    else json += "null";
+    json += ",\"LIMIT\":";
+    if (limit.LIMIT == acoustics::Limit::none) {
+      json += "null";
+    } else {
+      json += '"';
+      json += acoustics::limitName(limit.LIMIT);
+      json += '"';
+    }
     json += '}';
   }
   json += ']';
@@ -415,30 +582,67 @@ std::string responseJson(const Simulation& s) {
 ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {
   ResponsePlot plot;
   plot.title = (name.empty() ? std::string("DOUBLE-CHAMBER REFLEX DESIGN") : name) + " at " + fixedText(s.V, 2) + " V";
-  for (const Row& row : s.rows) plot.rows.push_back({row.F, row.SPL, row.X, row.VP1, row.VP2, row.VP3, row.Z});
+  for (std::size_t k = 0; k < s.rows.size(); ++k) {
+    const Row& row = s.rows[k];
+    const auto& most = s.limits[k].MAXSPL;
+    plot.rows.push_back({row.F, row.SPL, row.X, row.VP1, row.VP2, row.VP3, row.Z, most ? *most : NAN});
+  }
   if (s.driver.Xmax) plot.xmax = *s.driver.Xmax * 1000;
   plot.portLimit = acoustics::kPortSpeedLimit * s.air.c;
-  plot.F1 = s.F1;
-  plot.F2 = s.F2;
+  // The free box's tunings are its own as built, not the design's.
+  plot.F1 = s.freeBox && s.figures.F1_BUILT ? *s.figures.F1_BUILT : s.F1;
+  plot.F2 = s.freeBox && s.figures.F2_BUILT ? *s.figures.F2_BUILT : s.F2;
   return plot;
 }
 
 std::string summaryTable(const Simulation& s) {
-  const acoustics::Summary& m = s.summary;
+  const acoustics::Figures& m = s.figures;
   const char* unit = lengthUnit(s.units);
-  std::string table = "with the driver, at " + fixedText(s.V, 2) + " V:\n";
+  std::string table = "with the driver, at " + fixedText(s.V, 2) + " V" +
+                      (s.highpass.order > 0 ? " through a high-pass of order " + std::to_string(s.highpass.order) +
+                                                  " at " + fixedText(s.highpass.F, 1) + " Hz"
+                                            : std::string()) +
+                      ":\n";
   table += "  level " + fixedText(m.L0, 1) + " dB at 1 m (mass-controlled, half space)\n";
-  table += "  " + levelPoint("-3 dB", m.F3) + ", " + levelPoint("-6 dB", m.F6) + "\n";
-  table += "  cone: " + fixedText(m.XPEAK, 2) + " mm at " + fixedText(m.XPEAK_F, 1) + " Hz" +
-           (m.VMAX_X ? ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V" : std::string()) + "\n";
+  table += "  " + levelPoint("-3 dB", m.F3, s.range) + ", " + levelPoint("-6 dB", m.F6, s.range) + "\n";
+  if (m.DIP && m.DIP_F) {
+    std::string where;
+    if (m.F3.f) where = *m.DIP_F < *m.F3.f ? ", under F3" : ", above F3";
+    table += "  a notch of " + signedDecibels(*m.DIP) + " at " + fixedText(*m.DIP_F, 1) + " Hz" + where + "\n";
+  }
+  table += "  highest " + signedDecibels(m.PEAK) + " at " + fixedText(m.PEAK_F, 1) + " Hz" +
+           (m.RIPPLE ? "; " + fixedText(*m.RIPPLE, 1) + " dB peak to peak " + (m.F3.f ? "from F3 up" : "across the range")
+                     : std::string()) + "\n";
+  std::string cone = "  cone: " + fixedText(m.XPEAK, 2) + " mm at " + fixedText(m.XPEAK_F, 1) + " Hz";
+  if (m.VMAX_X && m.VMAX_X_F) {
+    cone += ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V, at " + fixedText(*m.VMAX_X_F, 1) + " Hz";
+    if (atRangeLow(*m.VMAX_X_F, s.range))
+      cone += s.highpass.order > 0 ? ", the range's lowest" : ", the range's lowest: a high-pass raises it";
+  }
+  table += cone + "\n";
   table += "  port " + std::to_string(m.VPPEAK_PORT) + ": " + fixedText(m.VPPEAK, 1) + " m/s at " +
            fixedText(m.VPPEAK_F, 1) + " Hz" +
            (m.VMAX_VP ? ", " + std::to_string(acoustics::kPortSpeedLimitPercent) + " % of c at " +
                             fixedText(*m.VMAX_VP, 1) + " V"
                       : std::string()) +
-           "; ports of " +
-           fixedText(lengthOfMetres(m.DMIN_VP, s.units), s.units == UnitSystem::metric ? 1 : 2) + " " + unit +
-           " or more stay quiet\n";
+           (m.DMIN_VP ? "; ports of " +
+                            fixedText(lengthOfMetres(*m.DMIN_VP, s.units), s.units == UnitSystem::metric ? 1 : 2) +
+                            " " + unit + " or more stay quiet"
+                      : std::string()) +
+           "\n";
+  if (m.VMAX_P) table += "  coil: " + fixedText(m.PPEAK, 1) + " W at " + fixedText(m.PPEAK_F, 1) +
+                         " Hz, its rated " + fixedText(s.pe.value_or(0), 0) + " W reached at " +
+                         fixedText(*m.VMAX_P, 1) + " V\n";
+  if (m.F1_BUILT) {
+    table += std::string("  as built") + (s.realEnds ? " (the ports' real ends)" : "") + ": tuned to " +
+             fixedText(*m.F1_BUILT, 1) + " Hz" + (m.F2_BUILT ? " and " + fixedText(*m.F2_BUILT, 1) + " Hz" : "") +
+             "\n";
+  }
+  if (s.freeBox) {
+    table += "  ports cut to " + fixedText(s.LVD[0], s.units == UnitSystem::metric ? 1 : 2) + ", " +
+             fixedText(s.LVD[1], s.units == UnitSystem::metric ? 1 : 2) + " and " +
+             fixedText(s.LVD[2], s.units == UnitSystem::metric ? 1 : 2) + " " + unit + " (ports 1, 2, 3)\n";
+  }
   return table;
 }
 

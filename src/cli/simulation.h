@@ -3,13 +3,17 @@
 // parameters, the drive, the losses, the grid) and one design's box with its
 // driver simulated; the forms it is written in are in simulation_forms.h.
 // The physics is in acoustics/; here are only the conversions at its edge.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "acoustics/box.h"
+#include "acoustics/figures.h"
 #include "acoustics/model.h"
 #include "acoustics/response.h"
 #include "calculator/design.h"
+#include "cli/box_options.h"
 #include "cli/driver_parameters.h"
 #include "cli/failure.h"
 #include "cli/file_system.h"
@@ -26,6 +30,8 @@ struct SimulationSettings {
   std::optional<double> voltage, power;
   double Ql = 10, Qp = 100;
   std::vector<double> frequencies;
+  acoustics::Range range;  // the grid's ends: what the summary's figures look at
+  BoxSettings box;         // the high-pass, the fill, the free box
   bool response = false;
   std::optional<std::string> driverVolume;  // the driver file's vd, as typed
   /// Whether the run is given a driver: a driver file, or any parameter.
@@ -45,30 +51,50 @@ DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over);
 /// failed design naming the column ("the fs column").
 Result<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns);
 
+/// The driver of the parameters as typed (readDriver), with what its
+/// datasheet says besides: the Qts that Qes and Qms give when the one given
+/// is off by 1 to 5 % (a warning; more is an error), and the rated power.
+struct DriverReading {
+  acoustics::Driver driver;
+  std::optional<double> impliedQts;
+  std::optional<double> pe;  // W
+};
+Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns);
+
 /// A usage error for the first parameter typed that is not a value or not
 /// positive, as options name them ("--fs"), whatever is missing: the run's
 /// parameters that a batch's rows complete.
 Status checkDriverValues(const DriverTexts& texts);
 
-/// One design with its driver: the response on the run's grid and its summary.
+/// One design with its driver: the response on the run's grid and its
+/// summary, the figures of the box as built over the grid's range.
 struct Simulation {
   acoustics::Driver driver;
+  std::optional<double> pe;          // the driver's rated power, W
+  std::optional<double> impliedQts;  // the Qts that Qes and Qms give, when the sheet's is off
   acoustics::Air air;
-  double V = 0;          // the drive, RMS volts
+  double V = 0;          // the drive, RMS volts, before the high-pass
+  acoustics::Highpass highpass;
+  acoustics::Range range;
   double D = 0;          // the design's port diameter (DEQ for a slot), in its unit
   UnitSystem units = UnitSystem::metric;
   double F1 = 0, F2 = 0;
+  bool realEnds = true;  // the ports simulated with their real end corrections
+  bool freeBox = false;  // --share or --tune: the ports' lengths are LVD1..3
+  std::array<double, 3> LVD{};  // each port's cut length in the design's unit
   std::vector<acoustics::Row> rows;
-  acoustics::Summary summary;
+  std::vector<acoustics::LimitRow> limits;  // the highest drive at each row's frequency
+  acoustics::Figures figures;
 };
 
 /// The design's box with the driver, simulated; a failed design when the
 /// box has no ports to simulate (LVD not positive) or cannot be.
-Result<Simulation> simulate(const ComputedDesign& design, const acoustics::Driver& driver,
+Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& driver,
                             const SimulationSettings& settings);
 
-/// The warnings of a simulation: the cone past Xmax, a port's air past 5 %
-/// of the speed of sound, at this drive.
+/// The warnings of a simulation: a Qts off its Qes and Qms, the cone past
+/// Xmax, a port's air past 5 % of the speed of sound, at this drive, the
+/// box as built tuned off F1 or F2 by more than 2 %.
 std::vector<std::string> simulationWarnings(const Simulation& simulation);
 
 }  // namespace dualreflex

@@ -13,9 +13,10 @@ namespace dualreflex {
 std::string summaryText(const Simulation& simulation);
 /// The response as a table with the units in its header.
 std::string responseText(const Simulation& simulation);
-/// The summary's CSV columns: the header's (",L0,F3,...") and a row's.
-std::string summaryCsvHeader();
-std::string summaryCsv(const Simulation* simulation);
+/// The summary's CSV columns: the header's (",L0,F3,...") and a row's;
+/// `freeBox`: with the free box's LVD1, LVD2, LVD3.
+std::string summaryCsvHeader(bool freeBox = false);
+std::string summaryCsv(const Simulation* simulation, bool freeBox = false);
 /// The response's CSV: its header, and the rows of design number `design`.
 std::string responseCsvHeader();
 std::string responseCsv(int design, const Simulation& simulation);

@@ -295,6 +295,42 @@ TEST(ResponseCharts, FrequenciesOverManyDecadesAreNamedShortAndApart) {
   }
 }
 
+TEST(ResponseSvg, TheMaximumLevelBesideTheLevelWhereTheRowsHaveIt) {
+  // Without it (the rows' MAXSPL not finite): no curve and no legend in the level's panel.
+  const auto plain = elementsOf(responseSvgChart(knownPlot()));
+  EXPECT_TRUE(polylines(plain, "maxspl").empty());
+  for (const auto& e : plain)
+    EXPECT_FALSE(e.panel == "spl" && e.attributes.count("class") && e.attributes.at("class") == "legend");
+  // With it, 20 dB over the level but for the first five rows: drawn in
+  // the level's panel on the same axis, above the level, a point a row
+  // that has it, both named in their colours.
+  ResponsePlot plot = knownPlot();
+  for (std::size_t k = 5; k < plot.rows.size(); ++k) plot.rows[k].MAXSPL = plot.rows[k].SPL + 20;
+  const std::string svg = responseSvgChart(plot);
+  const auto elements = elementsOf(svg);
+  const auto most = polylines(elements, "maxspl");
+  ASSERT_EQ(most.size(), 1u);
+  EXPECT_EQ(most[0].panel, "spl");
+  const auto top = pointsOf(most[0]);
+  const auto level = pointsOf(polylines(elements, "spl")[0]);
+  ASSERT_EQ(top.size(), 36u);
+  const Box box = plotAreas(elements).at("spl");
+  for (std::size_t k = 0; k < top.size(); ++k) {
+    EXPECT_EQ(top[k].first, level[k + 5].first);
+    EXPECT_LT(top[k].second, level[k + 5].second);  // higher on the page
+    EXPECT_GE(top[k].second, box.top - 0.05);
+  }
+  std::vector<std::string> legend;
+  bool inLegend = false;
+  for (const auto& e : elements) {
+    if (e.name == "g") inLegend = e.panel == "spl" && e.attributes.count("class") && e.attributes.at("class") == "legend";
+    if (inLegend && e.name == "line") legend.push_back(e.attributes.at("stroke"));
+  }
+  EXPECT_EQ(legend, (std::vector<std::string>{polylines(elements, "spl")[0].attributes.at("stroke"),
+                                               most[0].attributes.at("stroke")}));
+  EXPECT_NE(svg.find(">the most within the limits<"), std::string::npos);
+}
+
 TEST(ResponseText, AStraightRiseOnTheLogAxisWithTheMarkers) {
   // 60 dB at 10 Hz to 100 dB at 1 kHz: 80 dB on the F1 column (100 Hz, half
   // way), 90 dB on the F2 column (10^2.5 Hz, three quarters of the way).

@@ -32,16 +32,28 @@ DRIVER = ["--fs", "38", "--qts", "0.38", "--qes", "0.45", "--vas", "95L", "--re"
 DESIGN = ["--vb", "60", "--f1", "40", "--d", "5"]
 DECIMALS = {"F": 2, "SPL": 2, "PHASE": 1, "GD": 2, "X": 3, "VP1": 2, "VP2": 2, "VP3": 2,
             "Z": 3, "ZPHASE": 1}
-SUMMARY_DECIMALS = {"L0": 2, "F3": 2, "F6": 2, "XPEAK": 3, "XPEAK_F": 2, "VPPEAK": 2,
-                    "VPPEAK_PORT": 0, "VPPEAK_F": 2, "VMAX_X": 2, "VMAX_VP": 2, "DMIN_VP": 2}
+# The rows' columns after those: the highest level within the limits, and which limit.
+LIMIT_KEYS = ["MAXSPL", "LIMIT"]
+ROW_KEYS = list(DECIMALS) + LIMIT_KEYS
+SUMMARY_DECIMALS = {"L0": 2, "F3": 2, "F6": 2, "DIP": 2, "DIP_F": 2, "PEAK": 2, "PEAK_F": 2, "RIPPLE": 2,
+                    "XPEAK": 3, "XPEAK_F": 2, "VPPEAK": 2, "VPPEAK_PORT": 0, "VPPEAK_F": 2, "VMAX_X": 2,
+                    "VMAX_X_F": 2, "VMAX_VP": 2, "VMAX_P": 2, "DMIN_VP": 2, "F1_BUILT": 2, "F2_BUILT": 2}
+SUMMARY_UNITS = ["DB", "HZ", "HZ", "DB", "HZ", "DB", "HZ", "DB", "MM", "HZ", "M/S", "2", "HZ", "V", "HZ", "V",
+                 "V", "CM", "HZ", "HZ"]
 COMPARED = ["SPL", "PHASE", "X", "VP1", "VP2", "VP3", "Z", "ZPHASE"]
 UNITS = {"F": "Hz", "SPL": "dB", "PHASE": "deg", "GD": "ms", "X": "mm", "VP1": "m/s",
-         "VP2": "m/s", "VP3": "m/s", "Z": "ohm", "ZPHASE": "deg"}
+         "VP2": "m/s", "VP3": "m/s", "Z": "ohm", "ZPHASE": "deg", "MAXSPL": "dB"}
 
 
 def run(args, stdin=b""):
     result = subprocess.run([PROGRAM] + args, input=stdin, capture_output=True, timeout=120)
     return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+
+def quiet(err):
+    """Whether standard error says nothing but that the box as built (the
+    ports' real ends, cut for K = 1) tunes off F1 and F2."""
+    return all(" warning: as built, the ports' real ends " in line for line in err.splitlines())
 
 
 def check(name, condition, detail=""):
@@ -81,11 +93,21 @@ def reference_of(design, datasheet, extra):
     p.update(v1=design["V1"] * volume, v2=design["V2"] * volume, a=design["A"] * area,
              lvd=design["LVD"] * length, d=design["D"] * length, f1=design["F1"],
              k=design.get("K", 1.0))
+    if "K" not in design:  # as built: cut for K = 1, the air moving with the ports' real ends
+        p.update(k1=0.732, k2=0.85, k3=0.732)
     if "T" in design:
         p["T"] = design["T"]
     else:
         p["c"] = VENT_SPEED[design["units"]]
+    tune = extra.pop("tune", None) if isinstance(extra, dict) else None
     p.update(extra)
+    if tune:  # the free box: V1 = S VB, each port cut to its own tuning with its chamber (K = 1)
+        share, fps = tune
+        c = p["c"]
+        vb = p["v1"] + p["v2"]
+        p.update(v1=share * vb, v2=vb - share * vb, fr=0)
+        for n, (fp, v) in enumerate(zip(fps, (p["v1"], p["v2"], p["v2"])), 1):
+            p["lvd%d" % n] = p["a"] * c ** 2 / ((2 * math.pi * fp) ** 2 * v) - p["k"] * p["d"]
     return p
 
 
@@ -105,7 +127,19 @@ worked = [
      dict(fs=45, qes=0.5, qms=4, vas=0.040, re=3.2, sd=0.0132), dict(ql=5.0, qp=30.0, low=20.0,
                                                                       high=200.0, n=48)),
 ]
+FREE = ["--vb", "66", "--f1", "40", "--d", "4"]
+worked += [
+    # a high-pass on the drive, the rated power among the limits, fibre fill
+    ("high-pass, pe, fill", DESIGN + DRIVER + ["--highpass", "25:4", "--pe", "100", "--qa", "5", "--voltage", "20"],
+     dict(SHEET, pe=100.0), dict(hp=25.0, order=4, qa=5.0, V=20.0)),
+    ("first-order high-pass", DESIGN + DRIVER + ["--highpass", "18:1", "--freq", "15:300"], SHEET,
+     dict(hp=18.0, order=1, low=15.0, high=300.0)),
+    # the free box: its share and the ports' own tunings
+    ("free box", FREE + DRIVER + ["--share", "0.85", "--tune", "39.9,30,68.4"], SHEET,
+     dict(tune=(0.85, (39.9, 30.0, 68.4)))),
+]
 for name, args, sheet, extra in worked:
+    extra = dict(extra)
     got = json_of(args + ["--response"])
     if got is None:
         continue
@@ -122,8 +156,10 @@ for name, args, sheet, extra in worked:
         for key in COMPARED:
             if not within_last_digit(mine[key], theirs[key], DECIMALS[key], wrap=key.endswith("PHASE")):
                 bad.append((mine["F"], key, mine[key], round(theirs[key], DECIMALS[key] + 2)))
+        if not within_last_digit(mine["MAXSPL"], theirs["MAXSPL"], 2) or mine["LIMIT"] != theirs["LIMIT"]:
+            bad.append((mine["F"], mine["MAXSPL"], mine["LIMIT"], theirs["MAXSPL"], theirs["LIMIT"]))
     check(name + " response", not bad, bad[:6])
-    want = ref.summary(e, rows, V)
+    want = ref.figures(e, p.get("low", 10.0), p.get("high", 500.0), V)
     for key, decimals in SUMMARY_DECIMALS.items():
         value = got["summary"][key]
         if key == "DMIN_VP":  # in the design's length unit
@@ -131,6 +167,8 @@ for name, args, sheet, extra in worked:
             decimals_si = 10.0 ** -decimals * SI[got["units"]][2]
             check(name + " DMIN_VP", abs(value - want[key]) <= 1.0001 * decimals_si, (value, want[key]))
             continue
+        if key == "DIP" and value is not None and want[key] is not None and value < -60 and want[key] < -60:
+            continue  # a lossless box's null: its depth past 60 dB is the refinement's, not the box's
         if want[key] is None or value is None:
             check(name + " summary " + key, want[key] is None and value is None, (value, want[key]))
         else:
@@ -143,16 +181,44 @@ for name, args, sheet, extra in worked:
     Bl = math.sqrt(ws * Mms * sheet["re"] / qes)
     L0 = 20 * math.log10(rho * Bl * sheet["sd"] * V / (2 * math.pi * sheet["re"] * Mms) / 20e-6)
     check(name + " L0 formula", within_last_digit(got["summary"]["L0"], L0, 2), (got["summary"]["L0"], L0))
-    # F3 and F6 lie between the grid points where the level first reaches L0 - 3 and L0 - 6 dB.
-    for key, drop in (("F3", 3), ("F6", 6)):
-        value = got["summary"][key]
-        k = next((k for k, r in enumerate(got["response"]) if r["SPL"] >= got["summary"]["L0"] - drop), None)
-        if value is None:
-            check(name + " " + key + " none", k in (None, 0), k)
-        else:
-            check(name + " " + key + " between the grid points",
-                  k and got["response"][k - 1]["F"] - 0.01 <= value <= got["response"][k]["F"] + 0.01,
-                  (value, k))
+    # The summary is the design's, not the grid's: the coarsest and the finest grid give it alike.
+    coarse = json_of(args + ["--per-octave", "1"])
+    fine = json_of(args + ["--per-octave", "1000"])
+    check(name + " summary whatever the grid", coarse and fine and coarse["summary"] == fine["summary"] ==
+          got["summary"], (coarse and coarse["summary"], fine and fine["summary"]))
+
+# The free box's ports as cut: LVD1..3 after the summary, each by the vent formula.
+free = json_of(FREE + DRIVER + ["--share", "0.85", "--tune", "39.9,30,68.4"])
+pf = reference_of(free, SHEET, dict(tune=(0.85, (39.9, 30.0, 68.4))))
+check("free box lengths", all(within_last_digit(free["summary"]["LVD%d" % n], pf["lvd%d" % n] * 100, 2)
+                              for n in (1, 2, 3)), free["summary"])
+check("no lengths without the free box", "LVD1" not in json_of(DESIGN + DRIVER)["summary"])
+status, out, err = run(["--vb", "66", "--f1", "40", "--d", "10"] + DRIVER + ["--share", "0.5", "--tune", "39.9,12,40"])
+check("free box port too long", status == 1 and "no simulation: port 2's air takes more than a quarter" in err,
+      (status, err))
+# A Qts off its Qes and Qms: by 1 to 5 % a warning naming theirs, which is used; past 5 % an error.
+LENIENT = ["--fs", "38", "--qts", "0.38", "--qes", "0.42", "--qms", "4.5", "--vas", "95L", "--re", "5.6",
+           "--sd", "214", "--end-correction", "1"]
+status, out, err = run(DESIGN + LENIENT + ["--format", "json"])
+check("Qts off 1 to 5 %", status == 0 and "they give 0.3841, which is used" in err and
+      json.loads(out)["summary"] == json_of(DESIGN + [a for a in LENIENT if a not in ("--qts", "0.38")])["summary"],
+      (status, err))
+status, out, err = run(DESIGN + [a if a != "0.38" else "0.36" for a in LENIENT])
+check("Qts off past 5 %", status == 2 and "more than 5 %" in err, (status, err))
+for args in (["--highpass", "0"], ["--highpass", "25:9"], ["--highpass", "25:1.5"], ["--qa", "-1"],
+             ["--share", "1"], ["--share", "0"], ["--tune", "40,50"], ["--tune", "40,50,0"], ["--pe", "-5"]):
+    status, out, err = run(DESIGN + DRIVER + args)
+    check("usage error %s" % args, status in (1, 2) and out == "" and args[0] in err, (status, err))
+
+# The box's options say how a driver is simulated: without one they are a usage error.
+for args in (["--highpass", "25"], ["--qa", "5"], ["--share", "0.5"], ["--tune", "40,50,60"]):
+    status, out, err = run(DESIGN + args)
+    check("no driver %s" % args, status == 2 and out == "" and "'%s' needs the driver" % args[0] in err, (status, err))
+# A batch row's rated power as a column, bad alone.
+status, out, err = run(["--batch", "-", "--format", "csv"] + DRIVER,
+                       b"name,units,VB,F1,D,pe\nA,metric,60,40,5,-3\nB,metric,60,40,5,100\n")
+check("batch pe column", status == 1 and "standard input:2: the driver's Pe (the pe column) must be positive" in err
+      and len(out.splitlines()) == 2, (status, out, err))
 
 # --- What the summary promises -----------------------------------------------------
 base = json_of(DESIGN + DRIVER)
@@ -164,60 +230,78 @@ check("VMAX_X reaches Xmax", abs(at_x["XPEAK"] - 6) <= 6 * 0.005 / s["VMAX_X"] +
 at_vp = json_of(DESIGN + DRIVER + ["--voltage", "%.2f" % s["VMAX_VP"]])["summary"]
 check("VMAX_VP reaches 5 % of c", abs(at_vp["VPPEAK"] - 0.05 * c) <= 0.05 * c * 0.005 / s["VMAX_VP"] + 0.01,
       at_vp["VPPEAK"])
-# DMIN_VP: the ports of that diameter (the same tuning) carry their air at 5 % of c.
-at_d = json_of(["--vb", "60", "--f1", "40", "--d", "%.2f" % s["DMIN_VP"]] + DRIVER)["summary"]
-check("DMIN_VP gives 5 % of c", abs(at_d["VPPEAK"] - 0.05 * c) <= 0.05 * c * 2 * 0.005 / s["DMIN_VP"] + 0.01,
+# DMIN_VP: the ports of that diameter (the same tuning) carry their air at
+# 5 % of c; exactly so when the ports are cut with the ends they are
+# simulated with (one K for both).
+same_k = json_of(DESIGN + DRIVER + ["--end-correction", "0.8"])["summary"]
+at_d = json_of(["--vb", "60", "--f1", "40", "--d", "%.2f" % same_k["DMIN_VP"], "--end-correction", "0.8"] +
+               DRIVER)["summary"]
+check("DMIN_VP gives 5 % of c", abs(at_d["VPPEAK"] - 0.05 * c) <= 0.05 * c * 2 * 0.005 / same_k["DMIN_VP"] + 0.01,
       (at_d["VPPEAK"], 0.05 * c))
 check("a smaller D is louder", s["DMIN_VP"] < 5 and s["VPPEAK"] < 0.05 * c, s)
 
 # --- Every form ------------------------------------------------------------------
 status, text, err = run(DESIGN + DRIVER + ["--response"])
-check("text status", status == 0 and err == "", (status, err))
+check("text status", status == 0 and quiet(err), (status, err))
 lines = text.splitlines()
 after = lines[lines.index("ALL 3 PORTS") + 1:] if "ALL 3 PORTS" in lines else []
 summary_lines = after[:len(SUMMARY_DECIMALS)]
 for line, key in zip(summary_lines, SUMMARY_DECIMALS):
     value = base["summary"][key]
     m = re.fullmatch(r"(\w+) = (\S+)( [A-Z/]+)?", line)
-    check("text summary " + key, m and m.group(1) == key and float(m.group(2)) == value, line)
-check("text summary units", [l.split()[-1] for l in summary_lines] ==
-      ["DB", "HZ", "HZ", "MM", "HZ", "M/S", "2", "HZ", "V", "V", "CM"], summary_lines)
+    check("text summary " + key, m and m.group(1) == key and
+          (float(m.group(2)) == value if value is not None else m.group(2) == "NONE"), line)
+check("text summary units", [l.split()[-1] for l in summary_lines] == SUMMARY_UNITS, summary_lines)
 table = after[len(SUMMARY_DECIMALS):]
 check("text table blank line first", table[:1] == [""], table[:2])
-check("text table header", table[1:3] == ["".join("%9s" % k for k in DECIMALS),
-                                          "".join("%9s" % UNITS[k] for k in DECIMALS)], table[1:3])
+check("text table header", table[1:3] == ["".join("%9s" % k for k in ROW_KEYS),
+                                          "".join("%9s" % UNITS.get(k, "") for k in ROW_KEYS)], table[1:3])
 full = json_of(DESIGN + DRIVER + ["--response"])
-text_rows = [dict(zip(DECIMALS, l.split())) for l in table[3:]]
-check("text table rows", [{k: float(v) for k, v in r.items()} for r in text_rows] == full["response"],
-      text_rows[:1])
+text_rows = [dict(zip(ROW_KEYS, l.split())) for l in table[3:]]
+
+
+def typed(row):
+    """A row's cells as JSON gives them: numbers, and the limit's name."""
+    return {k: (v if k == "LIMIT" else float(v)) for k, v in row.items()}
+
+
+check("text table rows", [typed(r) for r in text_rows] == full["response"], text_rows[:1])
+check("every row has its limit", all(r["LIMIT"] in ("x", "port1", "port2", "port3") for r in full["response"]),
+      full["response"][:1])
 check("text table digits", all(len(r[k].rpartition(".")[2]) == d for r in text_rows for k, d in DECIMALS.items()),
       text_rows[:1])
 
 status, out, err = run(DESIGN + DRIVER + ["--response", "--format", "csv"])
 rows = list(csv.reader(io.StringIO(out)))
-check("csv response header", rows[0] == ["DESIGN"] + list(DECIMALS), rows[0])
-check("csv response rows", [{k: float(v) for k, v in zip(DECIMALS, r[1:])} for r in rows[1:]] == full["response"]
+check("csv response header", rows[0] == ["DESIGN"] + ROW_KEYS, rows[0])
+check("csv response rows", [typed(dict(zip(ROW_KEYS, r[1:]))) for r in rows[1:]] == full["response"]
       and all(r[0] == "1" for r in rows[1:]), rows[1:2])
 status, out, err = run(DESIGN + DRIVER + ["--format", "csv"])
 rows = list(csv.DictReader(io.StringIO(out)))
 check("csv summary columns", list(rows[0])[-len(SUMMARY_DECIMALS):] == list(SUMMARY_DECIMALS), list(rows[0]))
-check("csv summary values", all(float(rows[0][k]) == base["summary"][k] for k in SUMMARY_DECIMALS), rows[0])
+check("csv summary values", all((float(rows[0][k]) if rows[0][k] else None) == base["summary"][k]
+                                for k in SUMMARY_DECIMALS), rows[0])
 check("json summary keys", list(base["summary"]) == list(SUMMARY_DECIMALS), list(base["summary"]))
 check("json no response without --response", "response" not in base, list(base))
-check("json response keys", all(list(r) == list(DECIMALS) for r in full["response"]), full["response"][:1])
+check("json response keys", all(list(r) == ROW_KEYS for r in full["response"]), full["response"][:1])
 
 status, out, err = run(DESIGN + DRIVER + ["--format", "table"])
-check("table status", status == 0 and err == "", (status, err))
+check("table status", status == 0 and quiet(err), (status, err))
 want_lines = [
     "with the driver, at 2.83 V:",
     "  level %.1f dB at 1 m (mass-controlled, half space)" % s["L0"],
     "  -3 dB at %.1f Hz, -6 dB at %.1f Hz" % (s["F3"], s["F6"]),
 ]
 check("table summary", all(l in out.splitlines() for l in want_lines), out)
-check("table port", "  port %d: %.1f m/s at %.1f Hz" % (s["VPPEAK_PORT"], s["VPPEAK"], s["VPPEAK_F"]) in out, out)
-status, out, err = run(DESIGN + DRIVER + ["--format", "table", "--freq", "40:500"])
-check("table level points above the range", status == 0 and
-      re.search(r"^  -3 dB at \d+\.\d Hz, -6 dB below the range$", out, re.M), out)
+check("table port", "  port %d: %.1f m/s at " % (s["VPPEAK_PORT"], s["VPPEAK"]) in out, out)
+check("table notch", "  a notch of %.1f dB at %.1f Hz, under F3" % (s["DIP"], s["DIP_F"]) in out, out)
+check("table cone", re.search(r"^  cone: .*, Xmax reached at \d\.\d V, at 10\.0 Hz, the range's lowest: "
+                              r"a high-pass raises it$", out, re.M), out)
+# A corner outside the range: the table says on which side.
+for freq, want in (("10:30", "  -3 dB above the range (over 30.0 Hz), -6 dB above the range (over 30.0 Hz)"),
+                   ("100:500", "  -3 dB below the range (under 100.0 Hz), -6 dB below the range (under 100.0 Hz)")):
+    status, out, err = run(DESIGN + DRIVER + ["--format", "table", "--freq", freq])
+    check("table corners outside " + freq, status == 0 and want in out.splitlines(), out)
 check("table rounded for the saw", re.search(r"^D +50\.0 mm", out, re.M) and re.search(r"^LVD +\d+\.\d mm", out, re.M),
       out)
 
@@ -226,7 +310,7 @@ _, text_out, _ = run(DESIGN + DRIVER + ["--response", "--freq", "20:80", "--per-
 status, table_out, err = run(DESIGN + DRIVER + ["--response", "--freq", "20:80", "--per-octave", "3",
                                                 "--format", "table"])
 response_part = text_out[text_out.index("\n\n", text_out.index("DMIN_VP")):]
-check("table with the response", status == 0 and err == "" and table_out.endswith(response_part) and
+check("table with the response", status == 0 and quiet(err) and table_out.endswith(response_part) and
       len([line for line in response_part.splitlines() if line]) == 2 + 7, (status, table_out, err))
 
 # The table's digits are rounded as every output's fixed digits are: to the
@@ -290,7 +374,7 @@ _, csv_out, _ = run(DESIGN + DRIVER + ["--xmax", "6", "--response", "--voltage",
 _, text_out, _ = run(DESIGN + DRIVER + ["--xmax", "6", "--response", "--voltage", "1e20", "--format", "text"])
 csv_rows = [line.split(",")[1:] for line in csv_out.splitlines()[1:] if line and line[0].isdigit()]
 text_rows = [line.split() for line in text_out.splitlines() if re.match(r"^ +[0-9]", line)]
-text_rows = [row for row in text_rows if len(row) == len(DECIMALS)][-len(csv_rows):] if csv_rows else []
+text_rows = [row for row in text_rows if len(row) == len(ROW_KEYS)][-len(csv_rows):] if csv_rows else []
 check("csv rows past 2^64 units", csv_rows and csv_rows == text_rows
       and any(len(field.split(".")[0]) > 20 for row in csv_rows for field in row), (csv_rows[:1], text_rows[:1]))
 big = json_of(DESIGN + DRIVER + ["--xmax", "1e20"])
@@ -305,7 +389,7 @@ for volts, shown in (("1965.215", "1965.21"), ("0.125", "0.12"), ("0.375", "0.38
 
 # --- Warnings ---------------------------------------------------------------------
 status, out, err = run(DESIGN + DRIVER)
-check("no warning at 2.83 V", status == 0 and err == "", err)
+check("no warning at 2.83 V", status == 0 and quiet(err), err)
 for args, words in ((["--voltage", "3.5"], ["passes Xmax (6.000 mm)", "at most %.2f V" % s["VMAX_X"]]),
                     (["--voltage", "20"], ["passes Xmax", "5 % of the speed of sound", "port 2",
                                            "at most %.2f V" % s["VMAX_VP"]]),
@@ -349,7 +433,7 @@ for args in (["--fs", "1e400"], ["--vas", "1E999L"]):
     check("too large %s" % args, status == 2 and "too large" in err and "positive" not in err, (status, err))
 for args in (["--ql", "inf"], ["--qp", "INF"], ["--ql", "Inf", "--qp", "inf"]):
     status, out, err = run(DESIGN + DRIVER + args)
-    check("inf accepted %s" % args, status == 0 and err == "", (status, err))
+    check("inf accepted %s" % args, status == 0 and quiet(err), (status, err))
 check("inf means lossless", json_of(DESIGN + DRIVER + ["--ql", "inf", "--qp", "inf"])["summary"] !=
       base["summary"])
 
@@ -464,9 +548,9 @@ try:
     for element in root.iter():
         for name in element.get("class", "").split():
             classes.setdefault(name, []).append(element)
-    for name in ("spl", "excursion", "vp1", "vp2", "vp3", "impedance", "limit", "marker"):
+    for name in ("spl", "maxspl", "excursion", "vp1", "vp2", "vp3", "impedance", "limit", "marker"):
         check("svg " + name, name in classes, sorted(classes))
-    for name in ("spl", "excursion", "vp1", "vp2", "vp3", "impedance"):
+    for name in ("spl", "maxspl", "excursion", "vp1", "vp2", "vp3", "impedance"):
         lines_ = [e for e in classes.get(name, []) if e.tag == ns + "polyline"]
         points = lines_[0].get("points", "").split() if lines_ else []
         check("svg polyline " + name, len(points) == len(full["response"]), len(points))

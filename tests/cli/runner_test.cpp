@@ -296,7 +296,9 @@ TEST(Runner, ReadsAndReplacesFilesThroughItsFileSystem) {
        [](Options& o) { o.batch = "rows.csv"; o.format = OutputFormat::csv; }, 0, header + "A" + row, "", {}},
       {"--batch FILE not there", {}, [](Options& o) { o.batch = "none.csv"; }, 1, "",
        "dualreflex: cannot read 'none.csv': No such file or directory\n", {}},
-      {"--driver FILE", {{"woofer.txt", driver}}, [&](Options& o) { design(o); o.driverFile = "woofer.txt"; }, 0,
+      // (cut and simulated with one K: the box as built tunes where the design says, no warning)
+      {"--driver FILE", {{"woofer.txt", driver}},
+       [&](Options& o) { design(o); o.driverFile = "woofer.txt"; o.endCorrection = "1"; }, 0,
        ",L0,F3,F6,", "", {}, {}, true},
       {"--driver FILE not there", {}, [&](Options& o) { design(o); o.driverFile = "none.txt"; }, 2, "",
        "dualreflex: --driver: cannot read the driver file 'none.txt': No such file or directory\n"

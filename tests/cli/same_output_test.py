@@ -87,7 +87,11 @@ with tempfile.TemporaryDirectory() as work:
             [drivers, "--format", "text"], [drivers, "--format", "csv", "--voltage", "7.75"],
             [drivers, "--format", "json", "--response"],
             [drivers, "--format", "csv", "--response", "--freq", "12.5:700", "--per-octave", "37",
-             "--power", "40", "--ql", "inf", "--qp", "30"]]
+             "--power", "40", "--ql", "inf", "--qp", "30"],
+            # a high-pass, fill and a rated power (MAXSPL, LIMIT, VMAX_P); the free box, one K for all
+            [drivers, "--format", "json", "--response", "--per-octave", "5", "--highpass", "22:3", "--qa", "4",
+             "--pe", "60", "--voltage", "20"],
+            [drivers, "--format", "csv", "--share", "0.8", "--tune", "35,25,60", "--end-correction", "mixed"]]
     for args in runs:
         results = [subprocess.run([program, "--batch"] + args, capture_output=True,
                                   timeout=600) for program in (reference, other)]
