@@ -88,8 +88,16 @@ struct BoxToCut {
   std::array<double, 3> lengths;
 };
 
-BoxToCut boxToCut(const ComputedDesign& design) {
+// The design's box, or the free box when the simulation cut its ports to
+// their own tunings: V1 its share of VB (2/3 unless given), each port its
+// own length.
+BoxToCut boxToCut(const ComputedDesign& design, const std::optional<double>& share) {
   const DesignRecord& r = design.record;
+  if (design.simulation && design.simulation->freeBox) {
+    const double VB = r.VB;
+    const double V1 = share ? *share * VB : static_cast<double>(r.V1);
+    return {V1, VB - V1, r.D, design.simulation->LVD};
+  }
   return {r.V1, r.V2, r.D, {r.LVD, r.LVD, r.LVD}};
 }
 
@@ -102,7 +110,7 @@ void Designer::plan(ComputedDesign& design) const {
     design.build->fault = "no build plan: '--build' places round ports, not a slot";
     return;
   }
-  const BoxToCut box = boxToCut(design);
+  const BoxToCut box = boxToCut(design, settings_.simulation.box.share);
   design.build = buildBox(settings_.build, design.units, box.V1, box.V2, box.D, box.lengths);
   for (std::string& warning : buildWarnings(*design.build))
     design.warnings.push_back(std::move(warning));
