@@ -71,6 +71,23 @@ for extra, brace, vd in (([], 0, 0), (["--brace", "5", "--vd", "2"], 5, 2),
     if "--outside" in extra:
         check("outside kept", outside[1] == 70 and outside[2] == 30, outside)
 
+# The free box is the box cut: V1 its share of VB, each port cut to its own
+# length (the summary's LVD1..3), the chambers' nets from them.
+status, out, err = run(["--vb", "66", "--f1", "40", "--d", "5"] + DRIVER +
+                       ["--share", "0.7", "--tune", "40,40,60", "--build", "--format", "json"])
+check("free box plan status", status == 0, err)
+if status == 0:
+    design = json.loads(out)
+    plan = design["build"]
+    check("free box V1 net", abs(plan["V1"]["gross"] - plan["V1"]["ports"] - plan["V1"]["driver"] -
+                                 plan["V1"]["bracing"] - 0.7 * 66) < 1e-6, plan["V1"])
+    check("free box V2 net", abs(plan["V2"]["gross"] - plan["V2"]["ports"] - plan["V2"]["driver"] -
+                                 plan["V2"]["bracing"] - 0.3 * 66) < 1e-6, plan["V2"])
+    summary = design["summary"]
+    inside = [port["inside"] for port in plan["ports"]]
+    check("free box ports cut to LVD1..3", len(set(summary[k] for k in ("LVD1", "LVD2", "LVD3"))) == 3 and
+          len(set(inside)) == 3, (summary, inside))
+
 # Every form: the table in mm, CSV's cut list a panel a row, JSON's chambers.
 _, table, _ = run(README + ["--build", "--format", "table"])
 check("table in mm", "box to cut (W x H x D; walls 18.0 mm)" in table, table)
