@@ -78,7 +78,7 @@ std::array<double, 3> portLengths(const BoxDesign& box, const Air& air) {
   return lengths;
 }
 
-std::optional<std::string> boxDesignProblem(const BoxDesign& box, const Air& air) {
+std::optional<std::string> boxDesignProblem(const BoxDesign& box, const Air& air, bool portAirAllowed) {
   if (!positive(box.VB)) return std::string("VB must be positive");
   if (box.kind == BoxKind::doubleChamber && !(box.share > 0 && box.share < 1))
     return std::string("V1's share of VB must lie between 0 and 1");
@@ -96,7 +96,7 @@ std::optional<std::string> boxDesignProblem(const BoxDesign& box, const Air& air
   for (int port = 1; port <= ports; ++port) {
     const double L = lengths[port - 1];
     if (!positive(L)) return "port " + std::to_string(port) + "'s length is not positive: it cannot be cut";
-    if (box.A * L > kPortAirShare * tuningVolume(box, port))
+    if (!portAirAllowed && box.A * L > kPortAirShare * tuningVolume(box, port))
       return "port " + std::to_string(port) + "'s air takes more than a quarter of its chamber";
   }
   return std::nullopt;

@@ -77,8 +77,11 @@ double tuningVolume(const BoxDesign& box, int port);
 
 /// Why the box cannot be built or simulated, in words, or empty: the
 /// volumes and the tunings positive, 0 < share < 1, every port's length
-/// positive and its air at most a quarter of its tuning chamber.
-std::optional<std::string> boxDesignProblem(const BoxDesign& box, const Air& air);
+/// positive and, unless `portAirAllowed`, its air at most a quarter of its
+/// tuning chamber (the design's own box is simulated as designed, where the
+/// design warns of the ports' air instead).
+std::optional<std::string> boxDesignProblem(const BoxDesign& box, const Air& air,
+                                            bool portAirAllowed = false);
 
 /// The port's air may take at most this share of its chamber.
 inline constexpr double kPortAirShare = 0.25;

@@ -370,7 +370,10 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   built.Ql = settings.Ql;
   built.Qp = settings.Qp;
   built.Qa = choices.Qa;
-  if (const auto bad = acoustics::boxDesignProblem(built, s.air)) return designFailure("no simulation: " + *bad);
+  // The design's own box is simulated as designed, its ports' air told by
+  // the design's warning; a free box must leave its chambers room.
+  if (const auto bad = acoustics::boxDesignProblem(built, s.air, !choices.freeBox()))
+    return designFailure("no simulation: " + *bad);
   const auto lengths = acoustics::portLengths(built, s.air);
   for (int port = 0; port < 3; ++port) s.LVD[port] = lengthOfMetres(lengths[port], units);
   const acoustics::BoxCircuit circuit = acoustics::boxCircuitOf(driver, built, s.air, s.highpass);
