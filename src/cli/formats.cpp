@@ -95,9 +95,16 @@ std::string jsonNumber(float value) {
 
 std::string jsonString(std::string_view utf8) {
   std::string out = "\"";
-  for (const char c : utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    // U+2028 and U+2029 end a line in JavaScript's strings; escaped, the
+    // line is one line to every reader.
+    if (utf8.substr(i, 2) == "\xE2\x80" && i + 2 < utf8.size() &&
+        (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9')) {
+      out += utf8[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7F) {

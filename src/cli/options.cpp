@@ -113,7 +113,7 @@ constexpr OptionRow kOptionTable[] = {
      }, true},
     driverRow<0>(), driverRow<1>(), driverRow<2>(), driverRow<3>(), driverRow<4>(),
     driverRow<5>(), driverRow<6>(), driverRow<7>(), driverRow<8>(),
-    {"driver", 0, "FILE", "the driver's parameters from FILE: 'name = value' lines\n(fs = 38, vas = 95L; # comments)",
+    {"driver", 0, "FILE", "the driver's parameters from FILE, or with - from\nstandard input: 'name = value' lines (fs = 38,\nvas = 95L; # comments)",
      Completion::file, true,
      [](Options& o, const char* a) -> Status {
        if (Status given = needsText(a, "a file name", "driver"); !given) return given;
@@ -173,12 +173,47 @@ struct GetoptTables {
   }
 };
 
+// The first character of `text`, whole when it is UTF-8, else its first byte.
+std::string firstCharacter(const char* text) {
+  Utf8Decoder decoder;
+  for (std::size_t i = 0; text[i] != '\0'; ++i) {
+    const Utf8Step step = decoder.feed(static_cast<std::uint8_t>(text[i]));
+    if (step == Utf8Step::complete) return std::string(text, i + 1);
+    if (step != Utf8Step::pending) break;
+  }
+  return std::string(text, text[0] != '\0' ? 1 : 0);
+}
+
+// A short option whose letter is no ASCII (-\u00e9): glibc stops at its first
+// byte (a negative optopt), musl at the whole character (or, in its C
+// locale, at the byte as U+DF80 and up); either way, the argument that holds
+// it is the one still being read (argv[optind]), or the one just finished
+// (argv[optind - 1]) when nothing follows the letter.
+std::string spelledLetter(int argc, char** argv) {
+  std::string unit;  // what getopt stopped at: the byte or the character
+  if (optopt < 0) {
+    unit = std::string(1, static_cast<char>(optopt));
+  } else if (optopt >= 0xDF80 && optopt <= 0xDFFF) {
+    unit = std::string(1, static_cast<char>(optopt - 0xDF00));
+  } else if (optopt <= 0x10FFFF) {
+    appendUtf8(unit, static_cast<char32_t>(optopt));
+  }
+  const auto holds = [&](int at, bool more) {
+    if (unit.empty() || at < 1 || at >= argc || argv[at][0] != '-' || argv[at][1] == '-') return false;
+    const std::string_view rest = argv[at] + 1;
+    return rest.starts_with(unit) && (rest.size() > unit.size()) == more;
+  };
+  const int at = holds(optind, true) ? optind : holds(optind - 1, false) ? optind - 1 : -1;
+  return "-" + (at < 0 ? unit : firstCharacter(argv[at] + 1));
+}
+
 // How the user spelled the option that getopt_long stopped at.
-std::string spelledOption(char** argv) {
+std::string spelledOption(int argc, char** argv) {
   if (optopt >= kFirstLongOnly) {
     if (const OptionRow* row = rowOf(optopt)) return std::string("--") + row->name;
   }
-  if (optopt > 0) return std::string("-") + static_cast<char>(optopt);
+  if (optopt > 0 && optopt < 0x80) return std::string("-") + static_cast<char>(optopt);
+  if (optopt != 0) return spelledLetter(argc, argv);
   return argv[optind - 1];
 }
 
@@ -236,6 +271,8 @@ int sweptQuantities(const Options& options) {
 // Whether the options given go together; a usage error if not.
 Status checkDesignOptions(const Options& options) {
   if (options.voltage && options.power) return usageFailure("'--voltage' and '--power' cannot go together: one drive");
+  if (options.batch && *options.batch == "-" && options.driverFile && *options.driverFile == "-")
+    return usageFailure("'--batch -' and '--driver -' cannot both read standard input");
   if (options.batch) {
     if (options.VB || options.F1 || options.D || options.slot || options.imperial ||
         !options.name.empty())
@@ -356,7 +393,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), &index);
     if (value == -1) break;
     if (value == ':')
-      return usageError("option '" + excerpt(spelledOption(argv)) + "' requires an argument");
+      return usageError("option '" + excerpt(spelledOption(argc, argv)) + "' requires an argument");
     if (value == '?' && optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) == 0) {
       // A long option without an argument given one (--imperial=yes).
       if (const OptionRow* given = rowOf(optopt))
@@ -364,7 +401,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     }
     const OptionRow* row = rowOf(value);
     if (row == nullptr) {
-      const std::string spelled = spelledOption(argv);
+      const std::string spelled = spelledOption(argc, argv);
       if (const auto names = possibilities(spelled); !names.empty()) {
         std::string message = "option '" + excerpt(spelled.substr(0, spelled.find('='))) +
                               "' is ambiguous; possibilities:";

@@ -89,7 +89,7 @@ int runCommandLine(const Options& options, const Outlets& outlets, const Message
   if (!name) return messages.fail("", name.failure());
   const auto product = SweepProduct::of(options);
   if (!product) return messages.fail("", product.failure());
-  auto settings = RunSettings::read(options, outlets.files, messages);
+  auto settings = RunSettings::read(options, outlets.files, outlets.in, messages);
   if (!settings) return messages.fail("", settings.failure());
   if (const Status read = settings->readDriver(false); !read)
     return messages.fail("", read.failure());
@@ -100,12 +100,12 @@ int runCommandLine(const Options& options, const Outlets& outlets, const Message
 
 // The rows of --batch: status 0, or 1 when a row or the file failed.
 int runBatch(const Options& options, const Outlets& outlets, const Messages& messages) {
-  auto settings = RunSettings::read(options, outlets.files, messages);
+  auto settings = RunSettings::read(options, outlets.files, outlets.in, messages);
   if (!settings) return messages.fail("", settings.failure());
   const std::string& path = *options.batch;
   const bool fromInput = path == "-";
   const auto cannotRead = [&] {
-    return deviceFailure("cannot read '" + visibleText(path) + "': " + std::strerror(errno));
+    return deviceFailure("cannot read '" + visibleText(path) + "': " + cannotReadWords(errno));
   };
   InputFile file(nullptr, std::fclose);
   if (!fromInput) {

@@ -308,6 +308,14 @@ with tempfile.TemporaryDirectory() as work:
         check("same file twice %s" % " ".join(args), status == 2 and out == b"" and "name the same file" in err and
               open(target).read() == "old\n" and open(report).read() == "old\n" and
               leftovers(work, ["results.json", "report.prn"]) == [], (status, err))
+    # A link to a file still to be made is that file: writing either makes it.
+    os.symlink("later.txt", os.path.join(work, "dangling.txt"))
+    for args in (["-o", "dangling.txt", "--report", "later.txt"],
+                 ["--report", "./dangling.txt", "-o", os.path.join(work, "later.txt")]):
+        status, out, err = run(base + ["--d", "5"] + args, cwd=work)
+        check("dangling link %s" % " ".join(args), status == 2 and out == b"" and "name the same file" in err and
+              not os.path.exists(os.path.join(work, "later.txt")), (status, err))
+    os.remove(os.path.join(work, "dangling.txt"))
     # The chart's file fails before any design is computed, and its write
     # errors are said as they are.
     status, out, err = run(base + ["--d", "1:6:1", "--plot=" + os.path.join(work, "none", "x.svg")])

@@ -116,6 +116,11 @@ usage_errors = [
     (["--help=x"], "option '--help' doesn't allow an argument"),
     (["--vb", "x" * 1000, "--f1", "40", "--d", "5"], "invalid value '%s...' for --vb" % ("x" * 80)),
     (["-x"], "unrecognized option '-x'"),
+    # A letter that is no ASCII is named whole, not as the argument before it.
+    (["-\u00e9"], "unrecognized option '-\u00e9'"),
+    (["--imperial", "-\u00e9"], "unrecognized option '-\u00e9'"),
+    (["--name", "-\u00fc", "-\u00e9x"], "unrecognized option '-\u00e9'"),
+    (["-\udcc3"], "unrecognized option '-\\xc3'"),
     (["--vb"], "option '--vb' requires an argument"),
     (["-P"], "option '-P' requires an argument"),
     (["--vb", "--f1", "40", "--d", "5"], "option '--vb' requires an argument; '--f1' is an option"),

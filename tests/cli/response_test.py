@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ET
 
 SOURCE = sys.argv[2]
@@ -396,6 +397,58 @@ for args in ([], ["--response", "--format", "csv"]):
     check("driver file empty %s" % args, status == 2 and out == "" and "--fs" in err, (status, out, err))
 status, out, err = run(DESIGN + ["--driver", os.path.join(work, "none.txt")])
 check("driver file missing", status == 2 and "none.txt" in err, (status, err))
+# A bad value of the file is named by the file's line, not by an option it
+# was not given as; one over it from the options by the option.
+WOOFER = "fs = 38\nqts = 0.38\nqes = 0.45\nvas = 95L\nre = 5.6\nsd = 214\n"
+for text, option, words in [
+        ("qts = 0.38\nfs = 38x\n", [], "invalid value '38x' for fs at %s:2: " % driver_file),
+        ("fs = 0\nqts = 0.38\nqes = 0.45\nvas = 95L\nre = 5.6\nsd = 214\n", [],
+         "the driver's Fs (fs at %s:1) must be positive" % driver_file),
+        ("fs = 38x\n", ["--fs", "39x"], "invalid value '39x' for --fs: "),
+        ("vas = 1e-400\n", [], "invalid value '1e-400' for vas at %s:1: too small a number" % driver_file)]:
+    with open(driver_file, "w") as f:
+        f.write(text)
+    status, out, err = run(DESIGN + ["--driver", driver_file] + option)
+    check("driver file value %r" % text, status == 2 and out == "" and words in err, (status, err))
+# A number too small for a double is said to be so, not "not positive".
+for args, words in [(["--fs", "1e-400"], "invalid value '1e-400' for --fs: too small a number"),
+                    (["--voltage", "1E-400"], "invalid value '1E-400' for --voltage: too small a number"),
+                    (["--ql", "-1e-999"], "for --ql: too small a number"),
+                    (["--fs", "0"], "the driver's Fs (--fs) must be positive")]:
+    status, out, err = run(DESIGN + DRIVER + args)
+    check("too small %s" % args, status == 2 and words in err, (status, err))
+# --driver - reads standard input, as --batch - does; a FIFO is read as its
+# writer writes it, and one that no writer opens fails after a while.
+with_file = run(DESIGN + DRIVER[:12] + ["--format", "json"])
+status, out, err = run(DESIGN + ["--driver", "-", "--format", "json"], WOOFER.encode())
+check("driver from standard input", (status, out) == with_file[:2] and status == 0, (status, err))
+status, out, err = run(["--batch", "-", "--driver", "-"], b"name,units,VB,F1,D\n")
+check("batch and driver both from standard input", status == 2 and "standard input" in err, (status, err))
+fifo = os.path.join(work, "driver.fifo")
+os.mkfifo(fifo)
+status, out, err = run(DESIGN + ["--driver", fifo])
+check("driver FIFO without a writer", status == 2 and out == "" and err.startswith(
+    "dualreflex: --driver: cannot read the driver file '%s': no writer opened it within 10 seconds\n" % fifo),
+    (status, err))
+writer = os.open(fifo, os.O_RDWR)  # a writer there before the program opens it
+reader = subprocess.Popen([PROGRAM] + DESIGN + ["--driver", fifo, "--format", "json"],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+os.write(writer, WOOFER.encode())
+
+
+def holds_fifo(pid):
+    try:
+        return any(os.readlink("/proc/%d/fd/%s" % (pid, fd)) == fifo for fd in os.listdir("/proc/%d/fd" % pid))
+    except OSError:
+        return False
+
+
+deadline = time.time() + 30
+while reader.poll() is None and not holds_fifo(reader.pid) and time.time() < deadline:
+    time.sleep(0.01)
+os.close(writer)  # the program has it open: its reads end with the bytes
+out, err = reader.communicate(timeout=60)
+check("driver FIFO with a writer", (reader.returncode, out.decode()) == with_file[:2], err)
 
 # --- Batch columns ------------------------------------------------------------------
 batch = os.path.join(work, "designs.csv")
