@@ -187,6 +187,13 @@ for args, status, words in hostile_texts:
     check(name, result.returncode == status, "status %d (stderr %r)" % (result.returncode, result.stderr))
     check(name + " shown", words.encode() in result.stderr, result.stderr)
     check(name + " no control", no_control(result.stderr), result.stderr)
+# Characters that reorder or hide the text around them are escaped too.
+for text, shown in [("6\u202e0", "6\\u202e0"), ("\u2066x\u2069", "\\u2066x\\u2069"),
+                    ("6\u200b0\ufeff", "6\\u200b0\\ufeff"), ("1\u061c\u2028\u2029", "1\\u061c\\u2028\\u2029")]:
+    result = subprocess.run([PROGRAM, "--vb", text, "--f1", "40", "--d", "5"], capture_output=True, timeout=30)
+    err = result.stderr.decode()
+    check("invisible %r" % text, result.returncode == 2 and ("invalid value '%s' for --vb" % shown) in err and
+          not any(c in err for c in text if ord(c) > 0x7F), err)
 hostile_rows = [
     ("A,metric,%s,40,5" % HOSTILE, "invalid value '%s' for VB" % SHOWN),
     ("A,%s,60,40,5" % C1, "invalid units '%s'" % C1_SHOWN),

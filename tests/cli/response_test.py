@@ -367,6 +367,15 @@ for with_unit, bare in ((["--vas", "95L"], ["--vas", "95"]),
     other = run(DESIGN + DRIVER + bare + ["--response", "--format", "json"])
     check("unit %s" % with_unit, one == other and one[0] == 0, (one[0], one[2], other[2]))
 
+# A frequency below 0.1 Hz keeps two significant digits, in every form.
+status, out, err = run(DESIGN + DRIVER + ["--response", "--freq", "0.0001:0.2", "--per-octave", "1",
+                                          "--format", "csv"])
+frequencies = [row["F"] for row in csv.DictReader(io.StringIO(out))]
+check("low frequencies", status == 0 and frequencies[0] == "0.00010" and "0.0032" in frequencies and
+      frequencies[-1] == "0.10" and all(float(f) > 0 for f in frequencies), (status, frequencies))
+status, out, err = run(DESIGN + DRIVER + ["--response", "--freq", "0.001:0.001", "--format", "json"])
+check("low frequency json", status == 0 and '"F":0.0010,' in out, out[-200:])
+
 # --- The driver file -------------------------------------------------------------
 work = tempfile.mkdtemp()
 driver_file = os.path.join(work, "woofer.txt")
