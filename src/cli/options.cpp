@@ -268,6 +268,21 @@ int sweptQuantities(const Options& options) {
   return swept;
 }
 
+}  // namespace
+
+const char* simulationOption(const Options& options) {
+  if (options.voltage) return "--voltage";
+  if (options.power) return "--power";
+  if (options.ql) return "--ql";
+  if (options.qp) return "--qp";
+  if (options.freq) return "--freq";
+  if (options.perOctave) return "--per-octave";
+  if (options.response) return "--response";
+  return nullptr;
+}
+
+namespace {
+
 // Whether the options given go together; a usage error if not.
 Status checkDesignOptions(const Options& options) {
   if (options.voltage && options.power) return usageFailure("'--voltage' and '--power' cannot go together: one drive");
@@ -290,6 +305,10 @@ Status checkDesignOptions(const Options& options) {
     return usageFailure("missing '--d': a design needs --vb, --f1 and --d (or --slot)");
   if (options.response && !options.batch && !options.hasDriver())
     return usageFailure("'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE");
+  if (const char* option = simulationOption(options); option && !options.hasDriver())
+    return usageFailure(std::string("'") + option +
+                        "' is for a driver's simulation: give the driver (--fs, --qes, --qms (or --qts), "
+                        "--vas, --re, --sd, or --driver FILE)");
   if (options.plot && options.response) {
     if (sweptQuantities(options) != 0) return usageFailure("'--plot' with '--response' needs one design, not a sweep");
   } else if (options.plot && sweptQuantities(options) != 1) {
@@ -430,6 +449,10 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     return usageError("options '--paper' and '--printer' both say where reports go");
   if (options.designMode) {
     if (Status checked = checkDesignOptions(options); !checked) return usageError(checked.failure().message);
+    // Where reports go matters only when they are printed.
+    if (!options.print && (options.paper || !options.printer.empty()))
+      return usageError(std::string("'") + (options.paper ? "--paper" : "--printer") +
+                        "' says where printed reports go: it needs '--print' with designs");
   }
   ParsedCommandLine parsed;
   parsed.options = std::move(options);

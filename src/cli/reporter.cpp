@@ -49,7 +49,7 @@ bool Reporter::start() {
 // file (or standard output) and the results to theirs unless the report or
 // the chart took their place; text designs separated by an empty line.
 bool Reporter::report(ComputedDesign design, const std::string& where) {
-  warn(where, design.warnings);
+  warn(where, design.number, design.warnings);
   for (std::string& warning : design.warnings) warning.insert(0, where);
   print(design.record, where);
   if (!start() || outputs_.failed()) return false;
@@ -71,7 +71,6 @@ bool Reporter::report(ComputedDesign design, const std::string& where) {
 
 void Reporter::missed(const std::string& sweptValue) {
   if (shape_ != RunShape::sweep) return;
-  sayHeldWarnings();  // a failed design breaks the run of warnings
   if (sweepChart_) sweepChart_->gap(sweptValue);
 }
 
@@ -92,35 +91,39 @@ void Reporter::print(const DesignRecord& record, const std::string& where) {
   }
 }
 
-void Reporter::warn(const std::string& where, const std::vector<std::string>& warnings) {
+void Reporter::warn(const std::string& where, int number, const std::vector<std::string>& warnings) {
   if (shape_ != RunShape::sweep) {
     for (const std::string& warning : warnings) messages_.say(where, "warning: " + warning);
     return;
   }
   const std::string place = where.substr(0, where.size() - 2);  // without ": "
-  // The runs that this design does not continue end here.
-  std::vector<HeldWarning> going;
-  for (HeldWarning& held : held_) {
-    if (std::find(warnings.begin(), warnings.end(), held.words) == warnings.end()) {
-      say(held);
-    } else {
-      held.last = place;
-      ++held.designs;
-      going.push_back(std::move(held));
-    }
-  }
-  held_ = std::move(going);
   for (const std::string& warning : warnings) {
-    const auto same = [&](const HeldWarning& held) { return held.words == warning; };
-    if (std::none_of(held_.begin(), held_.end(), same)) held_.push_back({warning, place, place, 1});
+    WarningKind kind = WarningKind::of(warning);
+    const auto same = [&](const HeldWarning& held) { return held.kind.sameKind(kind); };
+    if (const auto held = std::find_if(held_.begin(), held_.end(), same); held != held_.end()) {
+      held->kind.merge(kind);
+      held->last = place;
+      held->lastNumber = number;
+      ++held->designs;
+    } else if (held_.size() < kMostHeldKinds) {
+      held_.push_back({std::move(kind), place, place, number, number, 1});
+    } else {
+      messages_.say(where, "warning: " + warning);  // past what is held: said as it comes
+    }
   }
 }
 
+// "--d 4 to --d 6 (3 designs): ", or "(3 of 5 designs)" when designs
+// between them do not have it.
 void Reporter::say(const HeldWarning& held) const {
-  const std::string where = held.designs == 1 ? held.first + ": "
-                                              : held.first + " to " + held.last + " (" +
-                                                    std::to_string(held.designs) + " designs): ";
-  messages_.say(where, "warning: " + held.words);
+  const std::uint64_t between =
+      static_cast<std::uint64_t>(held.lastNumber) - static_cast<std::uint64_t>(held.firstNumber) + 1;
+  const std::string where =
+      held.designs == 1 ? held.first + ": "
+                        : held.first + " to " + held.last + " (" + std::to_string(held.designs) +
+                              (between != held.designs ? " of " + std::to_string(between) : "") +
+                              " designs): ";
+  messages_.say(where, "warning: " + held.kind.words());
 }
 
 void Reporter::sayHeldWarnings() {
@@ -132,6 +135,7 @@ void Reporter::sayHeldWarnings() {
 // status 1 although every design was written.
 int Reporter::finish(int status) {
   sayHeldWarnings();
+  messages_.flush();
   if (responseChart_ && !outputs_.stopped()) {
     const ResponsePlot plot = responsePlotOf(*responseChart_, options_.name);
     outputs_.writeChart(options_.plot->empty() ? responseTextChart(plot, utf8Terminal())

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/design_request.h"
+#include "cli/warning_kinds.h"
 #include "cli/formats.h"
 #include "cli/messages.h"
 #include "cli/options.h"
@@ -52,7 +53,10 @@ class Reporter {
   void missed(const std::string& sweptValue = "");
 
   /// Hands what was written so far on; false (said) when that fails.
-  bool flushed() { return outputs_.flushed(); }
+  bool flushed() {
+    messages_.flush();
+    return outputs_.flushed();
+  }
   /// Whether a write failed: the run ends.
   bool writeFailed() const { return outputs_.failed(); }
   /// The run ended before its designs did: no file replaces its old one.
@@ -63,7 +67,7 @@ class Reporter {
   int finish(int status);
 
  private:
-  void warn(const std::string& where, const std::vector<std::string>& warnings);
+  void warn(const std::string& where, int number, const std::vector<std::string>& warnings);
   struct HeldWarning;
   void say(const HeldWarning& held) const;
   void sayHeldWarnings();
@@ -81,11 +85,14 @@ class Reporter {
   bool printerFailed_ = false;  // printing stops for the rest of the run at the first fault
   std::optional<PlottedSweep> sweepChart_;   // --plot with a sweep
   std::optional<Simulation> responseChart_;  // --plot with --response: the design's response
-  // A sweep's warnings: the same words for designs in a row are said once,
-  // with the first and the last design they cover, when the row ends.
+  // A sweep's warnings, held by kind (the words with each number that varies
+  // from design to design taken out, warning_kinds.h) until the sweep ends:
+  // each kind is said once, with the first and the last design it covers,
+  // their count and the range of each number.
   struct HeldWarning {
-    std::string words;
+    WarningKind kind;
     std::string first, last;
+    int firstNumber = 0, lastNumber = 0;
     std::uint64_t designs = 0;
   };
   std::vector<HeldWarning> held_;

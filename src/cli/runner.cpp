@@ -120,9 +120,13 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
   settings->columns.slot = columns.slot();
   if (const Status read = settings->readDriver(columns.hasDriver()); !read)
     return messages.fail("", read.failure());
-  if (options.response && !settings->simulation.hasDriver() && !columns.hasDriver())
+  if (const char* option = simulationOption(options);
+      option && !settings->simulation.hasDriver() && !columns.hasDriver())
     return messages.fail(
-        "", usageFailure("'--response' needs the driver: --fs, --qes, --qms (or --qts), "
+        "", usageFailure(std::string("'") + option +
+                         (option == std::string("--response")
+                              ? "' needs the driver: --fs, --qes, --qms (or --qts), "
+                              : "' is for a driver's simulation: give the driver: --fs, --qes, --qms (or --qts), ") +
                          "--vas, --re, --sd, --driver FILE, or columns of the same names"));
   Reporter reporter(options, outlets, messages, settings->columns, RunShape::batch);
   if (const auto status = reporter.open()) return *status;
@@ -154,6 +158,10 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
     auto design =
         request ? designer.design(*request, Naming::column, where, rows) : request.failure();
     if (!design) messages.fail(where, design.failure());
+    // A row whose driver columns are empty, in a run without a driver of its own.
+    const bool noResponse = design && options.response && !design->simulation;
+    if (noResponse) messages.say(where, "no driver; no response");
+    failed = failed || noResponse;
     if (reporter.writeFailed() || (design && !reporter.report(std::move(*design), where)))
       return reporter.finish(1);
     failed = failed || !design;
@@ -171,6 +179,7 @@ int runDesigns(const Options& options, const Outlets& outlets) {
                          : runCommandLine(options, outlets, messages);
   } catch (const std::bad_alloc&) {
     // What went to standard output so far still goes out; no file is replaced.
+    messages.flush();
     std::fputs("dualreflex: out of memory\n", outlets.err);
     std::fflush(outlets.out);
     return 1;

@@ -233,11 +233,29 @@ check("slot sweep", [(o["W"], o["H"]) for o in objects] == [(8, 1), (8, 2), (10,
 for o in objects:
     same("slot sweep", o, model.design("metric", "60", "40", W=str(o["W"]), H=str(o["H"])), QUANTITIES)
 status, out, err = run(["--vb", "60", "--f1", "40", "--slot", "1x1:2:1", "--format", "json"])
-check("slot sweep names", "dualreflex: --slot 1x1: warning: " in err and
-      json_lines(out)[0]["warnings"][0].startswith("--slot 1x1: LVD = "), err)
+# A sweep says each kind of warning once, over the designs it covers, with
+# the range of each number that varies; each design's JSON keeps its own.
+check("slot sweep names", err == "dualreflex: --slot 1x1 to --slot 1x2 (2 designs): warning: LVD = "
+      "-0.5481264591217041 to -0.435264527797699 cm: the vent length is not positive, so this slot cannot "
+      "be built; slots of more than 3.781610012054443 square centimetres give a positive length for this "
+      "box and tuning\n" and json_lines(out)[0]["warnings"][0].startswith("--slot 1x1: LVD = -0.548"), err)
 status, out, err = run(["--vb", "50:60:10", "--f1", "40", "--slot", "1:2:1x1", "--format", "csv"])
-check("slot width sweep names", status == 0 and err.startswith("dualreflex: --vb 50 --slot 1x1: warning: ")
-      and "dualreflex: --vb 60 --slot 2x1: warning: " in err and len(csv_rows(out)) == 4, err)
+check("slot width sweep names", status == 0 and
+      err.startswith("dualreflex: --vb 50 --slot 1x1 to --vb 60 --slot 2x1 (4 designs): warning: LVD = "
+                     "-0.5481264591217041 to -0.2031639516353607 cm") and err.count("\n") == 1 and
+      len(csv_rows(out)) == 4, err)
+# Designs between that lack the warning are counted apart; one line a kind
+# however many designs (not one a design), and the JSON's own words.
+status, out, err = run(["--vb", "20:60:10", "--f1", "40", "--d", "1:3:1", "--format", "json"])
+check("sweep warnings with gaps", status == 0 and
+      "dualreflex: --vb 30 --d 1 to --vb 60 --d 2 (5 of 11 designs): warning: LVD = " in err and
+      err.count("\n") == 1, err)
+status, out, err = run(["--vb", "1:100000:1", "--f1", "40", "--d", "1", "-o", "/dev/null"])
+check("a long sweep's warnings", status == 0 and err ==
+      "dualreflex: --vb 28 to --vb 100000 (99973 designs): warning: LVD = -0.9997265338897705 to "
+      "-2.343696169555187E-002 cm: the vent length is not positive, so this port cannot be built; ports of "
+      "more than 1.023999452590942 to 3657.140625 cm in diameter give a positive length for this box and "
+      "tuning\n", err)
 
 # --- The plot, wired to the sweep --------------------------------------------
 with tempfile.TemporaryDirectory() as work:
@@ -308,6 +326,18 @@ with tempfile.TemporaryDirectory() as work:
         check("same file twice %s" % " ".join(args), status == 2 and out == b"" and "name the same file" in err and
               open(target).read() == "old\n" and open(report).read() == "old\n" and
               leftovers(work, ["results.json", "report.prn"]) == [], (status, err))
+    # Standard output failing keeps a whole --report file by one rule, however
+    # much was buffered when the failure showed.
+    for sweep, designs in (("5:6:1", 2), ("5:40:1", 36)):
+        if os.path.exists(report):
+            os.remove(report)
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([PROGRAM] + base + ["--d", sweep, "--report", report], stdout=full,
+                                    stderr=subprocess.PIPE, timeout=60)
+        kept = open(report, "rb").read() if os.path.exists(report) else b""
+        check("report with a full standard output %s" % sweep, result.returncode == 1 and
+              kept.count(b"DOUBLE-CHAMBER REFLEX DESIGN") == designs and
+              result.stderr.count(b"write error: No space left on device\n") == 1, (result.returncode, result.stderr))
     # A link to a file still to be made is that file: writing either makes it.
     os.symlink("later.txt", os.path.join(work, "dangling.txt"))
     for args in (["-o", "dangling.txt", "--report", "later.txt"],

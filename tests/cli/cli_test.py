@@ -133,6 +133,12 @@ usage_errors = [
     (["--vb", "60", "--f1", "40", "--d", "1,5"], "invalid value '1,5' for --d"),
     (["--vb", "", "--f1", "40", "--d", "5"], "invalid value '' for --vb"),
     (["--batch", "x.csv", "--vb", "1"], "'--batch' takes the values"),
+    # Options that would do nothing are said, not dropped.
+    (design + ["--paper", "reports.prn"], "'--paper' says where printed reports go: it needs '--print'"),
+    (design + ["-P", "office"], "'--printer' says where printed reports go: it needs '--print'"),
+    (design + ["--voltage", "10", "--ql", "3"], "'--voltage' is for a driver's simulation: give the driver"),
+    (design + ["--qp", "3"], "'--qp' is for a driver's simulation"),
+    (design + ["--freq", "10:20"], "'--freq' is for a driver's simulation"),
     (design[:6] + ["--name", "\u20ac"], "no code page 437 glyph"),
 ]
 for args, words in usage_errors:

@@ -460,6 +460,15 @@ out, err = reader.communicate(timeout=60)
 check("driver FIFO with a writer", (reader.returncode, out.decode()) == with_file[:2], err)
 
 # --- Batch columns ------------------------------------------------------------------
+# A row without a driver, where the response is asked for, is told by its row.
+status, out, err = run(["--batch", "-", "--response", "--format", "csv"],
+                       b"name,units,VB,F1,D,fs,qts,qes,vas,re,sd\n"
+                       b"A,metric,60,40,5,38,0.38,0.45,95L,5.6,214\nB,metric,60,40,5,,,,,,\n")
+check("batch row without a driver", status == 1 and err == "dualreflex: standard input:3: no driver; no response\n"
+      and out.startswith("DESIGN,F,") and "\n2," not in out and "\n1," in out, (status, err))
+status, out, err = run(["--batch", "-", "--voltage", "10"], b"name,units,VB,F1,D\nA,metric,60,40,5\n")
+check("batch drive without a driver", status == 2 and out == "" and "'--voltage' is for a driver's simulation" in err,
+      (status, err))
 batch = os.path.join(work, "designs.csv")
 with open(batch, "w") as f:
     f.write("name,units,vb,f1,d,fs,qts,qes,vas,re,sd,xmax\n"
