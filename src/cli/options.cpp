@@ -289,9 +289,8 @@ Status checkDesignOptions(const Options& options) {
   if (options.batch && *options.batch == "-" && options.driverFile && *options.driverFile == "-")
     return usageFailure("'--batch -' and '--driver -' cannot both read standard input");
   if (options.batch) {
-    if (options.VB || options.F1 || options.D || options.slot || options.imperial ||
-        !options.name.empty())
-      return usageFailure("'--batch' takes the values, units and names from its file");
+    if (options.VB || options.F1 || options.D || options.slot || !options.name.empty())
+      return usageFailure("'--batch' takes the values and names from its file");
     if (options.plot) {
       return usageFailure(options.response ? "'--plot' with '--response' needs one design, not a batch"
                               : "'--plot' needs a sweep of one quantity, not a batch");

@@ -116,7 +116,8 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
   BatchReader reader(input);
   const std::string source = fromInput ? "standard input" : visibleText(path);
   const auto header = reader.next();
-  const BatchColumns columns = header ? BatchColumns(*header) : BatchColumns();
+  const BatchColumns columns =
+      header ? BatchColumns(*header, unitsOf(options), reader.separator() == ';') : BatchColumns();
   settings->columns.slot = columns.slot();
   if (const Status read = settings->readDriver(columns.hasDriver()); !read)
     return messages.fail("", read.failure());
@@ -138,8 +139,8 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
   if (reader.failed()) return readFailure();
   if (const std::string missing = columns.missing(); !missing.empty()) {
     messages.say(source + ":1: ",
-                 "the first line must be the header with the columns name, units, VB, F1 and D "
-                 "(or W and H); missing: " +
+                 "the first line must be the header with the columns name, VB, F1 and D (or W "
+                 "and H), and units unless --imperial or the metric default holds for all; missing: " +
                      missing);
     reporter.stop();
     return reporter.finish(1);

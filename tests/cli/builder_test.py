@@ -415,6 +415,40 @@ with tempfile.TemporaryDirectory() as work:
               (first, again, err))
     status, out, err = run(["--batch", "-"], stdin=b"name,units,VB,F1\nA,metric,1,1\n")
     check("header without D", status == 1 and out == b"" and "missing: D (or W and H)" in err, err)
+    # A spreadsheet's semicolon-separated file, as one saves it where the
+    # decimal point is a comma: a mark, CR LF, quotes, units in the header,
+    # no units column, decimal commas, a driver's columns.
+    sheet = ("\ufeff\"Name\";\"VB (L)\";\"F1 (Hz)\";\"D (cm)\";\"fs (Hz)\";qts;qes;\"Vas (L)\";Re;\"Sd (cm2)\";note\r\n"
+             "\"Box; small\";60;40;5;38;0,38;0,45;95;5,6;214;\"a, b\"\r\n"
+             "Half;30;40;2,5;;;;;;;\r\n"
+             "\r\n")
+    spreadsheet = os.path.join(work, "designs.csv")
+    with open(spreadsheet, "w", encoding="utf-8", newline="") as f:
+        f.write(sheet)
+    status, out, err = run(["--batch", spreadsheet, "--format", "json"] + ["--fs", "30", "--qts", "0.4", "--qes", "0.5",
+                           "--vas", "50", "--re", "6", "--sd", "100"])
+    objects = json_lines(out)
+    check("semicolon spreadsheet", status == 0 and [(o["name"], o["units"], o["VB"], o["D"]) for o in objects] ==
+          [("Box; small", "metric", 60, 5), ("Half", "metric", 30, 2.5)] and "summary" in objects[0], (out, err))
+    with_options = run(["--vb", "60", "--f1", "40", "--d", "5", "--name", "Box; small", "--fs", "38", "--qts", "0.38",
+                        "--qes", "0.45", "--vas", "95L", "--re", "5.6", "--sd", "214", "--format", "json"])[1]
+    check("semicolon spreadsheet's driver", objects and json_lines(with_options)[0]["summary"] == objects[0]["summary"],
+          (with_options, objects[:1]))
+    same("semicolon spreadsheet row", objects[1] if len(objects) > 1 else {}, model.design("metric", "30", "40", D="2.5"),
+         QUANTITIES)
+    # The header's units are checked against the row's; --imperial is the
+    # rows' units without a units column; the program's CSV keeps commas.
+    status, out, err = run(["--batch", spreadsheet, "--imperial", "--format", "csv"])
+    check("header units against --imperial", status == 1 and out.count(b"\n") == 1 and out.startswith(b"name,units,") and
+          ":2: the VB column is in 'L', the other system's unit: imperial units have cu ft" in err, (out, err))
+    status, out, err = run(["--batch", "-", "--imperial", "--format", "csv"],
+                           stdin="name;VB (cu ft);F1;D (in)\nBOX;2;30;3\nM;2;30;3 \nX;1;2;3;4\n".encode())
+    rows = csv_rows(out)
+    check("imperial semicolon file", status == 1 and [r["units"] for r in rows] == ["imperial", "imperial"] and
+          rows[0]["LVD"] == "16.62701606750488" and ":4: expected 4 fields" in err, (out, err))
+    status, out, err = run(["--batch", "-"], stdin=b"name;units;VB (m3);F1;D\nA;metric;1;40;5\n")
+    check("header unit of neither system", status == 1 and
+          ":2: the VB column is in 'm3', no unit of it: metric units have l" in err, err)
     status, out, err = run(["--batch", "-", "--format", "json"],
                            stdin=b"name,units,VB,F1,D\nA,metric,60,40,1\nB,metric,60,40,5\n")
     objects = json_lines(out)
