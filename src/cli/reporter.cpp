@@ -29,6 +29,13 @@ Reporter::Reporter(const Options& options, const Outlets& outlets, const Message
       shape_(shape),
       outputs_(options, outlets.out, outlets.files, messages) {}
 
+// Whether the builder's tables of a sweep or a batch stand side by side:
+// without a driver, whose summary and response are each design's own.
+bool Reporter::sideBySide() const {
+  return options_.format == OutputFormat::table && shape_ != RunShape::single && !columns_.summary &&
+         !options_.response;
+}
+
 // Whether a --plot chart on standard output takes the place of the results there.
 bool Reporter::chartHere() const {
   return options_.plot && options_.plot->empty() && outputs_.resultsOnStandardOutput();
@@ -56,7 +63,13 @@ bool Reporter::report(ComputedDesign design, const std::string& where) {
   if (outputs_.report() != nullptr &&
       !outputs_.write(outputs_.report(), reportBytes(design.record)))
     return false;
-  if (outputs_.report() != outputs_.results() && !chartHere()) {
+  if (outputs_.report() != outputs_.results() && !chartHere() && sideBySide()) {
+    if (!table_) table_.emplace(tableWidth(outputs_.results()));
+    const std::string heading = !design.name.empty() ? design.name : where.substr(0, where.size() - 2);
+    if (const std::string block = table_->add(design, heading);
+        !block.empty() && !outputs_.write(outputs_.results(), block))
+      return false;
+  } else if (outputs_.report() != outputs_.results() && !chartHere()) {
     const bool blocks =
         options_.format == OutputFormat::text || options_.format == OutputFormat::table;
     if (blocks && !first_ && !outputs_.write(outputs_.results(), "\n")) return false;
@@ -136,6 +149,7 @@ void Reporter::sayHeldWarnings() {
 int Reporter::finish(int status) {
   sayHeldWarnings();
   messages_.flush();
+  if (table_ && !outputs_.stopped()) outputs_.write(outputs_.results(), table_->finish());
   if (responseChart_ && !outputs_.stopped()) {
     const ResponsePlot plot = responsePlotOf(*responseChart_, options_.name);
     outputs_.writeChart(options_.plot->empty() ? responseTextChart(plot, utf8Terminal())

@@ -18,6 +18,7 @@
 #include "cli/plotted_sweep.h"
 #include "cli/quantities.h"
 #include "cli/runner.h"
+#include "cli/side_by_side.h"
 #include "cli/simulation.h"
 
 namespace dualreflex {
@@ -73,6 +74,7 @@ class Reporter {
   void sayHeldWarnings();
   void print(const DesignRecord& record, const std::string& where);
   bool chartHere() const;
+  bool sideBySide() const;
 
   const Options& options_;
   const Outlets& outlets_;
@@ -85,6 +87,7 @@ class Reporter {
   bool printerFailed_ = false;  // printing stops for the rest of the run at the first fault
   std::optional<PlottedSweep> sweepChart_;   // --plot with a sweep
   std::optional<Simulation> responseChart_;  // --plot with --response: the design's response
+  std::optional<SideBySideTable> table_;     // --format table of a sweep or a batch
   // A sweep's warnings, held by kind (the words with each number that varies
   // from design to design taken out, warning_kinds.h) until the sweep ends:
   // each kind is said once, with the first and the last design it covers,

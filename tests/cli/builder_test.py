@@ -257,6 +257,40 @@ check("a long sweep's warnings", status == 0 and err ==
       "more than 1.023999452590942 to 3657.140625 cm in diameter give a positive length for this box and "
       "tuning\n", err)
 
+# --- The builder's table of several designs, side by side ------------------------
+status, out, err = run(["--vb", "60", "--f1", "40", "--d", "3:6:1", "--format", "table"])
+check("table side by side", status == 0 and out.decode() ==
+      "DOUBLE-CHAMBER REFLEX DESIGNS (metric)\n"
+      "          --d 3  --d 4  --d 5  --d 6\n"
+      "VB (L)     60.0   60.0   60.0   60.0\n"
+      "V1 (L)     40.0   40.0   40.0   40.0\n"
+      "V2 (L)     20.0   20.0   20.0   20.0\n"
+      "F1 (Hz)   40.00  40.00  40.00  40.00\n"
+      "F2 (Hz)   77.20  77.20  77.20  77.20\n"
+      "D (mm)     30.0   40.0   50.0   60.0\n"
+      "LVD (mm)   11.0   32.9   63.9  104.1\n"
+      "port 1: from V1 to the outside\nport 2: through the partition, from V1 to V2\n"
+      "port 3: from V2 to the outside\n", out)
+# Each column is the design's own table's number; blocks fit 80 columns.
+status, out, err = run(["--vb", "60", "--f1", "40", "--d", "1:30:1", "--format", "table"])
+blocks = out.decode().split("\n\n")
+singles = [run(["--vb", "60", "--f1", "40", "--d", str(d), "--format", "table"])[1].decode() for d in (1, 17, 30)]
+check("table blocks fit", status == 1 and len(blocks) > 2 and all(len(line) <= 80 for line in out.decode().splitlines()) and
+      sum(b.splitlines()[1].count("--d") for b in blocks) == 30, out)
+for d, single in zip((1, 17, 30), singles):
+    lvd = [l.split()[1] for l in single.splitlines() if l.startswith("LVD")][0]
+    block = [b for b in blocks if re.search(r"--d %d(\s|$)" % d, b.splitlines()[1])][0].splitlines()
+    headings = re.findall(r"--d \d+", block[1])
+    values = [l for l in block if l.startswith("LVD")][0].split()[2:]
+    check("table column --d %d" % d, values[headings.index("--d %d" % d)] == lvd, (values, lvd))
+# A batch's columns are headed by the names; a change of units starts a block.
+status, out, err = run(["--batch", "-", "--format", "table"],
+                       stdin=b"name,units,VB,F1,D\nTEST,metric,60,40,5\n,metric,50,40,5\nBOX,imperial,2,30,3\n")
+text = out.decode()
+check("table of a batch", status == 0 and text.count("DOUBLE-CHAMBER REFLEX DESIGNS (metric)") == 1 and
+      "DOUBLE-CHAMBER REFLEX DESIGNS (imperial)" in text and re.search(r"TEST\s+standard input:3\n", text) and
+      "VB (cu ft)" in text and "D (in)" in text, text)
+
 # --- The plot, wired to the sweep --------------------------------------------
 with tempfile.TemporaryDirectory() as work:
     svg = os.path.join(work, "lvd.svg")
