@@ -275,7 +275,7 @@ check("table side by side", status == 0 and out.decode() ==
 status, out, err = run(["--vb", "60", "--f1", "40", "--d", "1:30:1", "--format", "table"])
 blocks = out.decode().split("\n\n")
 singles = [run(["--vb", "60", "--f1", "40", "--d", str(d), "--format", "table"])[1].decode() for d in (1, 17, 30)]
-check("table blocks fit", status == 1 and len(blocks) > 2 and all(len(line) <= 80 for line in out.decode().splitlines()) and
+check("table blocks fit", status == 0 and len(blocks) > 2 and all(len(line) <= 80 for line in out.decode().splitlines()) and
       sum(b.splitlines()[1].count("--d") for b in blocks) == 30, out)
 for d, single in zip((1, 17, 30), singles):
     lvd = [l.split()[1] for l in single.splitlines() if l.startswith("LVD")][0]
