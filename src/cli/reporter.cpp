@@ -30,10 +30,9 @@ Reporter::Reporter(const Options& options, const Outlets& outlets, const Message
       outputs_(options, outlets.out, outlets.files, messages) {}
 
 // Whether the builder's tables of a sweep or a batch stand side by side:
-// without a driver, whose summary and response are each design's own.
+// with a driver's summary too, but not with its response, each design's own.
 bool Reporter::sideBySide() const {
-  return options_.format == OutputFormat::table && shape_ != RunShape::single && !columns_.summary &&
-         !options_.response;
+  return options_.format == OutputFormat::table && shape_ != RunShape::single && !options_.response;
 }
 
 // Whether a --plot chart on standard output takes the place of the results there.

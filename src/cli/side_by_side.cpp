@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+
+#include "base/physical.h"
+#include "base/printed_number.h"
 
 namespace dualreflex {
 
@@ -39,6 +43,30 @@ std::string cut(const std::string& heading) {
   return kept + "~";
 }
 
+// The driver's summary as the builder's table rounds it, one row a value.
+std::vector<TableRow> summaryRows(const Simulation& s) {
+  const acoustics::Summary& m = s.summary;
+  const bool metric = s.units == UnitSystem::metric;
+  const auto some = [](const std::optional<double>& v, int decimals) {
+    return v ? fixedText(*v, decimals) : std::string("-");
+  };
+  const double dmin = metric ? m.DMIN_VP * 100 : m.DMIN_VP / physical::kMetresPerInch;
+  return {
+      {"drive", fixedText(s.V, 2), "V", ""},
+      {"L0", fixedText(m.L0, 1), "dB", ""},
+      {"F3", some(m.F3, 1), "Hz", ""},
+      {"F6", some(m.F6, 1), "Hz", ""},
+      {"XPEAK", fixedText(m.XPEAK, 2), "mm", ""},
+      {"XPEAK_F", fixedText(m.XPEAK_F, 1), "Hz", ""},
+      {"VMAX_X", some(m.VMAX_X, 1), "V", ""},
+      {"VPPEAK", fixedText(m.VPPEAK, 1), "m/s", ""},
+      {"VPPEAK_PORT", std::to_string(m.VPPEAK_PORT), "", ""},
+      {"VPPEAK_F", fixedText(m.VPPEAK_F, 1), "Hz", ""},
+      {"VMAX_VP", some(m.VMAX_VP, 1), "V", ""},
+      {"DMIN_VP", fixedText(dmin, metric ? 1 : 2), metric ? "cm" : "in", ""},
+  };
+}
+
 std::string labelOf(const TableRow& row) { return row.label + (row.unit.empty() ? "" : " (" + row.unit + ")"); }
 
 }  // namespace
@@ -60,6 +88,9 @@ std::size_t SideBySideTable::labelWidth(const std::vector<Column>& columns) cons
 
 std::string SideBySideTable::add(const ComputedDesign& design, const std::string& heading) {
   Column column{cut(heading), builderRows(design), 0};
+  if (design.simulation) {
+    for (TableRow& row : summaryRows(*design.simulation)) column.rows.push_back(std::move(row));
+  }
   column.width = shownWidth(column.heading);
   for (const TableRow& row : column.rows) column.width = std::max(column.width, row.value.size());
   std::string out;

@@ -376,6 +376,18 @@ check("low frequencies", status == 0 and frequencies[0] == "0.00010" and "0.0032
 status, out, err = run(DESIGN + DRIVER + ["--response", "--freq", "0.001:0.001", "--format", "json"])
 check("low frequency json", status == 0 and '"F":0.0010,' in out, out[-200:])
 
+# A sweep's builder's table puts the designs side by side, the summary too,
+# each number as the design's own table rounds it.
+status, out, err = run(["--vb", "60", "--f1", "40", "--d", "4:7:1", "--format", "table"] + DRIVER)
+rows = {line.split("  ")[0].strip(): line.split()[-4:] for line in out.splitlines()[2:] if "(" in line[:16]}
+for i, d in enumerate(("4", "5", "6", "7")):
+    single = run(["--vb", "60", "--f1", "40", "--d", d, "--format", "table"] + DRIVER)[1]
+    speed = re.search(r"  port \d: ([0-9.]+) m/s", single).group(1)
+    level = re.search(r"  level ([0-9.]+) dB", single).group(1)
+    check("side by side with a driver --d %s" % d, status == 0 and rows.get("VPPEAK (m/s)", [None] * 4)[i] == speed
+          and rows.get("L0 (dB)", [None] * 4)[i] == level and rows.get("drive (V)", [None] * 4)[i] == "2.83",
+          (rows, speed, level))
+
 # --- The driver file -------------------------------------------------------------
 work = tempfile.mkdtemp()
 driver_file = os.path.join(work, "woofer.txt")
