@@ -258,7 +258,7 @@ std::unique_ptr<ReplacingFile> DiskFileSystem::replace(const std::string& path, 
 
 namespace {
 
-// Whether a writer opened the FIFO `fd` (its bytes, or its end, are there)
+// Whether a writer of the FIFO `fd` sent its first bytes, or its end,
 // within kLongestWaitForWriter; false, with errno set, when none did.
 bool writerCame(int fd) {
   pollfd ready{fd, POLLIN, 0};

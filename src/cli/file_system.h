@@ -34,10 +34,10 @@ using InputFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 inline constexpr int kLongestWaitForWriter = 10;
 
 /// Why a file could not be read, from errno: the system's words, or for a
-/// FIFO without a writer, that none came.
+/// FIFO, that nothing came from a writer in time.
 inline std::string cannotReadWords(int error) {
   if (error == ETIMEDOUT)
-    return "no writer opened it within " + std::to_string(kLongestWaitForWriter) + " seconds";
+    return "no writer sent anything within " + std::to_string(kLongestWaitForWriter) + " seconds";
   return std::strerror(error);
 }
 
@@ -48,8 +48,9 @@ class FileSystem {
   /// words in `error`, when it cannot be made.
   virtual std::unique_ptr<ReplacingFile> replace(const std::string& path, std::string& error) = 0;
   /// Opens `path` to read, as std::fopen "rb" does: null, with errno set,
-  /// when it cannot be read. A FIFO that no writer opens within
-  /// kLongestWaitForWriter seconds cannot be (ETIMEDOUT).
+  /// when it cannot be read. A FIFO whose writer (if any) sends nothing,
+  /// not even its end, within kLongestWaitForWriter seconds cannot be
+  /// (ETIMEDOUT): no writer may ever come.
   virtual InputFile openToRead(const std::string& path) = 0;
   /// Whether two paths of the outputs name one file that one of them would
   /// lose: the same text, or the same file by another name (a link, "./").

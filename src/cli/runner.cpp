@@ -140,7 +140,7 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
   if (const std::string missing = columns.missing(); !missing.empty()) {
     messages.say(source + ":1: ",
                  "the first line must be the header with the columns name, VB, F1 and D (or W "
-                 "and H), and units unless --imperial or the metric default holds for all; missing: " +
+                 "and H), and units where rows differ from the run's; missing: " +
                      missing);
     reporter.stop();
     return reporter.finish(1);

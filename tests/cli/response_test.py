@@ -439,7 +439,7 @@ for args, words in [(["--fs", "1e-400"], "invalid value '1e-400' for --fs: too s
     status, out, err = run(DESIGN + DRIVER + args)
     check("too small %s" % args, status == 2 and words in err, (status, err))
 # --driver - reads standard input, as --batch - does; a FIFO is read as its
-# writer writes it, and one that no writer opens fails after a while.
+# writer writes it, and one that nothing comes from fails after a while.
 with_file = run(DESIGN + DRIVER[:12] + ["--format", "json"])
 status, out, err = run(DESIGN + ["--driver", "-", "--format", "json"], WOOFER.encode())
 check("driver from standard input", (status, out) == with_file[:2] and status == 0, (status, err))
@@ -449,7 +449,7 @@ fifo = os.path.join(work, "driver.fifo")
 os.mkfifo(fifo)
 status, out, err = run(DESIGN + ["--driver", fifo])
 check("driver FIFO without a writer", status == 2 and out == "" and err.startswith(
-    "dualreflex: --driver: cannot read the driver file '%s': no writer opened it within 10 seconds\n" % fifo),
+    "dualreflex: --driver: cannot read the driver file '%s': no writer sent anything within 10 seconds\n" % fifo),
     (status, err))
 writer = os.open(fifo, os.O_RDWR)  # a writer there before the program opens it
 reader = subprocess.Popen([PROGRAM] + DESIGN + ["--driver", fifo, "--format", "json"],
