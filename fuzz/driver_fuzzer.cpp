@@ -79,16 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int descriptor = -1;
   const std::string path = fileOf(bytes, descriptor);
   DiskFileSystem files;
-  const auto texts = readDriverFile(files, path);
+  const auto file = readDriverFile(files, path);
   ::close(descriptor);
-  if (!texts) {
-    check(!texts.failure().message.empty(), "a driver or a reason", path);
-    checkNoControls(texts.failure().message);
+  if (!file) {
+    check(!file.failure().message.empty(), "a driver or a reason", path);
+    checkNoControls(file.failure().message);
     return 0;
   }
+  const DriverTexts& texts = file->texts;
   for (int p = 0; p < kDriverParameterCount; ++p) {
-    if (!(*texts)[p]) continue;
-    const std::string& given = *(*texts)[p];
+    if (!texts[p]) continue;
+    const std::string& given = *texts[p];
     check(given.find('\n') == std::string::npos && given.find('#') == std::string::npos,
           "a parameter's text is one line without its comment", given);
     const auto value = readDriverValue(static_cast<DriverParameter>(p), given, kDriverParameters[p].name);

@@ -73,6 +73,11 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+bool isInvisibleFormat(char32_t c) {
+  return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
 namespace {
 
 void appendEscape(std::string& out, unsigned value) {
@@ -80,6 +85,13 @@ void appendEscape(std::string& out, unsigned value) {
   out += "\\x";
   out += kDigits[(value >> 4) & 0xF];
   out += kDigits[value & 0xF];
+}
+
+// \u followed by the code point's four hex digits.
+void appendCodePointEscape(std::string& out, char32_t c) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(c >> shift) & 0xF];
 }
 
 void appendVisible(std::string& out, char32_t c) {
@@ -92,6 +104,7 @@ void appendVisible(std::string& out, char32_t c) {
     default: break;
   }
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return appendEscape(out, static_cast<unsigned>(c));
+  if (isInvisibleFormat(c)) return appendCodePointEscape(out, c);
   appendUtf8(out, c);
 }
 

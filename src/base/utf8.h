@@ -54,13 +54,23 @@ void forEachCharacter(std::string_view utf8, Each each) {
 /// Appends the UTF-8 form of `character` (at most U+10FFFF, no surrogate).
 void appendUtf8(std::string& out, char32_t character);
 
+/// Whether `c` is a character that a terminal shows as nothing while it
+/// reorders, hides or breaks the text around it: the bidirectional
+/// embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069),
+/// the Arabic letter mark (U+061C), the zero-width characters and direction
+/// marks (U+200B to U+200F), the zero-width no-break space (U+FEFF) and the
+/// line and paragraph separators (U+2028, U+2029).
+bool isInvisibleFormat(char32_t c);
+
 /// A text from outside as a message may show it on a terminal: no control
 /// character and no byte that is no UTF-8 goes through raw. ESC is `\e`,
 /// Tab, LF and CR are `\t`, `\n` and `\r`, a backslash is `\\` (so that
 /// every escape reads one way), and every other C0 control, DEL, C1 control
 /// (U+0080 to U+009F) and each byte of a bad UTF-8 sequence is `\xNN` (a C1
 /// control by its code point, `\x9b` for U+009B, as its lone byte shows).
-/// Every other character stays as it is.
+/// A character that reorders, hides or breaks the text around it without a
+/// glyph of its own (isInvisibleFormat) is `\u` and its four hex digits,
+/// `\u202e`. Every other character stays as it is.
 std::string visibleText(std::string_view text);
 
 }  // namespace dualreflex

@@ -60,6 +60,7 @@ struct Designs {
   double loLVD = 0, hiLVD = 0;
   bool any = false;  // a finite LVD
   bool anyBuildable = false, anyUnbuildable = false;
+  std::size_t failed = 0;  // designs without an LVD: gaps in the curve
   std::vector<Crossing> crossings;
 };
 
@@ -69,6 +70,7 @@ Designs designsOf(const PlotSweep& sweep) {
   Designs d;
   for (const auto& p : sweep.points) {
     if (std::isfinite(p.x)) d.points.push_back(p);
+    if (std::isnan(p.LVD)) ++d.failed;
   }
   std::stable_sort(d.points.begin(), d.points.end(),
                    [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
@@ -113,9 +115,15 @@ std::string summary(const PlotSweep& sweep, const Designs& d, std::size_t width,
                     const std::string& atMost) {
   const std::string unit = sweep.unit.empty() ? "" : " " + sweep.unit;
   if (!d.any) return "no design to plot";
-  if (!d.anyUnbuildable) return "LVD > 0 at every " + sweep.quantity + ": every port can be built";
+  // Designs that failed are not drawn: what is said of the others is not said of them.
+  const std::string failed = d.failed == 0 ? ""
+                             : d.failed == 1 ? "; 1 design failed"
+                                             : "; " + std::to_string(d.failed) + " designs failed";
+  const std::string every = d.failed == 0 ? " at every " : " at every drawn ";
+  if (!d.anyUnbuildable)
+    return "LVD > 0" + every + sweep.quantity + (d.failed == 0 ? ": every port can be built" : failed);
   if (!d.anyBuildable)
-    return "LVD " + atMost + " 0 at every " + sweep.quantity + ": no port can be built";
+    return "LVD " + atMost + " 0" + every + sweep.quantity + ": no port can be built" + failed;
   std::string where = "LVD = 0";
   for (std::size_t i = 0; i < d.crossings.size(); ++i) {
     const std::string part = (i ? ", " : " ") + crossingText(sweep.quantity, d.crossings[i]) + unit;
@@ -128,6 +136,8 @@ std::string summary(const PlotSweep& sweep, const Designs& d, std::size_t width,
     where += part;
   }
   const std::string reason = "; no port can be built where LVD " + atMost + " 0";
+  if (where.size() + reason.size() + failed.size() <= width) return where + reason + failed;
+  if (where.size() + failed.size() <= width) return where + failed;
   return where.size() + reason.size() <= width ? where + reason : where;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/atomic_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -255,11 +256,70 @@ std::unique_ptr<ReplacingFile> DiskFileSystem::replace(const std::string& path, 
   return AtomicFile::open(path, error);
 }
 
-InputFile DiskFileSystem::openToRead(const std::string& path) {
-  return InputFile(std::fopen(path.c_str(), "rb"), &std::fclose);
+namespace {
+
+// Whether a writer of the FIFO `fd` sent its first bytes, or its end,
+// within kLongestWaitForWriter; false, with errno set, when none did.
+bool writerCame(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  int got;
+  do {
+    got = ::poll(&ready, 1, kLongestWaitForWriter * 1000);
+  } while (got < 0 && errno == EINTR);
+  if (got == 0) errno = ETIMEDOUT;
+  return got > 0;
 }
 
-bool DiskFileSystem::sameFile(const std::string& a, const std::string& b) {
+}  // namespace
+
+// Opened without waiting, as a FIFO's open waits for a writer that may
+// never come; a FIFO then waits for its writer a while, not for ever. Once
+// open, the reads wait for the writer's bytes as a pipe's do.
+InputFile DiskFileSystem::openToRead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return InputFile(nullptr, &std::fclose);
+  struct stat status;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &status) != 0 || (S_ISFIFO(status.st_mode) && !writerCame(fd)) || flags == -1 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return InputFile(nullptr, &std::fclose);
+  }
+  std::FILE* const stream = ::fdopen(fd, "rb");
+  if (stream == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return InputFile(stream, &std::fclose);
+}
+
+namespace {
+
+// A link to nowhere stands for the file it names, which writing it makes:
+// the path of that file, the links followed; `path` itself otherwise.
+std::string madeThrough(std::string path) {
+  struct stat status;
+  for (int links = 0; links < 40; ++links) {
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) ||
+        ::stat(path.c_str(), &status) == 0)
+      return path;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (length <= 0) return path;
+    const std::string named(target, static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    path = named[0] == '/' || slash == std::string::npos ? named : path.substr(0, slash + 1) + named;
+  }
+  return path;
+}
+
+}  // namespace
+
+bool DiskFileSystem::sameFile(const std::string& givenA, const std::string& givenB) {
+  const std::string a = madeThrough(givenA), b = madeThrough(givenB);
   struct stat first, second;
   const bool aThere = ::stat(a.c_str(), &first) == 0;
   const bool bThere = ::stat(b.c_str(), &second) == 0;

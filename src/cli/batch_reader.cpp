@@ -8,9 +8,33 @@
 
 namespace dualreflex {
 
+namespace {
+
+// The most bytes of a header kept to read it again.
+constexpr std::size_t kLongestHeader = 32768;
+
+}  // namespace
+
 BatchReader::BatchReader(std::FILE* from) : from_(from), fd_(fileno(from)) {}
 
 int BatchReader::read() {
+  if (!capturing_ && replayAt_ < replay_.size()) return static_cast<unsigned char>(replay_[replayAt_++]);
+  const int c = readInput();
+  if (capturing_ && c != EOF) {
+    // A header too long to keep is read as comma-separated, as it comes.
+    if (replay_.size() < kLongestHeader) {
+      replay_ += static_cast<char>(c);
+    } else {
+      capturing_ = false;
+      std::string().swap(replay_);
+      semicolons_ = 0;
+      tooLong_ = true;
+    }
+  }
+  return c;
+}
+
+int BatchReader::readInput() {
   if (fd_ < 0) return std::getc(from_);
   if (at_ == end_) {
     ssize_t got;
@@ -46,7 +70,27 @@ void BatchReader::skipByteOrderMark() {
 }
 
 std::optional<BatchRecord> BatchReader::next() {
-  if (!started_) skipByteOrderMark();
+  if (started_) return record();
+  capturing_ = true;
+  skipByteOrderMark();
+  const int firstLine = line_;
+  auto header = record();
+  capturing_ = false;
+  if (!header || tooLong_ || commas_ != 0 || semicolons_ == 0) {
+    std::string().swap(replay_);
+    return header;
+  }
+  // Read again from the start, semicolon-separated; what was read ahead is
+  // in the bytes read again.
+  separator_ = ';';
+  pendingCount_ = 0;
+  ended_ = false;
+  line_ = firstLine;
+  skipByteOrderMark();
+  return record();
+}
+
+std::optional<BatchRecord> BatchReader::record() {
   for (;;) {
     int c = get();
     if (c == EOF) return std::nullopt;
@@ -93,10 +137,16 @@ std::optional<BatchRecord> BatchReader::next() {
         continue;
       }
       if (atFieldStart && isSpaceOrTab(c)) continue;  // blanks before a field
+      commas_ += c == ',';
+      semicolons_ += c == ';';
+      if (capturing_ && c == ',') {
+        capturing_ = false;  // comma-separated: nothing to read again
+        std::string().swap(replay_);
+      }
       if (c == '"' && atFieldStart) {
         quoted = true;
         atFieldStart = false;
-      } else if (c == ',') {
+      } else if (c == separator_) {
         endField();
       } else if (c == '\n') {
         ++line_;

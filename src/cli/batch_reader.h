@@ -25,8 +25,10 @@ struct BatchRecord {
 /// Records end at LF or CR LF; a field that starts with a quote runs to the
 /// closing quote, "" in it standing for one quote and line ends kept. Empty
 /// lines are no records. As spreadsheets write them: a UTF-8 byte-order mark
-/// at the start is skipped, and blanks and tabs around a field (outside its
-/// quotes) are dropped.
+/// at the start is skipped, blanks and tabs around a field (outside its
+/// quotes) are dropped, and a first record (the header) with semicolons and
+/// no comma outside its quotes makes the file semicolon-separated, as a
+/// spreadsheet writes CSV where the decimal point is a comma.
 /// A stream with a descriptor is read through the descriptor, a block at a
 /// time as its bytes come, so that the reader knows what it holds; the
 /// stream's own buffer is not used then.
@@ -40,15 +42,21 @@ class BatchReader {
   bool failed() const { return failed_ || std::ferror(from_) != 0; }
   /// Whether bytes already read are waiting: the next record may then need
   /// no read of the input.
-  bool holdsBytes() const { return pendingCount_ > 0 || at_ < end_; }
+  bool holdsBytes() const {
+    return pendingCount_ > 0 || at_ < end_ || (!capturing_ && replayAt_ < replay_.size());
+  }
+  /// The fields' separator: ',' or, from a header that says so, ';'.
+  char separator() const { return separator_; }
 
  private:
   int get();
   int read();
+  int readInput();
   void unget(int c) {
     if (c != EOF) pending_[pendingCount_++] = c;
   }
   void skipByteOrderMark();
+  std::optional<BatchRecord> record();
 
   std::FILE* from_;
   int fd_;  // -1 for a stream without one (in memory), read with getc
@@ -60,6 +68,14 @@ class BatchReader {
   int pendingCount_ = 0;
   bool ended_ = false;
   bool started_ = false;
+  char separator_ = ',';
+  // The first record's bytes as read, kept to be read again as semicolon-
+  // separated; the counts of its separators outside quotes.
+  bool capturing_ = false;
+  std::string replay_;
+  std::size_t replayAt_ = 0;
+  std::size_t commas_ = 0, semicolons_ = 0;
+  bool tooLong_ = false;
 };
 
 }  // namespace dualreflex

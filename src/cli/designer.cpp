@@ -12,7 +12,7 @@
 namespace dualreflex {
 
 Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
-                                      const Messages& messages) {
+                                      std::FILE* standardInput, const Messages& messages) {
   RunSettings settings;
   PortSettings& ports = settings.ports;
   if (options.endCorrection) {
@@ -34,7 +34,7 @@ Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
   }
   settings.columns.K = ports.K.has_value();
   settings.columns.T = ports.T.has_value();
-  auto simulation = readSimulationSettings(options, files);
+  auto simulation = readSimulationSettings(options, files, standardInput);
   if (!simulation) return std::move(simulation).failure();
   settings.simulation = std::move(*simulation);
   settings.columns.response = settings.simulation.response;
@@ -49,8 +49,8 @@ Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
 Status RunSettings::readDriver(bool rowsMayComplete) {
   columns.summary = simulation.hasDriver() || rowsMayComplete;
   if (!simulation.hasDriver()) return {};
-  if (rowsMayComplete) return checkDriverValues(simulation.driver);
-  auto read = dualreflex::readDriver(simulation.driver, false);
+  if (rowsMayComplete) return checkDriverValues(simulation.driver, simulation.driverNames);
+  auto read = dualreflex::readDriver(simulation.driver, false, simulation.driverNames);
   if (!read) return std::move(read).failure();
   driver = *read;
   return {};
@@ -116,6 +116,13 @@ void Designer::plan(ComputedDesign& design) const {
     design.warnings.push_back(std::move(warning));
 }
 
+// The names of a driver file's parameters that a batch row does not give.
+DriverNames rowNames(DriverNames names, const DriverTexts& row) {
+  for (int p = 0; p < kDriverParameterCount; ++p)
+    if (row[p]) names[p].clear();
+  return names;
+}
+
 // The design's simulation, when the run or the request has a driver (a
 // batch row's parameters over the run's).
 Status Designer::simulate(ComputedDesign& design, const DesignRequest& request) const {
@@ -125,7 +132,8 @@ Status Designer::simulate(ComputedDesign& design, const DesignRequest& request) 
   if (!settings_.driver && !rowDriver && !simulation.hasDriver()) return {};
   // The run's parameters were read and checked once; read again here for
   // what the driver's datasheet says beside its driver (Pe, a Qts off).
-  const auto driver = readDriverReading(overlaid(simulation.driver, request.driver), true);
+  const auto driver = readDriverReading(overlaid(simulation.driver, request.driver), true,
+                                        rowNames(simulation.driverNames, request.driver));
   if (!driver) return driver.failure();
   auto simulated = dualreflex::simulate(design, *driver, simulation);
   if (!simulated) return std::move(simulated).failure();

@@ -2,6 +2,7 @@
 // Producing a run's designs: the choices that hold for every design, read
 // once from the options, and each design computed from its request and
 // simulated with the driver, with what a builder should be warned of.
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -29,7 +30,7 @@ struct RunSettings {
   /// usage error when one is not a value it can be. A value past the number
   /// reader's limits is said.
   static Result<RunSettings> read(const Options& options, FileSystem& files,
-                                  const Messages& messages);
+                                  std::FILE* standardInput, const Messages& messages);
   /// The run's driver, when the options or a file give it whole; with
   /// `rowsMayComplete` (a batch with driver columns) only its values are
   /// checked. A usage error when it cannot be one.

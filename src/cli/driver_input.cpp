@@ -33,8 +33,9 @@ double scaled(std::uint64_t m, int e) {
   return e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
 }
 
-// The length of the number at the start of `text` (0 for none), and its value.
-std::size_t readNumber(std::string_view text, double& value) {
+// The length of the number at the start of `text` (0 for none), and its
+// value; `underflow` says whether digits that are not all zeros gave 0.
+std::size_t readNumber(std::string_view text, double& value, bool* underflow = nullptr) {
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -76,6 +77,7 @@ std::size_t readNumber(std::string_view text, double& value) {
   if (exponent > kMostExponent) exponent = kMostExponent;
   if (exponent < -kMostExponent) exponent = -kMostExponent;
   value = m == 0 ? 0.0 : scaled(m, exponent);
+  if (underflow != nullptr) *underflow = m != 0 && value == 0;
   if (negative) value = -value;
   return i;
 }
@@ -112,15 +114,27 @@ std::optional<double> readDecimalDouble(std::string_view text) {
   return value;
 }
 
+bool underflowsToZero(std::string_view text) {
+  text = trimBlanks(text);
+  double value = 0;
+  bool underflow = false;
+  return readNumber(text, value, &underflow) == text.size() && underflow;
+}
+
 Result<double> readDriverValue(DriverParameter parameter, std::string_view text, const std::string& name) {
   const DriverParameterRow& row = rowOf(parameter);
   const std::string_view value = trimBlanks(text);
   double number = 0;
-  const std::size_t length = readNumber(value, number);
+  bool underflow = false;
+  const std::size_t length = readNumber(value, number, &underflow);
   const std::string_view unit = trimBlanks(value.substr(length));
-  // A number past double's range (1E400) is too large, not "not positive".
+  // A number past double's range (1E400) is too large, and one below it
+  // (1E-400) too small, not "not positive".
   if (length > 0 && !std::isfinite(number)) {
     return usageFailure("invalid value '" + excerpt(text) + "' for " + name + ": too large a number");
+  }
+  if (length > 0 && underflow) {
+    return usageFailure("invalid value '" + excerpt(text) + "' for " + name + ": too small a number");
   }
   if (length > 0 && unit.empty()) return number * row.SI;
   if (length > 0) {
@@ -138,23 +152,28 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
 }
 
 // (Plain C streams, not iostreams: the web page's module carries no locales.)
-Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path,
-                                   std::optional<std::string>* driverVolume) {
+Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
+                                  std::optional<std::string>* driverVolume, std::FILE* standardInput) {
   errno = 0;
-  const InputFile opened = files.openToRead(path);
-  std::FILE* const file = opened.get();
+  const bool fromInput = path == "-" && standardInput != nullptr;
+  const InputFile opened = fromInput ? InputFile(nullptr, &std::fclose) : files.openToRead(path);
+  std::FILE* const file = fromInput ? standardInput : opened.get();
+  const std::string shown = fromInput ? "standard input" : visibleText(path);
   // Why, as the system says it (no such file, a folder, no permission).
   const auto cannotRead = [&] {
-    return "cannot read the driver file '" + visibleText(path) + "'" +
-           (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+    return (fromInput ? std::string("cannot read the driver from standard input")
+                      : "cannot read the driver file '" + shown + "'") +
+           (errno != 0 ? ": " + cannotReadWords(errno) : std::string());
   };
   if (!file) {
     return usageFailure(cannotRead());
   }
-  DriverTexts texts;
+  DriverFile read;
+  DriverTexts& texts = read.texts;
   std::string line;
   for (int number = 1; boundedLine(file, line, kLongestLine); ++number) {
-    const std::string where = visibleText(path) + ":" + std::to_string(number) + ": ";
+    const std::string at = shown + ":" + std::to_string(number);
+    const std::string where = at + ": ";
     if (line.size() > kLongestLine) {
       return usageFailure(where + "the line is longer than " + std::to_string(kLongestLine) + " bytes");
     }
@@ -179,11 +198,12 @@ Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path,
                 "': fs, qes, qms, qts, vas, re, le, sd, xmax, pe or vd");
     }
     texts[static_cast<int>(*parameter)] = std::string(trimBlanks(content.substr(equals + 1)));
+    read.names[static_cast<int>(*parameter)] = rowOf(*parameter).name + (" at " + at);
   }
   if (std::ferror(file)) {
     return usageFailure(cannotRead());
   }
-  return texts;
+  return read;
 }
 
 }  // namespace dualreflex

@@ -3,6 +3,8 @@
 // (--fs 38), lines of a driver file (fs = 38), or batch columns (fs), each
 // in datasheet units whatever the design's unit system, a value perhaps
 // carrying its unit ("95L", "3.35ft3", "51in2", "0.3in", "0.9mH").
+#include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,12 +27,28 @@ std::optional<double> readDecimalDouble(std::string_view text);
 /// one of the parameter's units, or one past double's range.
 Result<double> readDriverValue(DriverParameter parameter, std::string_view text, const std::string& name);
 
-/// Reads a driver file: "name = value" lines, "#" to the end of a line a
-/// comment, blank lines skipped. A usage error (with its line number) when a
-/// line is no such pair or names no parameter, or the file cannot be read.
-/// The key vd (the driver's own volume, which only the build plan takes)
-/// goes to `driverVolume` when given, as typed.
-Result<DriverTexts> readDriverFile(FileSystem& files, const std::string& path,
-                                   std::optional<std::string>* driverVolume = nullptr);
+/// Whether a decimal number as typed is too small for a double: digits that
+/// are not all zeros, read as 0 (1E-400).
+bool underflowsToZero(std::string_view text);
+
+/// What each parameter is called in a message, where not by its option or
+/// column: "fs at drv.txt:3" for a driver file's line; empty for the usual.
+using DriverNames = std::array<std::string, kDriverParameterCount>;
+
+/// A driver file's parameters as typed, and where each was given.
+struct DriverFile {
+  DriverTexts texts;
+  DriverNames names;
+};
+
+/// Reads a driver file, or with "-" `standardInput`: "name = value" lines,
+/// "#" to the end of a line a comment, blank lines skipped. A usage error
+/// (with its line number) when a line is no such pair or names no
+/// parameter, or the file cannot be read. The key vd (the driver's own
+/// volume, which only the build plan takes) goes to `driverVolume` when
+/// given, as typed.
+Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
+                                  std::optional<std::string>* driverVolume = nullptr,
+                                  std::FILE* standardInput = nullptr);
 
 }  // namespace dualreflex

@@ -7,7 +7,9 @@
 // by); the memory one is MemoryFileSystem (memory_files.h). Like the other
 // platform calls, these report a failure with the system's words, which the
 // caller makes its message of.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -28,6 +30,17 @@ class ReplacingFile {
 
 using InputFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
+/// How long a FIFO to read waits for its writer, in seconds.
+inline constexpr int kLongestWaitForWriter = 10;
+
+/// Why a file could not be read, from errno: the system's words, or for a
+/// FIFO, that nothing came from a writer in time.
+inline std::string cannotReadWords(int error) {
+  if (error == ETIMEDOUT)
+    return "no writer sent anything within " + std::to_string(kLongestWaitForWriter) + " seconds";
+  return std::strerror(error);
+}
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -35,7 +48,9 @@ class FileSystem {
   /// words in `error`, when it cannot be made.
   virtual std::unique_ptr<ReplacingFile> replace(const std::string& path, std::string& error) = 0;
   /// Opens `path` to read, as std::fopen "rb" does: null, with errno set,
-  /// when it cannot be read.
+  /// when it cannot be read. A FIFO whose writer (if any) sends nothing,
+  /// not even its end, within kLongestWaitForWriter seconds cannot be
+  /// (ETIMEDOUT): no writer may ever come.
   virtual InputFile openToRead(const std::string& path) = 0;
   /// Whether two paths of the outputs name one file that one of them would
   /// lose: the same text, or the same file by another name (a link, "./").

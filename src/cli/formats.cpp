@@ -97,9 +97,16 @@ std::string jsonNumber(float value) {
 
 std::string jsonString(std::string_view utf8) {
   std::string out = "\"";
-  for (const char c : utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    // U+2028 and U+2029 end a line in JavaScript's strings; escaped, the
+    // line is one line to every reader.
+    if (utf8.substr(i, 2) == "\xE2\x80" && i + 2 < utf8.size() &&
+        (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9')) {
+      out += utf8[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7F) {
@@ -229,7 +236,7 @@ std::string tableLine(const std::string& label, const std::string& value, const 
 
 }  // namespace
 
-std::string builderTable(const ComputedDesign& design) {
+std::vector<TableRow> builderRows(const ComputedDesign& design) {
   const DesignRecord& r = design.record;
   const bool metric = design.units == UnitSystem::metric;
   const char* volume = metric ? "L" : "cu ft";
@@ -238,30 +245,38 @@ std::string builderTable(const ComputedDesign& design) {
   const double toSaw = metric ? 10.0 : 1.0;
   const char* saw = metric ? "mm" : "in";
   const int sawDecimals = metric ? 1 : 2;
+  std::vector<TableRow> rows;
+  rows.push_back({"VB", fixedText(r.VB, volumeDecimals), volume, "total box volume, inside"});
+  rows.push_back({"V1", fixedText(r.V1, volumeDecimals), volume, "large chamber, with the driver"});
+  rows.push_back({"V2", fixedText(r.V2, volumeDecimals), volume, "small chamber, below the partition"});
+  rows.push_back({"F1", fixedText(r.F1, 2), "Hz", "lower tuning frequency"});
+  rows.push_back({"F2", fixedText(r.F2, 2), "Hz", "upper tuning frequency"});
+  if (design.W) {
+    rows.push_back({"W", fixedText(*design.W * toSaw, sawDecimals), saw, "slot width, each port"});
+    rows.push_back({"H", fixedText(*design.H * toSaw, sawDecimals), saw, "slot height, each port"});
+    rows.push_back({"DEQ", fixedText(r.D * toSaw, sawDecimals), saw, "round port of the same area"});
+  } else {
+    rows.push_back({"D", fixedText(r.D * toSaw, sawDecimals), saw, "port diameter, each port"});
+  }
+  rows.push_back({"LVD", fixedText(r.LVD * toSaw, sawDecimals), saw, "port length, each port"});
+  if (design.K) rows.push_back({"K", fixedText(*design.K, 3), "x D", "end correction"});
+  if (design.T) {
+    rows.push_back({"T", fixedText(*design.T, 1), "C", "air temperature"});
+    rows.push_back({"c", fixedText(*design.c, 1), "m/s", "speed of sound"});
+  }
+  return rows;
+}
+
+const char* const kPortLines =
+    "port 1: from V1 to the outside\n"
+    "port 2: through the partition, from V1 to V2\n"
+    "port 3: from V2 to the outside\n";
+
+std::string builderTable(const ComputedDesign& design) {
   std::string table = "DOUBLE-CHAMBER REFLEX DESIGN" + (design.name.empty() ? "" : ": " + design.name) +
                       " (" + unitsName(design.units) + ")\n";
-  table += tableLine("VB", fixedText(r.VB, volumeDecimals), volume, "total box volume, inside");
-  table += tableLine("V1", fixedText(r.V1, volumeDecimals), volume, "large chamber, with the driver");
-  table += tableLine("V2", fixedText(r.V2, volumeDecimals), volume, "small chamber, below the partition");
-  table += tableLine("F1", fixedText(r.F1, 2), "Hz", "lower tuning frequency");
-  table += tableLine("F2", fixedText(r.F2, 2), "Hz", "upper tuning frequency");
-  if (design.W) {
-    table += tableLine("W", fixedText(*design.W * toSaw, sawDecimals), saw, "slot width, each port");
-    table += tableLine("H", fixedText(*design.H * toSaw, sawDecimals), saw, "slot height, each port");
-    table += tableLine("DEQ", fixedText(r.D * toSaw, sawDecimals), saw, "round port of the same area");
-  } else {
-    table += tableLine("D", fixedText(r.D * toSaw, sawDecimals), saw, "port diameter, each port");
-  }
-  table += tableLine("LVD", fixedText(r.LVD * toSaw, sawDecimals), saw, "port length, each port");
-  if (design.K) table += tableLine("K", fixedText(*design.K, 3), "x D", "end correction");
-  if (design.T) {
-    table += tableLine("T", fixedText(*design.T, 1), "C", "air temperature");
-    table += tableLine("c", fixedText(*design.c, 1), "m/s", "speed of sound");
-  }
-  table += "port 1: from V1 to the outside\n";
-  table += "port 2: through the partition, from V1 to V2\n";
-  table += "port 3: from V2 to the outside\n";
-  return table;
+  for (const TableRow& row : builderRows(design)) table += tableLine(row.label, row.value, row.unit, row.what);
+  return table + kPortLines;
 }
 
 namespace {

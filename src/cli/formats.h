@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calculator/design.h"
 #include "cli/design_request.h"
@@ -37,6 +38,16 @@ std::string csvRow(const ComputedDesign& design, const CsvColumns& extra = {});
 /// One JSON object on one line, ended by LF: the dialogue's quantities, the
 /// choices the design was computed with, and its "warnings".
 std::string jsonObject(const ComputedDesign& design);
+/// A line of the builder's table: the quantity, its value rounded for the
+/// saw, its unit and what it is.
+struct TableRow {
+  std::string label, value, unit, what;
+};
+/// The builder's table's quantities, in its order.
+std::vector<TableRow> builderRows(const ComputedDesign& design);
+/// The lines after them that say where the three ports go.
+extern const char* const kPortLines;
+
 /// The builder's table: each quantity rounded to what a saw and a meter can
 /// hold (0.1 L, 0.01 Hz, 0.1 mm or 0.01 in), with its unit and what it is,
 /// and where the three ports go.

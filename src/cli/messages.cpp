@@ -1,5 +1,7 @@
 #include "cli/messages.h"
 
+#include <unistd.h>
+
 #include "base/fields.h"
 #include "base/printed_number.h"
 #include "calculator/program.h"
@@ -8,13 +10,40 @@
 
 namespace dualreflex {
 
+namespace {
+
+// The most bytes held before they are written.
+constexpr std::size_t kBlock = 16384;
+
+bool isTerminal(std::FILE* stream) {
+  const int fd = fileno(stream);
+  return fd >= 0 && ::isatty(fd) == 1;
+}
+
+}  // namespace
+
+Messages::Messages(std::FILE* err, std::function<std::string(std::uint16_t)> printerWords)
+    : err_(err), printerWords_(std::move(printerWords)), atOnce_(isTerminal(err)) {}
+
+void Messages::add(const std::string& text) const {
+  held_ += text;
+  if (atOnce_ || held_.size() >= kBlock) flush();
+}
+
+void Messages::flush() const {
+  if (held_.empty()) return;
+  std::fwrite(held_.data(), 1, held_.size(), err_);
+  std::fflush(err_);
+  held_.clear();
+}
+
 void Messages::say(const std::string& where, const std::string& what) const {
-  // One line in one call, each part up to a NUL as printf's %s took it.
-  std::fputs(("dualreflex: " + std::string(where.c_str()) + what.c_str() + "\n").c_str(), err_);
+  // Each part up to a NUL, as printf's %s took it.
+  add("dualreflex: " + std::string(where.c_str()) + what.c_str() + "\n");
 }
 
 int Messages::usageError(const std::string& what) const {
-  std::fputs(usageErrorText(what).c_str(), err_);
+  add(usageErrorText(what));
   return 2;
 }
 

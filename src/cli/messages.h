@@ -12,14 +12,21 @@
 
 namespace dualreflex {
 
+/// The messages go out in blocks (a write each would cost a million writes
+/// for a million messages), as soon as they are said on a terminal, and
+/// all of them when flushed or gone.
 class Messages {
  public:
   /// `printerWords` gives words for a run-time error when the printer knows
   /// more than the number says; it may be empty.
-  Messages(std::FILE* err, std::function<std::string(std::uint16_t)> printerWords)
-      : err_(err), printerWords_(std::move(printerWords)) {}
+  Messages(std::FILE* err, std::function<std::string(std::uint16_t)> printerWords);
+  ~Messages() { flush(); }
+  Messages(const Messages&) = delete;
+  Messages& operator=(const Messages&) = delete;
 
   void say(const std::string& where, const std::string& what) const;
+  /// Writes what was said and is still held.
+  void flush() const;
   /// A usage error's two lines; returns the status 2.
   int usageError(const std::string& what) const;
   /// Says `failure`: a usage error's two lines, or its words after `where`;
@@ -31,8 +38,12 @@ class Messages {
   std::string describe(const RunError& e) const;
 
  private:
+  void add(const std::string& text) const;
+
   std::FILE* err_;
   std::function<std::string(std::uint16_t)> printerWords_;
+  bool atOnce_;  // a terminal: each message as it is said
+  mutable std::string held_;
 };
 
 /// "error 6: ..." for run-time error `number`, in `words` or, when they

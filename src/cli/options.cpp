@@ -115,7 +115,7 @@ constexpr OptionRow kOptionTable[] = {
      }, true},
     driverRow<0>(), driverRow<1>(), driverRow<2>(), driverRow<3>(), driverRow<4>(),
     driverRow<5>(), driverRow<6>(), driverRow<7>(), driverRow<8>(), driverRow<9>(),
-    {"driver", 0, "FILE", "the driver's parameters from FILE: 'name = value' lines\n(fs = 38, vas = 95L; # comments)",
+    {"driver", 0, "FILE", "the driver's parameters from FILE, or with - from\nstandard input: 'name = value' lines (fs = 38,\nvas = 95L; # comments)",
      Completion::file, true,
      [](Options& o, const char* a) -> Status {
        if (Status given = needsText(a, "a file name", "driver"); !given) return given;
@@ -204,28 +204,47 @@ struct GetoptTables {
   }
 };
 
+// The first character of `text`, whole when it is UTF-8, else its first byte.
+std::string firstCharacter(const char* text) {
+  Utf8Decoder decoder;
+  for (std::size_t i = 0; text[i] != '\0'; ++i) {
+    const Utf8Step step = decoder.feed(static_cast<std::uint8_t>(text[i]));
+    if (step == Utf8Step::complete) return std::string(text, i + 1);
+    if (step != Utf8Step::pending) break;
+  }
+  return std::string(text, text[0] != '\0' ? 1 : 0);
+}
+
+// A short option whose letter is no ASCII (-\u00e9): glibc stops at its first
+// byte (a negative optopt), musl at the whole character (or, in its C
+// locale, at the byte as U+DF80 and up); either way, the argument that holds
+// it is the one still being read (argv[optind]), or the one just finished
+// (argv[optind - 1]) when nothing follows the letter.
+std::string spelledLetter(int argc, char** argv) {
+  std::string unit;  // what getopt stopped at: the byte or the character
+  if (optopt < 0) {
+    unit = std::string(1, static_cast<char>(optopt));
+  } else if (optopt >= 0xDF80 && optopt <= 0xDFFF) {
+    unit = std::string(1, static_cast<char>(optopt - 0xDF00));
+  } else if (optopt <= 0x10FFFF) {
+    appendUtf8(unit, static_cast<char32_t>(optopt));
+  }
+  const auto holds = [&](int at, bool more) {
+    if (unit.empty() || at < 1 || at >= argc || argv[at][0] != '-' || argv[at][1] == '-') return false;
+    const std::string_view rest = argv[at] + 1;
+    return rest.starts_with(unit) && (rest.size() > unit.size()) == more;
+  };
+  const int at = holds(optind, true) ? optind : holds(optind - 1, false) ? optind - 1 : -1;
+  return "-" + (at < 0 ? unit : firstCharacter(argv[at] + 1));
+}
+
 // How the user spelled the option that getopt_long stopped at.
-std::string spelledOption(char** argv) {
+std::string spelledOption(int argc, char** argv) {
   if (optopt >= kFirstLongOnly) {
     if (const OptionRow* row = rowOf(optopt)) return std::string("--") + row->name;
   }
-  if (optopt < 0 || optopt >= 0x80) {
-    // A byte of a character beyond ASCII (a signed char to glibc, an
-    // unsigned one elsewhere): the whole character, from the argument that
-    // holds it, which getopt is still on or has just left.
-    const char byte = static_cast<char>(optopt);
-    for (const int at : {optind, optind - 1}) {
-      if (at < 1 || argv[at] == nullptr || argv[at][0] != '-') continue;
-      const std::string_view argument = argv[at];
-      const std::size_t found = argument.find(byte, 1);
-      if (found == std::string_view::npos) continue;
-      const auto lead = static_cast<unsigned char>(byte);
-      const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-      return "-" + std::string(argument.substr(found, length));
-    }
-    return std::string("-") + byte;
-  }
-  if (optopt > 0) return std::string("-") + static_cast<char>(optopt);
+  if (optopt > 0 && optopt < 0x80) return std::string("-") + static_cast<char>(optopt);
+  if (optopt != 0) return spelledLetter(argc, argv);
   return argv[optind - 1];
 }
 
@@ -280,13 +299,33 @@ int sweptQuantities(const Options& options) {
   return swept;
 }
 
+}  // namespace
+
+const char* simulationOption(const Options& options) {
+  if (options.voltage) return "--voltage";
+  if (options.power) return "--power";
+  if (options.ql) return "--ql";
+  if (options.qp) return "--qp";
+  if (options.freq) return "--freq";
+  if (options.perOctave) return "--per-octave";
+  if (options.response) return "--response";
+  if (options.highpass) return "--highpass";
+  if (options.qa) return "--qa";
+  if (options.share) return "--share";
+  if (options.tune) return "--tune";
+  return nullptr;
+}
+
+namespace {
+
 // Whether the options given go together; a usage error if not.
 Status checkDesignOptions(const Options& options) {
   if (options.voltage && options.power) return usageFailure("'--voltage' and '--power' cannot go together: one drive");
+  if (options.batch && *options.batch == "-" && options.driverFile && *options.driverFile == "-")
+    return usageFailure("'--batch -' and '--driver -' cannot both read standard input");
   if (options.batch) {
-    if (options.VB || options.F1 || options.D || options.slot || options.imperial ||
-        !options.name.empty())
-      return usageFailure("'--batch' takes the values, units and names from its file");
+    if (options.VB || options.F1 || options.D || options.slot || !options.name.empty())
+      return usageFailure("'--batch' takes the values and names from its file");
     if (options.plot) {
       return usageFailure(options.response ? "'--plot' with '--response' needs one design, not a batch"
                               : "'--plot' needs a sweep of one quantity, not a batch");
@@ -301,15 +340,11 @@ Status checkDesignOptions(const Options& options) {
     return usageFailure("missing '--d': a design needs --vb, --f1 and --d (or --slot)");
   if (options.response && !options.batch && !options.hasDriver())
     return usageFailure("'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE");
-  if (!options.batch && !options.hasDriver()) {
-    // The box's options say how the driver is simulated in it: nothing without one.
-    const std::pair<const char*, const std::optional<std::string>*> simulated[] = {
-        {"highpass", &options.highpass}, {"qa", &options.qa}, {"share", &options.share}, {"tune", &options.tune}};
-    for (const auto& [name, value] : simulated)
-      if (*value)
-        return usageFailure(std::string("'--") + name +
-                            "' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE");
-  }
+  // (A batch's rows may bring the driver as columns.)
+  if (const char* option = simulationOption(options); option && !options.batch && !options.hasDriver())
+    return usageFailure(std::string("'") + option +
+                        "' is for a driver's simulation: give the driver (--fs, --qes, --qms (or --qts), "
+                        "--vas, --re, --sd, or --driver FILE)");
   if (Status build = checkBuildOptions(options, sweptQuantities(options) == 0); !build) return build;
   if (Status files = checkResponseFileOptions(options, sweptQuantities(options) == 0); !files)
     return files;
@@ -425,7 +460,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), &index);
     if (value == -1) break;
     if (value == ':')
-      return usageError("option '" + excerpt(spelledOption(argv)) + "' requires an argument");
+      return usageError("option '" + excerpt(spelledOption(argc, argv)) + "' requires an argument");
     if (value == '?' && optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) == 0) {
       // A long option without an argument given one (--imperial=yes).
       if (const OptionRow* given = rowOf(optopt))
@@ -433,7 +468,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     }
     const OptionRow* row = rowOf(value);
     if (row == nullptr) {
-      const std::string spelled = spelledOption(argv);
+      const std::string spelled = spelledOption(argc, argv);
       if (const auto names = possibilities(spelled); !names.empty()) {
         std::string message = "option '" + excerpt(spelled.substr(0, spelled.find('='))) +
                               "' is ambiguous; possibilities:";
@@ -462,6 +497,10 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
     return usageError("options '--paper' and '--printer' both say where reports go");
   if (options.designMode) {
     if (Status checked = checkDesignOptions(options); !checked) return usageError(checked.failure().message);
+    // Where reports go matters only when they are printed.
+    if (!options.print && (options.paper || !options.printer.empty()))
+      return usageError(std::string("'") + (options.paper ? "--paper" : "--printer") +
+                        "' says where printed reports go: it needs '--print' with designs");
   }
   ParsedCommandLine parsed;
   parsed.options = std::move(options);

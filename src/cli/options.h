@@ -65,6 +65,10 @@ struct Options {
   }
 };
 
+/// The first option given that only a driver's simulation reads (--voltage,
+/// --ql, --response, ...); nullptr for none.
+const char* simulationOption(const Options& options);
+
 /// What the bash completion offers for an option's argument.
 enum class Completion { none, file, destination, formats, endCorrections };
 

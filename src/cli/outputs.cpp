@@ -90,11 +90,23 @@ void Outputs::writeFailed(std::FILE* to) {
   messages_.say("", what);
 }
 
+// Standard output failed while a file of the run is still to be written:
+// said once, and the run goes on for the file, which is whole at the end
+// whether the failure showed at once or at the last flush.
+bool Outputs::standardOutputLost(std::FILE* to) {
+  if (to != standardOutput_ || (!reportFile_ && !chartFile_)) return false;
+  standardOutputFailed_ = true;
+  messages_.say("", std::string("write error: ") + std::strerror(errno));
+  return true;
+}
+
 bool Outputs::write(std::FILE* to, std::string_view bytes) {
   if (writeFailed_) return false;
+  if (to == standardOutput_ && standardOutputFailed_) return true;
   errno = 0;
   if (writeAll(to, bytes)) return true;
   if (errno == 0) errno = EIO;
+  if (standardOutputLost(to)) return true;
   writeFailed(to);
   return false;
 }
@@ -105,11 +117,11 @@ bool Outputs::writeChart(std::string_view bytes) {
 
 bool Outputs::flushed() {
   for (std::FILE* to : {standardOutput_, results_, report_}) {
-    if (to == nullptr || writeFailed_) continue;
+    if (to == nullptr || writeFailed_ || (to == standardOutput_ && standardOutputFailed_)) continue;
     errno = 0;
     if (std::fflush(to) != 0 || std::ferror(to)) {
       if (errno == 0) errno = EIO;
-      writeFailed(to);
+      if (!standardOutputLost(to)) writeFailed(to);
     }
   }
   return !writeFailed_;
@@ -117,8 +129,9 @@ bool Outputs::flushed() {
 
 int Outputs::finish(int status) {
   // Each file is a whole of its own: a report written in full stays, even
-  // when standard output failed.
-  if (!writeFailed_) {
+  // when standard output failed (standardOutputLost).
+  if (standardOutputFailed_) status = 1;
+  if (!writeFailed_ && !standardOutputFailed_) {
     errno = 0;
     if (std::fflush(standardOutput_) != 0 || std::ferror(standardOutput_)) {
       messages_.say("", std::string("write error: ") + std::strerror(errno != 0 ? errno : EIO));

@@ -3,7 +3,9 @@
 // are replaced whole or not at all (-o, --report, --plot=FILE). Each file is
 // opened before the first design is computed, so that a path that cannot be
 // written fails at once; the first failed write is said once, and from then
-// on nothing more is written and no file replaces its old one.
+// on nothing more is written and no file replaces its old one. Standard
+// output alone failing, while --report or --plot writes a file, ends only
+// what goes there: the files are written whole and put in place.
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -65,6 +67,7 @@ class Outputs {
   std::array<Named, 4> files();
   std::optional<int> sameFile() const;
   void writeFailed(std::FILE* to);
+  bool standardOutputLost(std::FILE* to);
 
   const Options& options_;
   std::FILE* const standardOutput_;
@@ -75,6 +78,7 @@ class Outputs {
   std::unique_ptr<ReplacingFile> resultsFile_, reportFile_, chartFile_, drawingFile_;
   bool stopped_ = false;
   bool writeFailed_ = false;
+  bool standardOutputFailed_ = false;  // and the run goes on for its files
 };
 
 }  // namespace dualreflex

@@ -33,6 +33,14 @@ Reporter::Reporter(const Options& options, const Outlets& outlets, const Message
       shape_(shape),
       outputs_(options, outlets.out, outlets.files, messages) {}
 
+// Whether the builder's tables of a sweep or a batch stand side by side:
+// with a driver's summary too, but not with its response, each design's own.
+// (Not with --build: each design's plan follows its own table.)
+bool Reporter::sideBySide() const {
+  return options_.format == OutputFormat::table && shape_ != RunShape::single && !options_.response &&
+         !options_.build.wanted;
+}
+
 // Whether a --plot chart on standard output takes the place of the results there.
 bool Reporter::chartHere() const {
   return options_.plot && options_.plot->empty() && outputs_.resultsOnStandardOutput();
@@ -53,7 +61,7 @@ bool Reporter::start() {
 // file (or standard output) and the results to theirs unless the report or
 // the chart took their place; text designs separated by an empty line.
 bool Reporter::report(ComputedDesign design, const std::string& where) {
-  warn(where, design.warnings);
+  warn(where, design.number, design.warnings);
   for (std::string& warning : design.warnings) warning.insert(0, where);
   print(design.record, where);
   if (!start() || outputs_.failed()) return false;
@@ -62,6 +70,12 @@ bool Reporter::report(ComputedDesign design, const std::string& where) {
     return false;
   if (writesFilePerDesign(options_)) {
     if (!writeDesignFile(design)) return false;
+  } else if (outputs_.report() != outputs_.results() && !chartHere() && sideBySide()) {
+    if (!table_) table_.emplace(tableWidth(outputs_.results()));
+    const std::string heading = !design.name.empty() ? design.name : where.substr(0, where.size() - 2);
+    if (const std::string block = table_->add(design, heading);
+        !block.empty() && !outputs_.write(outputs_.results(), block))
+      return false;
   } else if (outputs_.report() != outputs_.results() && !chartHere()) {
     const bool blocks =
         options_.format == OutputFormat::text || options_.format == OutputFormat::table;
@@ -109,7 +123,6 @@ bool Reporter::writeDesignFile(const ComputedDesign& design) {
 
 void Reporter::missed(const std::string& sweptValue) {
   if (shape_ != RunShape::sweep) return;
-  sayHeldWarnings();  // a failed design breaks the run of warnings
   if (sweepChart_) sweepChart_->gap(sweptValue);
 }
 
@@ -130,35 +143,39 @@ void Reporter::print(const DesignRecord& record, const std::string& where) {
   }
 }
 
-void Reporter::warn(const std::string& where, const std::vector<std::string>& warnings) {
+void Reporter::warn(const std::string& where, int number, const std::vector<std::string>& warnings) {
   if (shape_ != RunShape::sweep) {
     for (const std::string& warning : warnings) messages_.say(where, "warning: " + warning);
     return;
   }
   const std::string place = where.substr(0, where.size() - 2);  // without ": "
-  // The runs that this design does not continue end here.
-  std::vector<HeldWarning> going;
-  for (HeldWarning& held : held_) {
-    if (std::find(warnings.begin(), warnings.end(), held.words) == warnings.end()) {
-      say(held);
-    } else {
-      held.last = place;
-      ++held.designs;
-      going.push_back(std::move(held));
-    }
-  }
-  held_ = std::move(going);
   for (const std::string& warning : warnings) {
-    const auto same = [&](const HeldWarning& held) { return held.words == warning; };
-    if (std::none_of(held_.begin(), held_.end(), same)) held_.push_back({warning, place, place, 1});
+    WarningKind kind = WarningKind::of(warning);
+    const auto same = [&](const HeldWarning& held) { return held.kind.sameKind(kind); };
+    if (const auto held = std::find_if(held_.begin(), held_.end(), same); held != held_.end()) {
+      held->kind.merge(kind);
+      held->last = place;
+      held->lastNumber = number;
+      ++held->designs;
+    } else if (held_.size() < kMostHeldKinds) {
+      held_.push_back({std::move(kind), place, place, number, number, 1});
+    } else {
+      messages_.say(where, "warning: " + warning);  // past what is held: said as it comes
+    }
   }
 }
 
+// "--d 4 to --d 6 (3 designs): ", or "(3 of 5 designs)" when designs
+// between them do not have it.
 void Reporter::say(const HeldWarning& held) const {
-  const std::string where = held.designs == 1 ? held.first + ": "
-                                              : held.first + " to " + held.last + " (" +
-                                                    std::to_string(held.designs) + " designs): ";
-  messages_.say(where, "warning: " + held.words);
+  const std::uint64_t between =
+      static_cast<std::uint64_t>(held.lastNumber) - static_cast<std::uint64_t>(held.firstNumber) + 1;
+  const std::string where =
+      held.designs == 1 ? held.first + ": "
+                        : held.first + " to " + held.last + " (" + std::to_string(held.designs) +
+                              (between != held.designs ? " of " + std::to_string(between) : "") +
+                              " designs): ";
+  messages_.say(where, "warning: " + held.kind.words());
 }
 
 void Reporter::sayHeldWarnings() {
@@ -170,6 +187,8 @@ void Reporter::sayHeldWarnings() {
 // status 1 although every design was written.
 int Reporter::finish(int status) {
   sayHeldWarnings();
+  messages_.flush();
+  if (table_ && !outputs_.stopped()) outputs_.write(outputs_.results(), table_->finish());
   if (responseChart_ && !outputs_.stopped()) {
     const ResponsePlot plot = responsePlotOf(*responseChart_, options_.name);
     outputs_.writeChart(options_.plot->empty() ? responseTextChart(plot, utf8Terminal())

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/design_request.h"
+#include "cli/warning_kinds.h"
 #include "cli/formats.h"
 #include "cli/messages.h"
 #include "cli/options.h"
@@ -17,6 +18,7 @@
 #include "cli/plotted_sweep.h"
 #include "cli/quantities.h"
 #include "cli/runner.h"
+#include "cli/side_by_side.h"
 #include "cli/simulation.h"
 
 namespace dualreflex {
@@ -52,7 +54,10 @@ class Reporter {
   void missed(const std::string& sweptValue = "");
 
   /// Hands what was written so far on; false (said) when that fails.
-  bool flushed() { return outputs_.flushed(); }
+  bool flushed() {
+    messages_.flush();
+    return outputs_.flushed();
+  }
   /// Whether a write failed: the run ends.
   bool writeFailed() const { return outputs_.failed(); }
   /// The run ended before its designs did: no file replaces its old one.
@@ -63,7 +68,7 @@ class Reporter {
   int finish(int status);
 
  private:
-  void warn(const std::string& where, const std::vector<std::string>& warnings);
+  void warn(const std::string& where, int number, const std::vector<std::string>& warnings);
   struct HeldWarning;
   void say(const HeldWarning& held) const;
   void sayHeldWarnings();
@@ -71,6 +76,7 @@ class Reporter {
   bool chartHere() const;
   bool planned(const BuiltBox& box, const std::string& name, const std::string& where);
   bool writeDesignFile(const ComputedDesign& design);
+  bool sideBySide() const;
 
   const Options& options_;
   const Outlets& outlets_;
@@ -84,11 +90,15 @@ class Reporter {
   bool planFailed_ = false;     // a design's box could not be planned: the status is 1
   std::optional<PlottedSweep> sweepChart_;   // --plot with a sweep
   std::optional<Simulation> responseChart_;  // --plot with --response: the design's response
-  // A sweep's warnings: the same words for designs in a row are said once,
-  // with the first and the last design they cover, when the row ends.
+  std::optional<SideBySideTable> table_;     // --format table of a sweep or a batch
+  // A sweep's warnings, held by kind (the words with each number that varies
+  // from design to design taken out, warning_kinds.h) until the sweep ends:
+  // each kind is said once, with the first and the last design it covers,
+  // their count and the range of each number.
   struct HeldWarning {
-    std::string words;
+    WarningKind kind;
     std::string first, last;
+    int firstNumber = 0, lastNumber = 0;
     std::uint64_t designs = 0;
   };
   std::vector<HeldWarning> held_;

@@ -89,7 +89,7 @@ int runCommandLine(const Options& options, const Outlets& outlets, const Message
   if (!name) return messages.fail("", name.failure());
   const auto product = SweepProduct::of(options);
   if (!product) return messages.fail("", product.failure());
-  auto settings = RunSettings::read(options, outlets.files, messages);
+  auto settings = RunSettings::read(options, outlets.files, outlets.in, messages);
   if (!settings) return messages.fail("", settings.failure());
   if (const Status read = settings->readDriver(false); !read)
     return messages.fail("", read.failure());
@@ -100,12 +100,12 @@ int runCommandLine(const Options& options, const Outlets& outlets, const Message
 
 // The rows of --batch: status 0, or 1 when a row or the file failed.
 int runBatch(const Options& options, const Outlets& outlets, const Messages& messages) {
-  auto settings = RunSettings::read(options, outlets.files, messages);
+  auto settings = RunSettings::read(options, outlets.files, outlets.in, messages);
   if (!settings) return messages.fail("", settings.failure());
   const std::string& path = *options.batch;
   const bool fromInput = path == "-";
   const auto cannotRead = [&] {
-    return deviceFailure("cannot read '" + visibleText(path) + "': " + std::strerror(errno));
+    return deviceFailure("cannot read '" + visibleText(path) + "': " + cannotReadWords(errno));
   };
   InputFile file(nullptr, std::fclose);
   if (!fromInput) {
@@ -116,13 +116,18 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
   BatchReader reader(input);
   const std::string source = fromInput ? "standard input" : visibleText(path);
   const auto header = reader.next();
-  const BatchColumns columns = header ? BatchColumns(*header) : BatchColumns();
+  const BatchColumns columns =
+      header ? BatchColumns(*header, unitsOf(options), reader.separator() == ';') : BatchColumns();
   settings->columns.slot = columns.slot();
   if (const Status read = settings->readDriver(columns.hasDriver()); !read)
     return messages.fail("", read.failure());
-  if (options.response && !settings->simulation.hasDriver() && !columns.hasDriver())
+  if (const char* option = simulationOption(options);
+      option && !settings->simulation.hasDriver() && !columns.hasDriver())
     return messages.fail(
-        "", usageFailure("'--response' needs the driver: --fs, --qes, --qms (or --qts), "
+        "", usageFailure(std::string("'") + option +
+                         (option == std::string("--response")
+                              ? "' needs the driver: --fs, --qes, --qms (or --qts), "
+                              : "' is for a driver's simulation: give the driver: --fs, --qes, --qms (or --qts), ") +
                          "--vas, --re, --sd, --driver FILE, or columns of the same names"));
   Reporter reporter(options, outlets, messages, settings->columns, RunShape::batch);
   if (const auto status = reporter.open()) return *status;
@@ -134,8 +139,8 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
   if (reader.failed()) return readFailure();
   if (const std::string missing = columns.missing(); !missing.empty()) {
     messages.say(source + ":1: ",
-                 "the first line must be the header with the columns name, units, VB, F1 and D "
-                 "(or W and H); missing: " +
+                 "the first line must be the header with the columns name, VB, F1 and D (or W "
+                 "and H), and units where rows differ from the run's; missing: " +
                      missing);
     reporter.stop();
     return reporter.finish(1);
@@ -154,6 +159,10 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
     auto design =
         request ? designer.design(*request, Naming::column, where, rows) : request.failure();
     if (!design) messages.fail(where, design.failure());
+    // A row whose driver columns are empty, in a run without a driver of its own.
+    const bool noResponse = design && options.response && !design->simulation;
+    if (noResponse) messages.say(where, "no driver; no response");
+    failed = failed || noResponse;
     if (reporter.writeFailed() || (design && !reporter.report(std::move(*design), where)))
       return reporter.finish(1);
     failed = failed || !design;
@@ -171,6 +180,7 @@ int runDesigns(const Options& options, const Outlets& outlets) {
                          : runCommandLine(options, outlets, messages);
   } catch (const std::bad_alloc&) {
     // What went to standard output so far still goes out; no file is replaced.
+    messages.flush();
     std::fputs("dualreflex: out of memory\n", outlets.err);
     std::fflush(outlets.out);
     return 1;

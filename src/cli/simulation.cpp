@@ -9,6 +9,7 @@
 #include "acoustics/si_units.h"
 #include "base/ascii_case.h"
 #include "base/physical.h"
+#include "base/powers_of_ten.h"
 #include "base/printed_number.h"
 #include "base/text.h"
 #include "calculator/arithmetic.h"
@@ -37,7 +38,9 @@ std::optional<double> positiveNumber(const std::string& text) {
 }
 
 Failure invalid(const std::string& text, const char* option, const std::string& what) {
-  return usageFailure("invalid value '" + excerpt(text) + "' for " + option + ": " + what);
+  // 1E-400 is a number, too small for a double: not "not positive".
+  return usageFailure("invalid value '" + excerpt(text) + "' for " + option + ": " +
+                      (underflowsToZero(text) ? "too small a number" : what));
 }
 
 // A loss as a Q: a positive number, or inf for none.
@@ -148,6 +151,18 @@ constexpr Column kColumns[] = {
     {"ZPHASE", "deg", 1, &Row::ZPHASE},
 };
 
+// The decimals of a row's value in column `c`: the column's own, but a
+// frequency below 0.1 Hz keeps two significant digits (0.0012 Hz, not 0.00).
+int decimalsOf(const Column& c, const Row& row) {
+  if (c.value != &Row::F) return c.decimals;
+  int decimals = c.decimals;
+  // F < 10^(1 - decimals), by exact powers of ten, the same on every machine.
+  while (decimals <= kLargestExactDoublePower && row.F > 0 &&
+         row.F * kDoublePowersOfTen[decimals - 1] < 1)
+    ++decimals;
+  return decimals;
+}
+
 // Whether every number of the drive, the response and its summary can be
 // written with its digits: a driver or a box far outside any loudspeaker's
 // (Fs = 1E300, Le = 1E300 H) or a drive of 1E20 V takes the circuit beyond
@@ -193,15 +208,19 @@ DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over) {
   return texts;
 }
 
-Result<SimulationSettings> readSimulationSettings(const Options& options, FileSystem& files) {
+Result<SimulationSettings> readSimulationSettings(const Options& options, FileSystem& files,
+                                                  std::FILE* standardInput) {
   SimulationSettings settings;
   if (options.driverFile) {
-    const auto file = readDriverFile(files, *options.driverFile, &settings.driverVolume);
+    const auto file = readDriverFile(files, *options.driverFile, &settings.driverVolume, standardInput);
     if (!file) return usageFailure("--driver: " + file.failure().message);
-    settings.driver = *file;
+    settings.driver = file->texts;
+    settings.driverNames = file->names;
     settings.driverFile = true;
   }
   settings.driver = overlaid(settings.driver, options.driver);
+  for (int p = 0; p < kDriverParameterCount; ++p)
+    if (options.driver[p]) settings.driverNames[p].clear();
   if (options.voltage) {
     settings.voltage = positiveNumber(*options.voltage);
     if (!settings.voltage) return invalid(*options.voltage, "--voltage", "a positive number of volts (RMS)");
@@ -249,18 +268,21 @@ namespace {
 constexpr const char* kPeMustBePositive = "the driver's Pe";
 constexpr const char* kPeMustBePositiveEnd = " must be positive";
 
-std::string nameOf(const DriverParameterRow& row, bool asColumns) {
+std::string nameOf(const DriverParameterRow& row, bool asColumns, const DriverNames& names) {
+  const std::string& given = names[static_cast<std::size_t>(&row - kDriverParameters)];
+  if (!given.empty()) return given;
   return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
 }
 
 // The datasheet of the parameters as typed; a usage error when one is not
 // a value.
-Result<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColumns) {
+Result<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColumns,
+                                           const DriverNames& names) {
   std::optional<double> values[kDriverParameterCount];
   for (int p = 0; p < kDriverParameterCount; ++p) {
     if (!texts[p]) continue;
     const DriverParameterRow& row = kDriverParameters[p];
-    auto value = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row, asColumns));
+    auto value = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row, asColumns, names));
     if (!value) return std::move(value).failure();
     values[p] = *value;
   }
@@ -270,48 +292,49 @@ Result<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColu
                               at(P::Re),  at(P::Le),  at(P::Sd),  at(P::Xmax)};
 }
 
-std::string wordsOf(const acoustics::DatasheetError& error, bool asColumns) {
+std::string wordsOf(const acoustics::DatasheetError& error, bool asColumns, const DriverNames& names) {
   const auto parameter = driverParameterNamed(error.parameter);
   return "the driver's " + error.parameter +
-         (parameter ? " (" + nameOf(rowOf(*parameter), asColumns) + ")" : std::string()) + " " + error.problem;
+         (parameter ? " (" + nameOf(rowOf(*parameter), asColumns, names) + ")" : std::string()) + " " +
+         error.problem;
 }
 
 }  // namespace
 
-Result<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns) {
-  auto reading = readDriverReading(texts, asColumns);
+Result<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, const DriverNames& names) {
+  auto reading = readDriverReading(texts, asColumns, names);
   if (!reading) return std::move(reading).failure();
   return reading->driver;
 }
 
-Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns) {
+Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns, const DriverNames& names) {
   const FailureKind kind = asColumns ? FailureKind::design : FailureKind::usage;
-  auto sheet = readDatasheet(texts, asColumns);
+  auto sheet = readDatasheet(texts, asColumns, names);
   if (!sheet) return std::move(sheet).failure().as(kind);
   const auto completed = acoustics::completeDatasheetLeniently(*sheet);
   if (const auto* error = std::get_if<acoustics::DatasheetError>(&completed))
-    return Failure{kind, wordsOf(*error, asColumns)};
+    return Failure{kind, wordsOf(*error, asColumns, names)};
   const auto& done = std::get<acoustics::CompletedDatasheet>(completed);
   DriverReading reading{done.driver, done.impliedQts, std::nullopt};
   if (const auto& pe = texts[static_cast<int>(DriverParameter::Pe)]) {
-    auto value = readDriverValue(DriverParameter::Pe, *pe, nameOf(rowOf(DriverParameter::Pe), asColumns));
+    const std::string name = nameOf(rowOf(DriverParameter::Pe), asColumns, names);
+    auto value = readDriverValue(DriverParameter::Pe, *pe, name);
     if (!value) return std::move(value).failure().as(kind);
-    if (!(*value > 0))
-      return Failure{kind, std::string(kPeMustBePositive) + " (" + nameOf(rowOf(DriverParameter::Pe), asColumns) + ")" +
-                               kPeMustBePositiveEnd};
+    if (!(*value > 0)) return Failure{kind, std::string(kPeMustBePositive) + " (" + name + ")" + kPeMustBePositiveEnd};
     reading.pe = *value;
   }
   return reading;
 }
 
-Status checkDriverValues(const DriverTexts& texts) {
-  auto sheet = readDatasheet(texts, false);
+Status checkDriverValues(const DriverTexts& texts, const DriverNames& names) {
+  auto sheet = readDatasheet(texts, false, names);
   if (!sheet) return std::move(sheet).failure();
-  if (const auto error = acoustics::valueProblem(*sheet)) return usageFailure(wordsOf(*error, false));
+  if (const auto error = acoustics::valueProblem(*sheet)) return usageFailure(wordsOf(*error, false, names));
   if (const auto& pe = texts[static_cast<int>(DriverParameter::Pe)]) {
-    auto value = readDriverValue(DriverParameter::Pe, *pe, "--pe");
+    const std::string name = nameOf(rowOf(DriverParameter::Pe), false, names);
+    auto value = readDriverValue(DriverParameter::Pe, *pe, name);
     if (!value) return std::move(value).failure();
-    if (!(*value > 0)) return usageFailure(std::string(kPeMustBePositive) + " (--pe)" + kPeMustBePositiveEnd);
+    if (!(*value > 0)) return usageFailure(std::string(kPeMustBePositive) + " (" + name + ")" + kPeMustBePositiveEnd);
   }
   return {};
 }
@@ -472,7 +495,7 @@ std::string responseText(const Simulation& s) {
       // The value written in place, then moved right within its cell.
       const std::size_t start = text.size();
       text += ' ';
-      appendFixed(text, row.*c.value, c.decimals);
+      appendFixed(text, row.*c.value, decimalsOf(c, row));
       const std::size_t length = text.size() - start - 1;
       if (length < kWidth) text.insert(start, kWidth - length - 1, ' ');
     }
@@ -520,13 +543,13 @@ std::string responseCsv(int design, const Simulation& s) {
     char* end = row;
     for (const Column& c : kColumns) {
       *end++ = ',';
-      if (char* written = writeFixed(end, r.*c.value, c.decimals)) {
+      if (char* written = writeFixed(end, r.*c.value, decimalsOf(c, r))) {
         end = written;
         continue;
       }
       text.append(row, static_cast<std::size_t>(end - row));
       end = row;
-      appendFixed(text, r.*c.value, c.decimals);
+      appendFixed(text, r.*c.value, decimalsOf(c, r));
     }
     text.append(row, static_cast<std::size_t>(end - row));
     const acoustics::LimitRow& limit = s.limits[k];
@@ -562,7 +585,7 @@ std::string responseJson(const Simulation& s) {
       json += '"';
       json += c.key;
       json += "\":";
-      appendFixed(json, s.rows[i].*c.value, c.decimals);
+      appendFixed(json, s.rows[i].*c.value, decimalsOf(c, s.rows[i]));
     }
     const acoustics::LimitRow& limit = s.limits[i];
     json += ",\"MAXSPL\":";

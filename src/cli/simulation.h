@@ -4,6 +4,7 @@
 // driver simulated; the forms it is written in are in simulation_forms.h.
 // The physics is in acoustics/; here are only the conversions at its edge.
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "acoustics/response.h"
 #include "calculator/design.h"
 #include "cli/box_options.h"
+#include "cli/driver_input.h"
 #include "cli/driver_parameters.h"
 #include "cli/failure.h"
 #include "cli/file_system.h"
@@ -26,6 +28,7 @@ struct Options;
 /// The run's choices for the simulation, the same for every design.
 struct SimulationSettings {
   DriverTexts driver;  // --driver FILE, then the options over it
+  DriverNames driverNames;  // the file's parameters by its lines, where no option is over them
   bool driverFile = false;  // --driver given: a driver even when the file names no parameter
   std::optional<double> voltage, power;
   double Ql = 10, Qp = 100;
@@ -38,9 +41,11 @@ struct SimulationSettings {
   bool hasDriver() const;
 };
 
-/// Reads the options' choices, the driver file from `files`; a usage error
-/// when one is not a value it can be (or the driver file cannot be read).
-Result<SimulationSettings> readSimulationSettings(const Options& options, FileSystem& files);
+/// Reads the options' choices, the driver file from `files` (or with
+/// --driver - from `standardInput`); a usage error when one is not a value
+/// it can be (or the driver file cannot be read).
+Result<SimulationSettings> readSimulationSettings(const Options& options, FileSystem& files,
+                                                  std::FILE* standardInput = nullptr);
 
 /// `over` on top of `under`: a parameter given in `over` replaces the one below.
 DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over);
@@ -48,8 +53,10 @@ DriverTexts overlaid(const DriverTexts& under, const DriverTexts& over);
 /// The driver of the parameters as typed; a failure naming the parameter
 /// when one is missing, not positive, not a value or disagrees with the
 /// others: a usage error naming the option ("--fs"), or with `asColumns` a
-/// failed design naming the column ("the fs column").
-Result<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns);
+/// failed design naming the column ("the fs column"), or as `names` calls
+/// it (a driver file's line).
+Result<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns,
+                                     const DriverNames& names = {});
 
 /// The driver of the parameters as typed (readDriver), with what its
 /// datasheet says besides: the Qts that Qes and Qms give when the one given
@@ -59,12 +66,13 @@ struct DriverReading {
   std::optional<double> impliedQts;
   std::optional<double> pe;  // W
 };
-Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns);
+Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns,
+                                         const DriverNames& names = {});
 
 /// A usage error for the first parameter typed that is not a value or not
 /// positive, as options name them ("--fs"), whatever is missing: the run's
 /// parameters that a batch's rows complete.
-Status checkDriverValues(const DriverTexts& texts);
+Status checkDriverValues(const DriverTexts& texts, const DriverNames& names = {});
 
 /// One design with its driver: the response on the run's grid and its
 /// summary, the figures of the box as built over the grid's range.

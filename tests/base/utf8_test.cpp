@@ -120,6 +120,12 @@ TEST(VisibleText, ShowsControlsAndBadBytesAsEscapes) {
       {"cut short by ASCII", "\xe2\x98" "A", "\\xe2\\x98" "A"},
       {"cut short by a lead", "\xc3\xc3\xa9", "\\xc3\u00e9"},
       {"unfinished at the end", "a\xf0\x9f\x98", "a\\xf0\\x9f\\x98"},
+      {"bidi overrides and isolates", "a\u202ecba\u202c\u2066x\u2069", "a\\u202ecba\\u202c\\u2066x\\u2069"},
+      {"the first and last embedding", "\u202a\u202b\u202d", "\\u202a\\u202b\\u202d"},
+      {"zero-width and direction marks", "\u200b\u200c\u200d\u200e\u200f", "\\u200b\\u200c\\u200d\\u200e\\u200f"},
+      {"the Arabic letter mark and a BOM inside", "x\u061cy\ufeffz", "x\\u061cy\\ufeffz"},
+      {"line and paragraph separators", "a\u2028b\u2029c", "a\\u2028b\\u2029c"},
+      {"their neighbours stay", "\u200a\u2010\u2027\u202f\u2065\u206a\u061b\ufefe", "\u200a\u2010\u2027\u202f\u2065\u206a\u061b\ufefe"},
   };
   // clang-format on
   for (const Shown& c : cases) EXPECT_EQ(visibleText(c.text), c.shown) << c.what;
@@ -140,7 +146,7 @@ TEST(VisibleText, NoCharacterAndNoByteComesOutAsAControl) {
     std::string text;
     appendUtf8(text, c);
     check(text);
-    if ((c >= 0x20 && c < 0x7F && c != '\\') || c >= 0xA0) {
+    if (((c >= 0x20 && c < 0x7F && c != '\\') || c >= 0xA0) && !isInvisibleFormat(c)) {
       EXPECT_EQ(visibleText(text), text);
     }
   }

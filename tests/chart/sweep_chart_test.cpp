@@ -121,7 +121,7 @@ const ChartCase kChartCases[] = {
      "LVD = 0 at F1 = 2 Hz, between F1 = 5 and 6 Hz, between F1 = 6 and 7 Hz"},
     {"a gap across zero",
      {"F1", "Hz", "cm", {{20, 4}, {25, 1}, {30, kNaN}, {35, -1}, {40, -2}}}, "4", "-2",
-     "LVD = 0 between F1 = 25 and 35 Hz; no port can be built where LVD <= 0"},
+     "LVD = 0 between F1 = 25 and 35 Hz; 1 design failed"},
     {"far from one",
      {"VB", "l", "cm", {{1e30, 1e30}, {2e30, -3e30}}}, "1e+30", "-3e+30",
      "LVD = 0 between VB = 1e+30 and 2e+30 l; no port can be built where LVD <= 0"},

@@ -66,6 +66,14 @@ TEST(BatchReader, ReadsRecordsWithTheLinesTheyStartOn) {
       {"blanks inside quotes kept", "  \" a \"  ,x\n", {{1, {" a ", "x"}}}},
       {"a line of blanks is no record", "   \nx\n", {{2, {"x"}}}},
       {"bytes kept as they are", std::string("\xe2\x98\xba,\0,\xff\n", 8), {{1, {"\xe2\x98\xba", std::string(1, '\0'), "\xff"}}}},
+      // A spreadsheet's CSV where the decimal point is a comma.
+      {"a header of semicolons", "name;D\nA;7,5\n", {{1, {"name", "D"}}, {2, {"A", "7,5"}}}},
+      {"with a mark, CR LF and quotes", "\xef\xbb\xbf\"na;me\";\"D (cm)\"\r\n\"a;\"\"b\";2,5\r\n",
+       {{1, {"na;me", "D (cm)"}}, {2, {"a;\"b", "2,5"}}}},
+      {"semicolons after empty lines", "\n\nname;D\nA;1\n", {{3, {"name", "D"}}, {4, {"A", "1"}}}},
+      {"a comma anywhere keeps commas", "name;x,D\nA;1,2\n", {{1, {"name;x", "D"}}, {2, {"A;1", "2"}}}},
+      {"a quoted comma does not", "\"a,b\";D\n1;2\n", {{1, {"a,b", "D"}}, {2, {"1", "2"}}}},
+      {"semicolons in later rows only", "name,D\nA;1,2\n", {{1, {"name", "D"}}, {2, {"A;1", "2"}}}},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -233,11 +233,63 @@ check("slot sweep", [(o["W"], o["H"]) for o in objects] == [(8, 1), (8, 2), (10,
 for o in objects:
     same("slot sweep", o, model.design("metric", "60", "40", W=str(o["W"]), H=str(o["H"])), QUANTITIES)
 status, out, err = run(["--vb", "60", "--f1", "40", "--slot", "1x1:2:1", "--format", "json"])
-check("slot sweep names", "dualreflex: --slot 1x1: warning: " in err and
-      json_lines(out)[0]["warnings"][0].startswith("--slot 1x1: LVD = "), err)
+# A sweep says each kind of warning once, over the designs it covers, with
+# the range of each number that varies; each design's JSON keeps its own.
+check("slot sweep names", err == "dualreflex: --slot 1x1 to --slot 1x2 (2 designs): warning: LVD = "
+      "-0.5481264591217041 to -0.435264527797699 cm: the vent length is not positive, so this slot cannot "
+      "be built; slots of more than 3.781610012054443 square centimetres give a positive length for this "
+      "box and tuning\n" and json_lines(out)[0]["warnings"][0].startswith("--slot 1x1: LVD = -0.548"), err)
 status, out, err = run(["--vb", "50:60:10", "--f1", "40", "--slot", "1:2:1x1", "--format", "csv"])
-check("slot width sweep names", status == 0 and err.startswith("dualreflex: --vb 50 --slot 1x1: warning: ")
-      and "dualreflex: --vb 60 --slot 2x1: warning: " in err and len(csv_rows(out)) == 4, err)
+check("slot width sweep names", status == 0 and
+      err.startswith("dualreflex: --vb 50 --slot 1x1 to --vb 60 --slot 2x1 (4 designs): warning: LVD = "
+                     "-0.5481264591217041 to -0.2031639516353607 cm") and err.count("\n") == 1 and
+      len(csv_rows(out)) == 4, err)
+# Designs between that lack the warning are counted apart; one line a kind
+# however many designs (not one a design), and the JSON's own words.
+status, out, err = run(["--vb", "20:60:10", "--f1", "40", "--d", "1:3:1", "--format", "json"])
+check("sweep warnings with gaps", status == 0 and
+      "dualreflex: --vb 30 --d 1 to --vb 60 --d 2 (5 of 11 designs): warning: LVD = " in err and
+      err.count("\n") == 1, err)
+status, out, err = run(["--vb", "1:100000:1", "--f1", "40", "--d", "1", "-o", "/dev/null"])
+check("a long sweep's warnings", status == 0 and err ==
+      "dualreflex: --vb 28 to --vb 100000 (99973 designs): warning: LVD = -0.9997265338897705 to "
+      "-2.343696169555187E-002 cm: the vent length is not positive, so this port cannot be built; ports of "
+      "more than 1.023999452590942 to 3657.140625 cm in diameter give a positive length for this box and "
+      "tuning\n", err)
+
+# --- The builder's table of several designs, side by side ------------------------
+status, out, err = run(["--vb", "60", "--f1", "40", "--d", "3:6:1", "--format", "table"])
+check("table side by side", status == 0 and out.decode() ==
+      "DOUBLE-CHAMBER REFLEX DESIGNS (metric)\n"
+      "          --d 3  --d 4  --d 5  --d 6\n"
+      "VB (L)     60.0   60.0   60.0   60.0\n"
+      "V1 (L)     40.0   40.0   40.0   40.0\n"
+      "V2 (L)     20.0   20.0   20.0   20.0\n"
+      "F1 (Hz)   40.00  40.00  40.00  40.00\n"
+      "F2 (Hz)   77.20  77.20  77.20  77.20\n"
+      "D (mm)     30.0   40.0   50.0   60.0\n"
+      "LVD (mm)   11.0   32.9   63.9  104.1\n"
+      "port 1: from V1 to the outside\nport 2: through the partition, from V1 to V2\n"
+      "port 3: from V2 to the outside\n", out)
+# Each column is the design's own table's number; blocks fit 80 columns.
+status, out, err = run(["--vb", "60", "--f1", "40", "--d", "1:30:1", "--format", "table"])
+blocks = out.decode().split("\n\n")
+singles = [run(["--vb", "60", "--f1", "40", "--d", str(d), "--format", "table"])[1].decode() for d in (1, 17, 30)]
+check("table blocks fit", status == 0 and len(blocks) > 2 and all(len(line) <= 80 for line in out.decode().splitlines()) and
+      sum(b.splitlines()[1].count("--d") for b in blocks) == 30, out)
+for d, single in zip((1, 17, 30), singles):
+    lvd = [l.split()[1] for l in single.splitlines() if l.startswith("LVD")][0]
+    block = [b for b in blocks if re.search(r"--d %d(\s|$)" % d, b.splitlines()[1])][0].splitlines()
+    headings = re.findall(r"--d \d+", block[1])
+    values = [l for l in block if l.startswith("LVD")][0].split()[2:]
+    check("table column --d %d" % d, values[headings.index("--d %d" % d)] == lvd, (values, lvd))
+# A batch's columns are headed by the names; a change of units starts a block.
+status, out, err = run(["--batch", "-", "--format", "table"],
+                       stdin=b"name,units,VB,F1,D\nTEST,metric,60,40,5\n,metric,50,40,5\nBOX,imperial,2,30,3\n")
+text = out.decode()
+check("table of a batch", status == 0 and text.count("DOUBLE-CHAMBER REFLEX DESIGNS (metric)") == 1 and
+      "DOUBLE-CHAMBER REFLEX DESIGNS (imperial)" in text and re.search(r"TEST\s+standard input:3\n", text) and
+      "VB (cu ft)" in text and "D (in)" in text, text)
 
 # --- The plot, wired to the sweep --------------------------------------------
 with tempfile.TemporaryDirectory() as work:
@@ -308,6 +360,26 @@ with tempfile.TemporaryDirectory() as work:
         check("same file twice %s" % " ".join(args), status == 2 and out == b"" and "name the same file" in err and
               open(target).read() == "old\n" and open(report).read() == "old\n" and
               leftovers(work, ["results.json", "report.prn"]) == [], (status, err))
+    # Standard output failing keeps a whole --report file by one rule, however
+    # much was buffered when the failure showed.
+    for sweep, designs in (("5:6:1", 2), ("5:40:1", 36)):
+        if os.path.exists(report):
+            os.remove(report)
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([PROGRAM] + base + ["--d", sweep, "--report", report], stdout=full,
+                                    stderr=subprocess.PIPE, timeout=60)
+        kept = open(report, "rb").read() if os.path.exists(report) else b""
+        check("report with a full standard output %s" % sweep, result.returncode == 1 and
+              kept.count(b"DOUBLE-CHAMBER REFLEX DESIGN") == designs and
+              result.stderr.count(b"write error: No space left on device\n") == 1, (result.returncode, result.stderr))
+    # A link to a file still to be made is that file: writing either makes it.
+    os.symlink("later.txt", os.path.join(work, "dangling.txt"))
+    for args in (["-o", "dangling.txt", "--report", "later.txt"],
+                 ["--report", "./dangling.txt", "-o", os.path.join(work, "later.txt")]):
+        status, out, err = run(base + ["--d", "5"] + args, cwd=work)
+        check("dangling link %s" % " ".join(args), status == 2 and out == b"" and "name the same file" in err and
+              not os.path.exists(os.path.join(work, "later.txt")), (status, err))
+    os.remove(os.path.join(work, "dangling.txt"))
     # The chart's file fails before any design is computed, and its write
     # errors are said as they are.
     status, out, err = run(base + ["--d", "1:6:1", "--plot=" + os.path.join(work, "none", "x.svg")])
@@ -377,6 +449,40 @@ with tempfile.TemporaryDirectory() as work:
               (first, again, err))
     status, out, err = run(["--batch", "-"], stdin=b"name,units,VB,F1\nA,metric,1,1\n")
     check("header without D", status == 1 and out == b"" and "missing: D (or W and H)" in err, err)
+    # A spreadsheet's semicolon-separated file, as one saves it where the
+    # decimal point is a comma: a mark, CR LF, quotes, units in the header,
+    # no units column, decimal commas, a driver's columns.
+    sheet = ("\ufeff\"Name\";\"VB (L)\";\"F1 (Hz)\";\"D (cm)\";\"fs (Hz)\";qts;qes;\"Vas (L)\";Re;\"Sd (cm2)\";note\r\n"
+             "\"Box; small\";60;40;5;38;0,38;0,45;95;5,6;214;\"a, b\"\r\n"
+             "Half;30;40;2,5;;;;;;;\r\n"
+             "\r\n")
+    spreadsheet = os.path.join(work, "designs.csv")
+    with open(spreadsheet, "w", encoding="utf-8", newline="") as f:
+        f.write(sheet)
+    status, out, err = run(["--batch", spreadsheet, "--format", "json"] + ["--fs", "30", "--qts", "0.4", "--qes", "0.5",
+                           "--vas", "50", "--re", "6", "--sd", "100"])
+    objects = json_lines(out)
+    check("semicolon spreadsheet", status == 0 and [(o["name"], o["units"], o["VB"], o["D"]) for o in objects] ==
+          [("Box; small", "metric", 60, 5), ("Half", "metric", 30, 2.5)] and "summary" in objects[0], (out, err))
+    with_options = run(["--vb", "60", "--f1", "40", "--d", "5", "--name", "Box; small", "--fs", "38", "--qts", "0.38",
+                        "--qes", "0.45", "--vas", "95L", "--re", "5.6", "--sd", "214", "--format", "json"])[1]
+    check("semicolon spreadsheet's driver", objects and json_lines(with_options)[0]["summary"] == objects[0]["summary"],
+          (with_options, objects[:1]))
+    same("semicolon spreadsheet row", objects[1] if len(objects) > 1 else {}, model.design("metric", "30", "40", D="2.5"),
+         QUANTITIES)
+    # The header's units are checked against the row's; --imperial is the
+    # rows' units without a units column; the program's CSV keeps commas.
+    status, out, err = run(["--batch", spreadsheet, "--imperial", "--format", "csv"])
+    check("header units against --imperial", status == 1 and out.count(b"\n") == 1 and out.startswith(b"name,units,") and
+          ":2: the VB column is in 'L', the other system's unit: imperial units have cu ft" in err, (out, err))
+    status, out, err = run(["--batch", "-", "--imperial", "--format", "csv"],
+                           stdin="name;VB (cu ft);F1;D (in)\nBOX;2;30;3\nM;2;30;3 \nX;1;2;3;4\n".encode())
+    rows = csv_rows(out)
+    check("imperial semicolon file", status == 1 and [r["units"] for r in rows] == ["imperial", "imperial"] and
+          rows[0]["LVD"] == "16.62701606750488" and ":4: expected 4 fields" in err, (out, err))
+    status, out, err = run(["--batch", "-"], stdin=b"name;units;VB (m3);F1;D\nA;metric;1;40;5\n")
+    check("header unit of neither system", status == 1 and
+          ":2: the VB column is in 'm3', no unit of it: metric units have l" in err, err)
     status, out, err = run(["--batch", "-", "--format", "json"],
                            stdin=b"name,units,VB,F1,D\nA,metric,60,40,1\nB,metric,60,40,5\n")
     objects = json_lines(out)

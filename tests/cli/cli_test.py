@@ -116,6 +116,11 @@ usage_errors = [
     (["--help=x"], "option '--help' doesn't allow an argument"),
     (["--vb", "x" * 1000, "--f1", "40", "--d", "5"], "invalid value '%s...' for --vb" % ("x" * 80)),
     (["-x"], "unrecognized option '-x'"),
+    # A letter that is no ASCII is named whole, not as the argument before it.
+    (["-\u00e9"], "unrecognized option '-\u00e9'"),
+    (["--imperial", "-\u00e9"], "unrecognized option '-\u00e9'"),
+    (["--name", "-\u00fc", "-\u00e9x"], "unrecognized option '-\u00e9'"),
+    (["-\udcc3"], "unrecognized option '-\\xc3'"),
     (["--vb"], "option '--vb' requires an argument"),
     (["-P"], "option '-P' requires an argument"),
     (["--vb", "--f1", "40", "--d", "5"], "option '--vb' requires an argument; '--f1' is an option"),
@@ -128,6 +133,12 @@ usage_errors = [
     (["--vb", "60", "--f1", "40", "--d", "1,5"], "invalid value '1,5' for --d"),
     (["--vb", "", "--f1", "40", "--d", "5"], "invalid value '' for --vb"),
     (["--batch", "x.csv", "--vb", "1"], "'--batch' takes the values"),
+    # Options that would do nothing are said, not dropped.
+    (design + ["--paper", "reports.prn"], "'--paper' says where printed reports go: it needs '--print'"),
+    (design + ["-P", "office"], "'--printer' says where printed reports go: it needs '--print'"),
+    (design + ["--voltage", "10", "--ql", "3"], "'--voltage' is for a driver's simulation: give the driver"),
+    (design + ["--qp", "3"], "'--qp' is for a driver's simulation"),
+    (design + ["--freq", "10:20"], "'--freq' is for a driver's simulation"),
     (design[:6] + ["--name", "\u20ac"], "no code page 437 glyph"),
 ]
 for args, words in usage_errors:
@@ -182,6 +193,13 @@ for args, status, words in hostile_texts:
     check(name, result.returncode == status, "status %d (stderr %r)" % (result.returncode, result.stderr))
     check(name + " shown", words.encode() in result.stderr, result.stderr)
     check(name + " no control", no_control(result.stderr), result.stderr)
+# Characters that reorder or hide the text around them are escaped too.
+for text, shown in [("6\u202e0", "6\\u202e0"), ("\u2066x\u2069", "\\u2066x\\u2069"),
+                    ("6\u200b0\ufeff", "6\\u200b0\\ufeff"), ("1\u061c\u2028\u2029", "1\\u061c\\u2028\\u2029")]:
+    result = subprocess.run([PROGRAM, "--vb", text, "--f1", "40", "--d", "5"], capture_output=True, timeout=30)
+    err = result.stderr.decode()
+    check("invisible %r" % text, result.returncode == 2 and ("invalid value '%s' for --vb" % shown) in err and
+          not any(c in err for c in text if ord(c) > 0x7F), err)
 hostile_rows = [
     ("A,metric,%s,40,5" % HOSTILE, "invalid value '%s' for VB" % SHOWN),
     ("A,%s,60,40,5" % C1, "invalid units '%s'" % C1_SHOWN),

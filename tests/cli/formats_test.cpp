@@ -95,6 +95,8 @@ TEST(JsonString, EscapesQuoteBackslashAndControlCodes) {
       {"a\\b", "\"a\\\\b\""},
       {"\t\x1f\x7f", "\"\\u0009\\u001f\\u007f\""},
       {"\u263a\u00e9", "\"\u263a\u00e9\""},
+      {"a\u2028b\u2029", "\"a\\u2028b\\u2029\""},
+      {"\u2027\u202a\xe2\x80", "\"\u2027\u202a\xe2\x80\""},
   };
   // clang-format on
   for (const TextCase& c : cases) EXPECT_EQ(jsonString(c.text), c.encoded) << c.text;

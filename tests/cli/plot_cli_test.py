@@ -110,6 +110,14 @@ for args in (["--vb", "60", "--f1", "40", "--d", "5", "--plot"],
     if status != 2 or out or "--plot" not in err:
         failures.append(f"{args}: status {status}, out {out!r}, err {err!r}")
 
+# With a driver, a design whose ports cannot be built has no simulation: it
+# fails, and the caption counts it rather than call every port buildable.
+DRIVER = ["--fs", "38", "--qts", "0.38", "--qes", "0.45", "--vas", "95", "--re", "5.6", "--sd", "214"]
+status, out, err = run(["--vb", "20:60:10", "--f1", "40", "--d", "2"] + DRIVER + ["--plot"])
+caption = out.decode().splitlines()[-1] if out else ""
+if status != 1 or "every port can be built" in out.decode() or not caption.endswith(" failed"):
+    failures.append(f"driver sweep caption: status {status}, {caption!r}, {err!r}")
+
 for failure in failures:
     print("FAIL:", failure)
 if not failures:

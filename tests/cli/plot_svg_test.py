@@ -185,7 +185,15 @@ check_chart("all equal", "F1", "Hz", "cm", [("30", "2"), ("35", "2"), ("40", "2"
             "LVD > 0 at every F1: every port can be built", [])
 check_chart("a gap", "F1", "Hz", "cm",
             [("20", "4"), ("25", "1"), ("30", "nan"), ("35", "-1"), ("40", "-2")],
-            "LVD = 0 between F1 = 25 and 35 Hz; no port can be built where LVD \u2264 0", [])
+            "LVD = 0 between F1 = 25 and 35 Hz; no port can be built where LVD \u2264 0; "
+            "1 design failed", [])
+# Designs that failed are counted, not said to be buildable.
+check_chart("gaps among buildable designs", "VB", "l", "cm",
+            [("10", "nan"), ("20", "nan"), ("30", "2"), ("40", "3")],
+            "LVD > 0 at every drawn VB; 2 designs failed", [])
+check_chart("a gap among unbuildable designs", "VB", "l", "cm",
+            [("10", "-2"), ("20", "nan"), ("30", "-1")],
+            "LVD \u2264 0 at every drawn VB: no port can be built; 1 design failed", [])
 check_chart("a design at zero", "VB", "ft\u00b3", "in", [("3", "1"), ("1", "-1"), ("2", "0")],
             "LVD = 0 at VB = 2 ft\u00b3; no port can be built where LVD \u2264 0", [(2, 2)])
 check_chart("names to escape", 'W&H<"', "in", "in", [("1", "1"), ("2", "2")],

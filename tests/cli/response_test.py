@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ET
 
 SOURCE = sys.argv[2]
@@ -213,7 +214,7 @@ for args in (["--highpass", "0"], ["--highpass", "25:9"], ["--highpass", "25:1.5
 # The box's options say how a driver is simulated: without one they are a usage error.
 for args in (["--highpass", "25"], ["--qa", "5"], ["--share", "0.5"], ["--tune", "40,50,60"]):
     status, out, err = run(DESIGN + args)
-    check("no driver %s" % args, status == 2 and out == "" and "'%s' needs the driver" % args[0] in err, (status, err))
+    check("no driver %s" % args, status == 2 and out == "" and "'%s' is for a driver's simulation" % args[0] in err, (status, err))
 # A batch row's rated power as a column, bad alone.
 status, out, err = run(["--batch", "-", "--format", "csv"] + DRIVER,
                        b"name,units,VB,F1,D,pe\nA,metric,60,40,5,-3\nB,metric,60,40,5,100\n")
@@ -450,6 +451,27 @@ for with_unit, bare in ((["--vas", "95L"], ["--vas", "95"]),
     other = run(DESIGN + DRIVER + bare + ["--response", "--format", "json"])
     check("unit %s" % with_unit, one == other and one[0] == 0, (one[0], one[2], other[2]))
 
+# A frequency below 0.1 Hz keeps two significant digits, in every form.
+status, out, err = run(DESIGN + DRIVER + ["--response", "--freq", "0.0001:0.2", "--per-octave", "1",
+                                          "--format", "csv"])
+frequencies = [row["F"] for row in csv.DictReader(io.StringIO(out))]
+check("low frequencies", status == 0 and frequencies[0] == "0.00010" and "0.0032" in frequencies and
+      frequencies[-1] == "0.10" and all(float(f) > 0 for f in frequencies), (status, frequencies))
+status, out, err = run(DESIGN + DRIVER + ["--response", "--freq", "0.001:0.001", "--format", "json"])
+check("low frequency json", status == 0 and '"F":0.0010,' in out, out[-200:])
+
+# A sweep's builder's table puts the designs side by side, the summary too,
+# each number as the design's own table rounds it.
+status, out, err = run(["--vb", "60", "--f1", "40", "--d", "4:7:1", "--format", "table"] + DRIVER)
+rows = {line.split("  ")[0].strip(): line.split()[-4:] for line in out.splitlines()[2:] if "(" in line[:16]}
+for i, d in enumerate(("4", "5", "6", "7")):
+    single = run(["--vb", "60", "--f1", "40", "--d", d, "--format", "table"] + DRIVER)[1]
+    speed = re.search(r"  port \d: ([0-9.]+) m/s", single).group(1)
+    level = re.search(r"  level ([0-9.]+) dB", single).group(1)
+    check("side by side with a driver --d %s" % d, status == 0 and rows.get("VPPEAK (m/s)", [None] * 4)[i] == speed
+          and rows.get("L0 (dB)", [None] * 4)[i] == level and rows.get("drive (V)", [None] * 4)[i] == "2.83",
+          (rows, speed, level))
+
 # --- The driver file -------------------------------------------------------------
 work = tempfile.mkdtemp()
 driver_file = os.path.join(work, "woofer.txt")
@@ -480,8 +502,69 @@ for args in ([], ["--response", "--format", "csv"]):
     check("driver file empty %s" % args, status == 2 and out == "" and "--fs" in err, (status, out, err))
 status, out, err = run(DESIGN + ["--driver", os.path.join(work, "none.txt")])
 check("driver file missing", status == 2 and "none.txt" in err, (status, err))
+# A bad value of the file is named by the file's line, not by an option it
+# was not given as; one over it from the options by the option.
+WOOFER = "fs = 38\nqts = 0.38\nqes = 0.45\nvas = 95L\nre = 5.6\nsd = 214\n"
+for text, option, words in [
+        ("qts = 0.38\nfs = 38x\n", [], "invalid value '38x' for fs at %s:2: " % driver_file),
+        ("fs = 0\nqts = 0.38\nqes = 0.45\nvas = 95L\nre = 5.6\nsd = 214\n", [],
+         "the driver's Fs (fs at %s:1) must be positive" % driver_file),
+        ("fs = 38x\n", ["--fs", "39x"], "invalid value '39x' for --fs: "),
+        ("vas = 1e-400\n", [], "invalid value '1e-400' for vas at %s:1: too small a number" % driver_file)]:
+    with open(driver_file, "w") as f:
+        f.write(text)
+    status, out, err = run(DESIGN + ["--driver", driver_file] + option)
+    check("driver file value %r" % text, status == 2 and out == "" and words in err, (status, err))
+# A number too small for a double is said to be so, not "not positive".
+for args, words in [(["--fs", "1e-400"], "invalid value '1e-400' for --fs: too small a number"),
+                    (["--voltage", "1E-400"], "invalid value '1E-400' for --voltage: too small a number"),
+                    (["--ql", "-1e-999"], "for --ql: too small a number"),
+                    (["--fs", "0"], "the driver's Fs (--fs) must be positive")]:
+    status, out, err = run(DESIGN + DRIVER + args)
+    check("too small %s" % args, status == 2 and words in err, (status, err))
+# --driver - reads standard input, as --batch - does; a FIFO is read as its
+# writer writes it, and one that nothing comes from fails after a while.
+with_file = run(DESIGN + DRIVER[:12] + ["--format", "json"])
+status, out, err = run(DESIGN + ["--driver", "-", "--format", "json"], WOOFER.encode())
+check("driver from standard input", (status, out) == with_file[:2] and status == 0, (status, err))
+status, out, err = run(["--batch", "-", "--driver", "-"], b"name,units,VB,F1,D\n")
+check("batch and driver both from standard input", status == 2 and "standard input" in err, (status, err))
+fifo = os.path.join(work, "driver.fifo")
+os.mkfifo(fifo)
+status, out, err = run(DESIGN + ["--driver", fifo])
+check("driver FIFO without a writer", status == 2 and out == "" and err.startswith(
+    "dualreflex: --driver: cannot read the driver file '%s': no writer sent anything within 10 seconds\n" % fifo),
+    (status, err))
+writer = os.open(fifo, os.O_RDWR)  # a writer there before the program opens it
+reader = subprocess.Popen([PROGRAM] + DESIGN + ["--driver", fifo, "--format", "json"],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+os.write(writer, WOOFER.encode())
+
+
+def holds_fifo(pid):
+    try:
+        return any(os.readlink("/proc/%d/fd/%s" % (pid, fd)) == fifo for fd in os.listdir("/proc/%d/fd" % pid))
+    except OSError:
+        return False
+
+
+deadline = time.time() + 30
+while reader.poll() is None and not holds_fifo(reader.pid) and time.time() < deadline:
+    time.sleep(0.01)
+os.close(writer)  # the program has it open: its reads end with the bytes
+out, err = reader.communicate(timeout=60)
+check("driver FIFO with a writer", (reader.returncode, out.decode()) == with_file[:2], err)
 
 # --- Batch columns ------------------------------------------------------------------
+# A row without a driver, where the response is asked for, is told by its row.
+status, out, err = run(["--batch", "-", "--response", "--format", "csv"],
+                       b"name,units,VB,F1,D,fs,qts,qes,vas,re,sd\n"
+                       b"A,metric,60,40,5,38,0.38,0.45,95L,5.6,214\nB,metric,60,40,5,,,,,,\n")
+check("batch row without a driver", status == 1 and "dualreflex: standard input:3: no driver; no response\n" in err
+      and out.startswith("DESIGN,F,") and "\n2," not in out and "\n1," in out, (status, err))
+status, out, err = run(["--batch", "-", "--voltage", "10"], b"name,units,VB,F1,D\nA,metric,60,40,5\n")
+check("batch drive without a driver", status == 2 and out == "" and "'--voltage' is for a driver's simulation" in err,
+      (status, err))
 batch = os.path.join(work, "designs.csv")
 with open(batch, "w") as f:
     f.write("name,units,vb,f1,d,fs,qts,qes,vas,re,sd,xmax\n"

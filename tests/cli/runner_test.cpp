@@ -343,3 +343,50 @@ TEST(Runner, AValuePastTheReadersLimitsIsZeroAsInTheDialogueAndSaidSo) {
 
 }  // namespace
 }  // namespace dualreflex
+
+namespace dualreflex {
+namespace {
+
+// A stream that counts the writes it is handed, unbuffered as standard
+// error is.
+struct CountedWrites {
+  std::string bytes;
+  int writes = 0;
+};
+
+std::FILE* countingStream(CountedWrites& counted) {
+  cookie_io_functions_t functions{};
+  functions.write = [](void* cookie, const char* data, std::size_t size) -> ssize_t {
+    auto* c = static_cast<CountedWrites*>(cookie);
+    c->bytes.append(data, size);
+    ++c->writes;
+    return static_cast<ssize_t>(size);
+  };
+  std::FILE* stream = fopencookie(&counted, "w", functions);
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  return stream;
+}
+
+TEST(Runner, MessagesGoOutInBlocksNotAWriteEach) {
+  FakePrinterPort port;
+  Options options;
+  options.designMode = true;
+  options.VB = "1:2000:1";
+  options.F1 = "0";  // every design fails: error 11
+  options.D = "5";
+  CountedWrites counted;
+  std::FILE* err = countingStream(counted);
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  MemoryFileSystem files;
+  const int status = runDesigns(options, Outlets{in, out, err, files, port, {}});
+  std::fclose(err);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(std::count(counted.bytes.begin(), counted.bytes.end(), '\n'), 2000);
+  EXPECT_EQ(counted.bytes.substr(0, counted.bytes.find('\n') + 1), "dualreflex: --vb 1: error 11: division by zero in the vent length: VB or F1 is zero\n");
+  EXPECT_LT(counted.writes, 20) << "2000 messages of about 50 bytes";
+  for (std::FILE* f : {in, out}) std::fclose(f);
+}
+
+}  // namespace
+}  // namespace dualreflex

@@ -360,6 +360,16 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
     // An option of a character beyond ASCII is named whole.
     { args: ['-é'], files: [] },
     { args: [...design, '-éa'], files: [] },
+    // The command line's messages as the terminal's: a letter that is no
+    // ASCII, characters that reorder the text, a sweep's warnings by kind,
+    // options that need --print or a driver; the side-by-side table.
+    { args: ['-\u00e9'], files: [] },
+    { args: ['--imperial', '-\u00e9x'], files: [] },
+    { args: ['--vb', '6\u202e0\u200b', '--f1', '40', '--d', '5'], files: [] },
+    { args: ['--vb', '1:300:1', '--f1', '40', '--d', '1:2:1', '-o', 'out.csv'], files: ['out.csv'] },
+    { args: [...design, '--paper', 'x'], files: [] },
+    { args: [...design, '--voltage', '10', '--ql', '3'], files: [] },
+    { args: [...sweep, '--format', 'table'], files: [] },
   ];
   const { context, page } = await open();
   await page.waitForFunction(() => typeof createDualreflex === 'function');
