@@ -386,8 +386,8 @@ const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '-
   const failed = ['--imperial', '--vb', '2:0:-2', '--f1', '30:40:10', '--slot', '4x2.5'];
   const expectedFailure = terminal(failed);
   const errorLine = expectedFailure.err.toString().split('\n').find(line => line.includes(': error '));
-  check(expectedFailure.status === 1 && expectedFailure.err.toString().indexOf(errorLine) > 0,
-    'the terminal warns before the design that fails', expectedFailure.err.toString());
+  check(expectedFailure.status === 1 && errorLine !== undefined && /: warning: /.test(expectedFailure.err.toString()),
+    'the terminal warns beside the design that fails', expectedFailure.err.toString());
   await page.goto(`${server.url}?units=imperial&vb=2:0:-2&f1=30:40:10&slot=4x2.5`);
   await computed(page);
   check(await page.locator('#outcome').textContent() === `The design failed: ${errorLine}`,
@@ -586,7 +586,8 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   const { context, page } = await open(`${server.url}?vb=50:70:10&f1=40&d=5&${driverQuery}&response=1&po=6`);
   await computed(page);
   const expected = terminal(sweepArgs);
-  check(expected.status === 0 && await page.locator('#outcome').textContent() === 'Computed.' &&
+  const verdict = expected.err.length > 0 ? 'Computed, with warnings.' : 'Computed.';
+  check(expected.status === 0 && await page.locator('#outcome').textContent() === verdict &&
     await page.locator('#output').textContent() === expected.out.toString(), 'a sweep\'s response computes as on the terminal',
   await page.locator('#outcome').textContent());
   check(await page.evaluate(() => document.documentElement.scrollHeight <= innerHeight &&
