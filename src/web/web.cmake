@@ -114,6 +114,7 @@ target_link_options(dualreflex_page PRIVATE
   # The page and the panel's worker (panel_worker.js) each load a module.
   -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
+  "-sINCOMING_MODULE_JS_API=[onAbort,instantiateWasm]" -sTEXTDECODER=2 -sSUPPORT_ERRNO=0 -sDYNAMIC_EXECUTION=0
   # The small allocator (the page allocates little), no setjmp anywhere, and
   # no file system: the panel's files live in the module's memory
   # (MemoryFileSystem, cli/memory_files.h).
