@@ -9,8 +9,9 @@ set(DUALREFLEX_FONT_LICENSE /usr/share/doc/fonts-dejavu-core/copyright CACHE FIL
 
 # C++ exceptions carry the run-time errors; Emscripten leaves them off unless asked.
 # Optimized for size across all the libraries at link time, as the whole page
-# is a download.
-target_compile_options(dualreflex_flags INTERFACE -fexceptions -flto -Oz)
+# is a download; no run-time type information beyond what the exceptions
+# need (the page's code asks none: no typeid, no dynamic_cast).
+target_compile_options(dualreflex_flags INTERFACE -fexceptions -fno-rtti -flto -Oz)
 target_link_options(dualreflex_flags INTERFACE -flto -Oz)
 
 dualreflex_layer(dualreflex_web
