@@ -123,6 +123,20 @@ target_link_options(dualreflex_page PRIVATE
   -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_give_file,_dualreflex_options,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
 
+# Binaryen's optimizer once more over the finished module, after the steps
+# that Emscripten runs past its own (Asyncify, the minified imports and
+# exports): about 1 KB less to download. Debian's binaryen, which
+# Emscripten uses too; the same WebAssembly features (the first version's).
+find_program(DUALREFLEX_WASM_OPT wasm-opt PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(DUALREFLEX_WASM_OPT wasm-opt)
+if(NOT DUALREFLEX_WASM_OPT)
+  message(FATAL_ERROR "No wasm-opt: run scripts/install-deps.sh web (Debian's binaryen)")
+endif()
+add_custom_command(TARGET dualreflex_page POST_BUILD
+  COMMAND ${DUALREFLEX_WASM_OPT} -Oz --converge --low-memory-unused --zero-filled-memory --mvp-features
+    ${DUALREFLEX_WEB_SITE}/dualreflex.wasm -o ${DUALREFLEX_WEB_SITE}/dualreflex.wasm
+  VERBATIM)
+
 # The page's files go into the site minified: the scripts and the style sheet
 # by Debian's esbuild (Debian's own first), each as it is (the scripts stay
 # classic scripts, their top-level names and every property name as they
