@@ -148,6 +148,13 @@ if(NOT DUALREFLEX_ESBUILD)
     "run scripts/install-deps.sh web (Debian's esbuild)")
 endif()
 set(minify_js_css ${DUALREFLEX_ESBUILD} --minify --charset=utf8 --log-level=warning)
+# Emscripten's script for the module too, after the link (it leaves the
+# script's own names long without the Closure Compiler, which Debian lacks):
+# its top-level name (createDualreflex) and every property name stay.
+add_custom_command(TARGET dualreflex_page POST_BUILD
+  COMMAND ${minify_js_css} ${DUALREFLEX_WEB_SITE}/dualreflex.js --outfile=${DUALREFLEX_WEB_SITE}/dualreflex.js
+    --allow-overwrite
+  VERBATIM)
 set(page_files index.html style.css page.js plot.js panel.js panel_worker.js manifest.webmanifest)
 set(site_files)
 foreach(file ${page_files})
