@@ -22,7 +22,7 @@ packages=(
   g++ cmake make pkg-config
   libncurses-dev libasound2-dev libcups2-dev
 )
-web=(emscripten esbuild fonts-dejavu-core python3-fonttools python3-brotli)
+web=(emscripten binaryen esbuild fonts-dejavu-core python3-fonttools python3-brotli)
 fuzz=(clang-14 libclang-rt-14-dev)
 case ${1:-} in
   build) ;;

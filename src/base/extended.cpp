@@ -1,5 +1,6 @@
 #include "base/extended.h"
 
+#include <array>
 #include <cmath>
 
 #include "base/powers_of_ten.h"
@@ -15,10 +16,26 @@ std::optional<float> storeSingle(Extended x) {
 }
 #endif
 
+namespace {
+
+using PowerTable = std::array<ExtendedParts, 2 * kLargestPowerOfTen + 1>;
+
+// The compiler's table (kExtendedPowersOfTen), made at run time by the same
+// code rather than kept in the program's data (not constexpr, so that the
+// static below is not initialized as a constant).
+PowerTable madeAtRunTime() {
+  PowerTable powers{};
+  powers_of_ten_detail::fill(powers);
+  return powers;
+}
+
+}  // namespace
+
 Extended powerOfTen(int k) {
   if (k > kLargestPowerOfTen) return extendedFromParts({0x7FFF, std::uint64_t{1} << 63});
   if (k < -kLargestPowerOfTen) return 0;
-  return extendedFromParts(kExtendedPowersOfTen[static_cast<std::size_t>(kLargestPowerOfTen + k)]);
+  static const PowerTable powers = madeAtRunTime();
+  return extendedFromParts(powers[static_cast<std::size_t>(kLargestPowerOfTen + k)]);
 }
 
 }  // namespace dualreflex

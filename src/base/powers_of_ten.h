@@ -82,8 +82,8 @@ constexpr ExtendedParts rounded(const Natural& n, int scale, bool inexact) {
 // 10^k = 5^k x 2^k; 10^-k = 2^-k x (2^896 / 5^k) x 2^-896, where the
 // quotient's whole part has at least 129 bits and a fraction that is never 0.
 // floor(floor(x / 5) / 5) = floor(x / 25), so one division by 5 a power.
-constexpr std::array<ExtendedParts, 2 * kLargest + 1> table() {
-  std::array<ExtendedParts, 2 * kLargest + 1> powers{};
+// Into `powers`, at compile time or at run time alike.
+constexpr void fill(std::array<ExtendedParts, 2 * kLargest + 1>& powers) {
   constexpr int kScale = 896;
   Natural five, quotient;
   five.limbs[0] = 1;
@@ -94,6 +94,11 @@ constexpr std::array<ExtendedParts, 2 * kLargest + 1> table() {
     five.multiplyBy(5);
     quotient.divideBy(5);
   }
+}
+
+constexpr std::array<ExtendedParts, 2 * kLargest + 1> table() {
+  std::array<ExtendedParts, 2 * kLargest + 1> powers{};
+  fill(powers);
   return powers;
 }
 
@@ -116,7 +121,10 @@ constexpr std::array<double, 23> doubles(const std::array<ExtendedParts, 2 * kLa
 /// The largest |k| that the table holds.
 inline constexpr int kLargestPowerOfTen = powers_of_ten_detail::kLargest;
 
-/// 10^k in the x87 extended format's parts, at kPowersOfTen[kLargestPowerOfTen + k].
+/// 10^k in the x87 extended format's parts, at kExtendedPowersOfTen[kLargestPowerOfTen + k],
+/// for the compiler's use: the program's own 10^k is powerOfTen (extended.h),
+/// which makes the same table at its first call instead of storing its 10 KB
+/// (the web page's module is a download).
 inline constexpr std::array<ExtendedParts, 2 * kLargestPowerOfTen + 1> kExtendedPowersOfTen =
     powers_of_ten_detail::table();
 

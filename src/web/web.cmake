@@ -9,8 +9,9 @@ set(DUALREFLEX_FONT_LICENSE /usr/share/doc/fonts-dejavu-core/copyright CACHE FIL
 
 # C++ exceptions carry the run-time errors; Emscripten leaves them off unless asked.
 # Optimized for size across all the libraries at link time, as the whole page
-# is a download.
-target_compile_options(dualreflex_flags INTERFACE -fexceptions -flto -Oz)
+# is a download; no run-time type information beyond what the exceptions
+# need (the page's code asks none: no typeid, no dynamic_cast).
+target_compile_options(dualreflex_flags INTERFACE -fexceptions -fno-rtti -flto -Oz)
 target_link_options(dualreflex_flags INTERFACE -flto -Oz)
 
 dualreflex_layer(dualreflex_web
@@ -115,12 +116,27 @@ target_link_options(dualreflex_page PRIVATE
   # The page and the panel's worker (panel_worker.js) each load a module.
   -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME=0
+  "-sINCOMING_MODULE_JS_API=[onAbort,instantiateWasm]" -sTEXTDECODER=2 -sSUPPORT_ERRNO=0 -sDYNAMIC_EXECUTION=0
   # The small allocator (the page allocates little), no setjmp anywhere, and
   # no file system: the panel's files live in the module's memory
   # (MemoryFileSystem, cli/memory_files.h).
   -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=[_dualreflex_run,_dualreflex_key,_dualreflex_text,_dualreflex_command,_dualreflex_take_file,_dualreflex_give_file,_dualreflex_options,_dualreflex_kept,_dualreflex_kept_size,_malloc,_free]
   -sEXPORTED_RUNTIME_METHODS=[ccall,stringToUTF8,lengthBytesUTF8,HEAPU8])
+
+# Binaryen's optimizer once more over the finished module, after the steps
+# that Emscripten runs past its own (Asyncify, the minified imports and
+# exports): about 1 KB less to download. Debian's binaryen, which
+# Emscripten uses too; the same WebAssembly features (the first version's).
+find_program(DUALREFLEX_WASM_OPT wasm-opt PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(DUALREFLEX_WASM_OPT wasm-opt)
+if(NOT DUALREFLEX_WASM_OPT)
+  message(FATAL_ERROR "No wasm-opt: run scripts/install-deps.sh web (Debian's binaryen)")
+endif()
+add_custom_command(TARGET dualreflex_page POST_BUILD
+  COMMAND ${DUALREFLEX_WASM_OPT} -Oz --converge --low-memory-unused --zero-filled-memory --mvp-features
+    ${DUALREFLEX_WEB_SITE}/dualreflex.wasm -o ${DUALREFLEX_WEB_SITE}/dualreflex.wasm
+  VERBATIM)
 
 # The page's files go into the site minified: the scripts and the style sheet
 # by Debian's esbuild (Debian's own first), each as it is (the scripts stay
@@ -133,6 +149,13 @@ if(NOT DUALREFLEX_ESBUILD)
     "run scripts/install-deps.sh web (Debian's esbuild)")
 endif()
 set(minify_js_css ${DUALREFLEX_ESBUILD} --minify --charset=utf8 --log-level=warning)
+# Emscripten's script for the module too, after the link (it leaves the
+# script's own names long without the Closure Compiler, which Debian lacks):
+# its top-level name (createDualreflex) and every property name stay.
+add_custom_command(TARGET dualreflex_page POST_BUILD
+  COMMAND ${minify_js_css} ${DUALREFLEX_WEB_SITE}/dualreflex.js --outfile=${DUALREFLEX_WEB_SITE}/dualreflex.js
+    --allow-overwrite
+  VERBATIM)
 set(page_files index.html style.css page.js plot.js panel.js panel_worker.js manifest.webmanifest)
 set(site_files)
 foreach(file ${page_files})
