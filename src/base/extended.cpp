@@ -16,13 +16,15 @@ std::optional<float> storeSingle(Extended x) {
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
 namespace {
 
 using PowerTable = std::array<ExtendedParts, 2 * kLargestPowerOfTen + 1>;
 
-// The compiler's table (kExtendedPowersOfTen), made at run time by the same
-// code rather than kept in the program's data (not constexpr, so that the
-// static below is not initialized as a constant).
+// In the web page the compiler's table (kExtendedPowersOfTen) is made at
+// run time by the same code, rather than kept in the module's data: the
+// module is a download, and 10 KB of table is a tenth of it. (Not
+// constexpr, so that the static below is not initialized as a constant.)
 PowerTable madeAtRunTime() {
   PowerTable powers{};
   powers_of_ten_detail::fill(powers);
@@ -30,11 +32,16 @@ PowerTable madeAtRunTime() {
 }
 
 }  // namespace
+#endif
 
 Extended powerOfTen(int k) {
   if (k > kLargestPowerOfTen) return extendedFromParts({0x7FFF, std::uint64_t{1} << 63});
   if (k < -kLargestPowerOfTen) return 0;
+#ifdef __EMSCRIPTEN__
   static const PowerTable powers = madeAtRunTime();
+#else
+  const auto& powers = kExtendedPowersOfTen;
+#endif
   return extendedFromParts(powers[static_cast<std::size_t>(kLargestPowerOfTen + k)]);
 }
 

@@ -122,9 +122,9 @@ constexpr std::array<double, 23> doubles(const std::array<ExtendedParts, 2 * kLa
 inline constexpr int kLargestPowerOfTen = powers_of_ten_detail::kLargest;
 
 /// 10^k in the x87 extended format's parts, at kExtendedPowersOfTen[kLargestPowerOfTen + k],
-/// for the compiler's use: the program's own 10^k is powerOfTen (extended.h),
-/// which makes the same table at its first call instead of storing its 10 KB
-/// (the web page's module is a download).
+/// made by the compiler; the program's own 10^k is powerOfTen (extended.h),
+/// which reads it, but for the web page, whose module makes the same table at
+/// its first call instead of storing its 10 KB (the module is a download).
 inline constexpr std::array<ExtendedParts, 2 * kLargestPowerOfTen + 1> kExtendedPowersOfTen =
     powers_of_ten_detail::table();
 
