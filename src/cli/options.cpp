@@ -9,6 +9,7 @@
 
 #include "base/ascii_case.h"
 #include "base/utf8.h"
+#include "cli/align_run.h"
 #include "cli/design_request.h"
 #include "cli/excerpt.h"
 #include "cli/build_output.h"
@@ -165,6 +166,24 @@ constexpr OptionRow kOptionTable[] = {
        o.build.drawing = a;
        return {};
      }},
+    {"align", 0, "free", "with a driver: find the box that suits it, the design's\n(VB, F1, D) or with =free the free box (also V1's share\nand the three ports' tunings); --vb MIN:MAX bounds VB",
+     Completion::none, true,
+     [](Options& o, const char* a) -> Status {
+       if (a == nullptr || equalInAnyCase(a, "design")) {
+         o.align = "design";
+       } else if (equalInAnyCase(a, "free")) {
+         o.align = "free";
+       } else {
+         return usageFailure("invalid value '" + excerpt(a) + "' for '--align': free, or none for the design's box");
+       }
+       return {};
+     }, true},
+    {"ripple", 0, "R", "with --align: the level within +-R dB of L0 from F3 up\n(default 1)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.ripple = a; return {}; }},
+    {"up-to", 0, "F", "with --align: the top of that passband in hertz (default\n200)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.upTo = a; return {}; }},
+    {"max-port", 0, "L", "with --align: the longest port (centimetres, or inches\nwith --imperial; default the depth of a cube of VB)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.maxPort = a; return {}; }},
     {"help", 'h', nullptr, "display this help and exit", Completion::none, false, nullptr},
     {"version", 'V', nullptr, "output version information and exit", Completion::none, false, nullptr},
 };
@@ -283,6 +302,7 @@ int sweptQuantities(const Options& options) {
 // Whether the options given go together; a usage error if not.
 Status checkDesignOptions(const Options& options) {
   if (options.voltage && options.power) return usageFailure("'--voltage' and '--power' cannot go together: one drive");
+  if (options.align) return checkAlignOptions(options);
   if (options.batch) {
     if (options.VB || options.F1 || options.D || options.slot || options.imperial ||
         !options.name.empty())
@@ -292,7 +312,8 @@ Status checkDesignOptions(const Options& options) {
                               : "'--plot' needs a sweep of one quantity, not a batch");
     }
     if (Status build = checkBuildOptions(options, false); !build) return build;
-    return checkResponseFileOptions(options, false);
+    if (Status files = checkResponseFileOptions(options, false); !files) return files;
+    return checkAlignOnly(options);
   }
   if (options.D && options.slot) return usageFailure("'--d' and '--slot' cannot go together: one port");
   if (!options.VB) return usageFailure("missing '--vb': a design needs --vb, --f1 and --d (or --slot)");
@@ -318,7 +339,7 @@ Status checkDesignOptions(const Options& options) {
   } else if (options.plot && sweptQuantities(options) != 1) {
     return usageFailure("'--plot' needs a sweep of one quantity (START:STOP:STEP)");
   }
-  return {};
+  return checkAlignOnly(options);
 }
 
 // The options whose names begin with `typed` ("--f" for --f1 and --format),
