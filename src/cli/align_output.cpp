@@ -6,6 +6,7 @@
 #include "base/physical.h"
 #include "base/printed_number.h"
 #include "chart/axis.h"
+#include "chart/response_chart.h"
 #include "chart/svg_writer.h"
 #include "cli/formats.h"
 
@@ -282,6 +283,25 @@ std::string alignJson(const AlignReport& r) {
           ",\"sealed\":" + boxJson(r.sealed, r) + ",\"tradeoff\":[";
   for (std::size_t k = 0; k < r.tradeoff.size(); ++k) json += (k ? "," : "") + boxJson(r.tradeoff[k], r);
   return json + "]}\n";
+}
+
+std::string alignTextChart(const AlignReport& r, bool utf8) {
+  ResponseOverlay overlay;
+  overlay.title = "THE BOX FOR THE DRIVER" + (r.name.empty() ? "" : ": " + r.name) + " at " + fixedText(r.V, 2) + " V";
+  const std::pair<const char*, const AlignedBox*> boxes[] = {
+      {"the box found", &r.best}, {"vented, same VB", &r.vented}, {"sealed, same VB", &r.sealed}};
+  for (const auto& [label, box] : boxes) {
+    ResponseDesign design;
+    design.label = label;
+    for (const acoustics::Row& row : box->rows)
+      design.rows.push_back({row.F, row.SPL, row.X, row.VP1, row.VP2, row.VP3, row.Z});
+    if (box->figures) {
+      design.F1 = box->figures->F1_BUILT.value_or(0);
+      design.F2 = box->figures->F2_BUILT.value_or(0);
+    }
+    overlay.designs.push_back(std::move(design));
+  }
+  return responseTextChart(overlay, utf8);
 }
 
 namespace {

@@ -53,6 +53,9 @@ std::string alignTable(const AlignReport& report);
 std::string alignCsv(const AlignReport& report);
 /// One JSON object on one line, ended by LF (doc/dualreflex.schema.json).
 std::string alignJson(const AlignReport& report);
+/// The three responses' SPL on one chart for a terminal (the response
+/// overlay's), within 80 columns and 24 lines; braille dots when `utf8`.
+std::string alignTextChart(const AlignReport& report, bool utf8);
 /// The chart: the three responses' SPL over the run's grid, and F3 against
 /// VB along the trade-off, as a standalone SVG document.
 std::string alignSvg(const AlignReport& report);

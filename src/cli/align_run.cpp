@@ -1,6 +1,9 @@
 #include "cli/align_run.h"
 
+#include <langinfo.h>
+
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,6 +25,8 @@
 namespace dualreflex {
 
 namespace {
+
+bool utf8Terminal() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 Failure invalid(const std::string& text, const char* option, const std::string& what) {
   return usageFailure("invalid value '" + excerpt(text) + "' for " + option + ": " + what);
@@ -261,8 +266,6 @@ Status checkAlignOptions(const Options& options) {
     return usageFailure("'--response' simulates a box of --vb, --f1 and --d: not with '--align'");
   if (options.report || options.print)
     return usageFailure("'--report' and '--print' are for a design of --vb, --f1 and --d: not with '--align'");
-  if (options.plot && options.plot->empty())
-    return usageFailure("'--plot' with '--align' needs an SVG file: --plot=FILE.svg");
   for (const auto* value : {&options.VB, &options.D}) {
     if (*value && (*value)->find(':') != (*value)->rfind(':'))
       return usageFailure("'--align' takes no sweep (START:STOP:STEP): --vb MAX or MIN:MAX, --d a diameter");
@@ -315,8 +318,12 @@ int runAlign(const Options& options, const Outlets& outlets) {
     case OutputFormat::csv: text = alignCsv(report); break;
     case OutputFormat::json: text = alignJson(report); break;
   }
-  if (!outputs.write(outputs.results(), text)) return outputs.finish(1);
-  if (options.plot && !outputs.writeChart(alignSvg(report))) return outputs.finish(1);
+  // A chart on standard output takes the results' place there.
+  const bool chartHere = options.plot && options.plot->empty() && outputs.resultsOnStandardOutput();
+  if (!chartHere && !outputs.write(outputs.results(), text)) return outputs.finish(1);
+  if (options.plot && !outputs.writeChart(options.plot->empty() ? alignTextChart(report, utf8Terminal())
+                                                                 : alignSvg(report)))
+    return outputs.finish(1);
   return outputs.finish(0);
 }
 

@@ -243,6 +243,13 @@ with tempfile.TemporaryDirectory() as folder:
     check("the same bytes", run(woofer + ["--align=free", "--format", "csv"])[1] ==
           run(woofer + ["--align=free", "--format", "csv"])[1])
 
+# The chart for a terminal, in place of the results: the three boxes' curves, named.
+status, out, err = run(woofer + ["--align", "--plot"])
+lines = out.splitlines()
+check("text chart", status == 0 and 10 <= len(lines) <= 24 and max(len(l) for l in lines) <= 80 and
+      "the box found" in out and "vented, same VB" in out and "sealed, same VB" in out and "VB =" not in out,
+      (status, out, err))
+
 # --- The search's options take effect ---------------------------------------------
 status, out, err = run(woofer + ["--align", "--vb", "40:80", "--ripple", "2", "--up-to", "150", "--max-port", "30cm",
                                  "--format", "json"])
@@ -266,7 +273,6 @@ usage = [
     (woofer + ["--align", "--ripple", "3"], "for --ripple"),
     (woofer + ["--align", "--up-to", "600"], "'--up-to' 600 Hz lies outside the range"),
     (woofer + ["--align", "--max-port", "-2"], "for --max-port"),
-    (woofer + ["--align", "--plot"], "--plot=FILE.svg"),
     (woofer + ["--vb", "60", "--f1", "40", "--d", "5", "--ripple", "1"], "'--ripple' goes with '--align'"),
 ]
 for args, words in usage:
