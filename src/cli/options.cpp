@@ -391,6 +391,9 @@ std::string usageText() {
   or:  dualreflex --vb VB --f1 F1 --d D --build [--wall T] [--brace P] [--vd V]
                   [--shape W:H:D | --inside W:H:D | --outside W:H:D]
                   [--drawing=FILE]
+  or:  dualreflex --align[=free] (--driver FILE | --fs FS --qts QTS ...)
+                  [--vb [MIN:]MAX] [--d D] [--ripple R] [--up-to F] [--max-port L]
+                  [--format text|csv|json|table] [-o FILE] [--plot[=FILE]]
 Design a double-chamber reflex loudspeaker enclosure.
 
 With no design options, run the interactive dialogue on the terminal. With
@@ -419,6 +422,12 @@ driver's values and those of --voltage, --power, --ql, --qp, --freq,
 continuous model over --freq's range whatever the grid; the box is simulated
 as built, its ports' air moving with their real end corrections unless
 --end-correction is given.
+
+With --align and a driver, find the box with the lowest F3 whose level stays
+within +-R dB of L0 from F3 up to F Hz, the cone within Xmax and the ports'
+air under 5 % of the speed of sound at the drive, each port at most L long:
+the design's box, or with --align=free the free one; beside it the best
+vented and the sealed box of its volume and the best F3 at ten volumes.
 
 Exit status: 0 on success, 1 when a design or the printer failed, 2 on a
 usage error.
