@@ -382,7 +382,7 @@ std::string alignSvg(const AlignReport& r) {
     if (!t.label.empty()) label(X(t.value), kSplBottom + 18, "middle", t.label);
   }
   label(kWidth / 2, kSplBottom + 38, "middle", "frequency (Hz)");
-  label(18, (kSplTop + kSplBottom) / 2, "middle", "dB");
+  label(kLeft - 6, kSplTop - 12, "end", "SPL (dB)");
   for (const Curve& c : curves) {
     std::vector<Point> points;
     for (const acoustics::Row& row : c.box->rows)
@@ -396,7 +396,7 @@ std::string alignSvg(const AlignReport& r) {
   // The legend, with each box's F3.
   svg.open("g").attribute("class", "legend");
   for (int k = 0; k < 3; ++k) {
-    const double y = kSplTop + 20 + 18 * k;
+    const double y = kSplBottom - 50 + 18 * k;  // bottom right, under the passband
     const double x = kRight - 250;
     svg.open("line").attribute("x1", x).attribute("y1", y - 4).attribute("x2", x + 30).attribute("y2", y - 4);
     svg.attribute("stroke", curves[k].stroke).attribute("stroke-width", "2");
@@ -408,9 +408,17 @@ std::string alignSvg(const AlignReport& r) {
   svg.close();
 
   // The trade-off: F3 against VB.
+  // The volumes where a box meets the constraints; a volume without one
+  // breaks the curve.
   std::vector<std::pair<double, double>> trade;
-  for (const AlignedBox& b : r.tradeoff)
-    if (b.candidate.meets && b.candidate.F3) trade.push_back({volumeOf(b.candidate.box.VB, r), *b.candidate.F3});
+  std::vector<std::size_t> breaks;  // where a stretch of met volumes starts anew
+  for (const AlignedBox& b : r.tradeoff) {
+    if (b.candidate.meets && b.candidate.F3) {
+      trade.push_back({volumeOf(b.candidate.box.VB, r), *b.candidate.F3});
+    } else if (breaks.empty() || breaks.back() != trade.size()) {
+      breaks.push_back(trade.size());
+    }
+  }
   double vlo = volumeOf(r.VBmin, r), vhi = volumeOf(r.VBmax, r);
   if (!(vhi > vlo)) vlo *= 0.9, vhi *= 1.1;
   double f3lo = trade.empty() ? 0 : trade.front().second, f3hi = f3lo;
@@ -435,13 +443,23 @@ std::string alignSvg(const AlignReport& r) {
   }
   label(kWidth / 2, kTradeTop - 12, "middle", "the lowest F3 at each volume");
   label(kWidth / 2, kTradeBottom + 38, "middle", std::string("VB (") + volumeUnit(r) + ")");
-  label(18, (kTradeTop + kTradeBottom) / 2, "middle", "F3");
-  std::vector<Point> points;
-  for (const auto& [vb, f3] : trade) points.push_back({TX(vb), TY(f3)});
-  svg.open("polyline").attribute("class", "tradeoff").attribute("points", points).attribute("fill", "none");
-  svg.attribute("stroke", "#0072b2").attribute("stroke-width", "2").close();
+  label(kLeft - 6, kTradeTop - 12, "end", "F3 (Hz)");
+  std::vector<Point> points, stretch;
+  const auto drawStretch = [&] {
+    if (stretch.size() > 1) {
+      svg.open("polyline").attribute("class", "tradeoff").attribute("points", stretch).attribute("fill", "none");
+      svg.attribute("stroke", "#0072b2").attribute("stroke-width", "2").close();
+    }
+    stretch.clear();
+  };
+  for (std::size_t k = 0; k < trade.size(); ++k) {
+    if (std::find(breaks.begin(), breaks.end(), k) != breaks.end()) drawStretch();
+    points.push_back({TX(trade[k].first), TY(trade[k].second)});
+    stretch.push_back(points.back());
+  }
+  drawStretch();
   for (const Point& p : points) {
-    svg.open("circle").attribute("cx", p.x).attribute("cy", p.y).attribute("r", 3.0);
+    svg.open("circle").attribute("class", "volume").attribute("cx", p.x).attribute("cy", p.y).attribute("r", 3.0);
     svg.attribute("fill", "#0072b2").close();
   }
   if (r.best.candidate.F3) {

@@ -230,13 +230,15 @@ with tempfile.TemporaryDirectory() as folder:
         svg = ET.parse(chart).getroot()
         ns = "{http://www.w3.org/2000/svg}"
         classes = [p.get("class") for p in svg.iter(ns + "polyline")]
-        check("chart curves", classes == ["best", "vented", "sealed", "tradeoff"], classes)
+        check("chart curves", classes[:3] == ["best", "vented", "sealed"] and len(classes) > 3 and
+              set(classes[3:]) == {"tradeoff"}, classes)
         met = sum(1 for t in json.loads(run(woofer + ["--align", "--format", "json"])[1])["tradeoff"] if t["MEETS"])
+        dots = [c for c in svg.iter(ns + "circle") if c.get("class") == "volume"]
+        check("chart a dot a volume that meets", len(dots) == met, (len(dots), met))
         for p in svg.iter(ns + "polyline"):
             points = len(p.get("points").split())
-            wanted = met if p.get("class") == "tradeoff" else 100  # 24 an octave from 10 to 500 Hz
-            check("chart points " + p.get("class"), points == wanted if wanted == met else points >= wanted,
-                  (points, wanted))
+            check("chart points " + p.get("class"), points >= 100 if p.get("class") != "tradeoff" else points >= 2,
+                  points)
     except (ET.ParseError, OSError) as e:
         check("chart", False, e)
     # The same bytes run after run.
