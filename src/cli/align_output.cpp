@@ -82,12 +82,18 @@ std::vector<Field> fieldsOf(const AlignedBox& b, const AlignReport& r, bool desi
       {"BAND_MAX", fixedText(b.band.highest, 2), "dB"},
       {"BAND_MIN", fixedText(b.band.lowest, 2), "dB"},
       {"F6", some(corner(f.F6), 2), "Hz", full},
+      {"DIP", some(f.DIP, 2), "dB", full},
+      {"DIP_F", some(f.DIP_F, 2), "Hz", full},
+      {"PEAK", fixedText(f.PEAK, 2), "dB", full},
+      {"PEAK_F", fixedText(f.PEAK_F, 2), "Hz", full},
+      {"RIPPLE", some(f.RIPPLE, 2), "dB", full},
       {"XPEAK", fixedText(f.XPEAK, 3), "mm", full},
       {"XPEAK_F", fixedText(f.XPEAK_F, 2), "Hz", full},
       {"VPPEAK", fixedText(f.VPPEAK, 2), "m/s", full && ports >= 1},
       {"VPPEAK_PORT", std::to_string(f.VPPEAK_PORT), "", full && ports >= 1},
       {"VPPEAK_F", fixedText(f.VPPEAK_F, 2), "Hz", full && ports >= 1},
       {"VMAX_X", some(f.VMAX_X, 2), "V", full},
+      {"VMAX_X_F", some(f.VMAX_X_F, 2), "Hz", full},
       {"VMAX_VP", some(f.VMAX_VP, 2), "V", full && ports >= 1},
       {"F1_BUILT", some(f.F1_BUILT, 2), "Hz", full && ports >= 1},
       {"F2_BUILT", some(f.F2_BUILT, 2), "Hz", full && ports == 3},
@@ -215,6 +221,9 @@ std::string alignTable(const AlignReport& r) {
   t += "with the driver, at " + fixedText(r.V, 2) + " V:\n";
   t += "  level " + fixedText(r.L0, 1) + " dB at 1 m (mass-controlled, half space)\n";
   t += "  " + bandWords(r.best, r) + "\n";
+  if (const auto& f = r.best.figures; f && f->DIP && f->DIP_F && r.best.candidate.F3 &&
+                                      *f->DIP_F < *r.best.candidate.F3)
+    t += "  under F3: a notch of " + fixedText(*f->DIP, 1) + " dB at " + fixedText(*f->DIP_F, 1) + " Hz\n";
   if (const auto& f = r.best.figures) {
     t += "  cone: " + fixedText(f->XPEAK, 2) + " mm at " + fixedText(f->XPEAK_F, 1) + " Hz" +
          (f->VMAX_X ? ", Xmax reached at " + fixedText(*f->VMAX_X, 1) + " V" : std::string()) + "\n";

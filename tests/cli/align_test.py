@@ -163,6 +163,9 @@ for driver, options in DRIVERS.items():
         depth = (best["VB"] * 1e-3) ** (1 / 3) * 100
         check(name + " ports no longer than the cube", all(best["LVD%d" % n] <= depth + 0.01 for n in (1, 2, 3)),
               (best, depth))
+        check(name + " figures", all(key in best for key in ("F6", "DIP", "PEAK", "RIPPLE", "XPEAK", "VMAX_X",
+                                                              "VMAX_X_F", "F1_BUILT", "F2_BUILT")) and
+              best["PEAK"] >= best["BAND_MAX"] - 0.005, best)
         check(name + " chambers", abs(best["V1"] + best["V2"] - best["VB"]) <= 0.011, best)
         if mode == "--align":
             check(name + " the design's box", best["SHARE"] == 0.6667 and
