@@ -159,9 +159,10 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
     if (bounded) c.VBmin = volumeInCubicMetres(low, units);
   }
   const double Vas = p.driver.Vas;
-  if (!c.VBmin) c.VBmin = 0.1 * Vas;
   if (!c.VBmax) c.VBmax = 3 * Vas;
-  if (*c.VBmin > *c.VBmax) c.VBmin = *c.VBmax;  // --vb MAX below the default least
+  // The least volume unless given: 0.1 Vas, or for a --vb MAX below it the
+  // same span of 30 to 1 under MAX.
+  if (!c.VBmin) c.VBmin = 0.1 * Vas < *c.VBmax ? 0.1 * Vas : *c.VBmax / 30;
   r.V = p.drive.V;
   r.highpass = p.drive.highpass;
   r.ripple = c.ripple;

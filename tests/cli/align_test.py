@@ -263,6 +263,9 @@ check("options status", status == 0, err)
 if o:
     check("options bounds", o["VBmin"] == 40 and o["VBmax"] == 80 and 40 <= o["best"]["VB"] <= 80, o)
     check("options ripple", o["ripple"] == 2 and o["upTo"] == 150 and o["maxPort"] == 30, o)
+status, out, err = run(woofer + ["--align", "--vb", "6", "--format", "json"])  # below 0.1 Vas: 30 to 1 under it
+check("--vb MAX below 0.1 Vas", status == 0 and json.loads(out)["VBmin"] == 0.2 and json.loads(out)["VBmax"] == 6,
+      (status, out[:200], err))
 status, out, err = run(woofer + ["--align", "--d", "8", "--format", "json"])
 check("--d kept", status == 0 and json.loads(out)["best"]["D"] == 8, (status, err))
 
