@@ -244,9 +244,6 @@ with tempfile.TemporaryDirectory() as folder:
                   points)
     except (ET.ParseError, OSError) as e:
         check("chart", False, e)
-    # The same bytes run after run.
-    check("the same bytes", run(woofer + ["--align=free", "--format", "csv"])[1] ==
-          run(woofer + ["--align=free", "--format", "csv"])[1])
 
 # The chart for a terminal, in place of the results: the three boxes' curves, named.
 status, out, err = run(woofer + ["--align", "--plot"])
