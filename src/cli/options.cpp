@@ -166,7 +166,7 @@ constexpr OptionRow kOptionTable[] = {
        o.build.drawing = a;
        return {};
      }},
-    {"align", 0, "free", "with a driver: find the box that suits it, the design's\n(VB, F1, D) or with =free the free box (also V1's share\nand the three ports' tunings); --vb MIN:MAX bounds VB",
+    {"align", 0, "free", "with a driver: find the box that suits it: the design's\nbox (VB, F1, D), or with =free the free box (also V1's\nshare and the three ports' tunings); --vb MIN:MAX bounds\nVB",
      Completion::none, true,
      [](Options& o, const char* a) -> Status {
        if (a == nullptr || equalInAnyCase(a, "design")) {
@@ -178,7 +178,7 @@ constexpr OptionRow kOptionTable[] = {
        }
        return {};
      }, true},
-    {"ripple", 0, "R", "with --align: the level within +-R dB of L0 from F3 up\n(default 1)",
+    {"ripple", 0, "R", "with --align: the level within +-R dB of L0 from F3 up\nto --up-to (default 1)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.ripple = a; return {}; }},
     {"up-to", 0, "F", "with --align: the top of that passband in hertz (default\n200)",
      Completion::none, true, [](Options& o, const char* a) -> Status { o.upTo = a; return {}; }},
