@@ -15,6 +15,7 @@
 #include "base/printed_number.h"
 #include "calculator/port_choices.h"
 #include "cli/align_output.h"
+#include "cli/build_output.h"
 #include "cli/designer.h"
 #include "cli/driver_input.h"
 #include "cli/excerpt.h"
@@ -265,6 +266,11 @@ Status checkAlignOptions(const Options& options) {
   if (options.slot) return usageFailure("'--align' sizes round ports: '--d', not '--slot'");
   if (options.response)
     return usageFailure("'--response' simulates a box of --vb, --f1 and --d: not with '--align'");
+  if (options.format == OutputFormat::frd || options.format == OutputFormat::zma)
+    return usageFailure("'--format frd' and 'zma' write the response of --vb, --f1 and --d: not with '--align'");
+  if (options.build.wanted)
+    return usageFailure("'--build' cuts the box of --vb, --f1 and --d: not with '--align'");
+  if (Status build = checkBuildOptions(options, true); !build) return build;  // its options without --build
   if (options.report || options.print)
     return usageFailure("'--report' and '--print' are for a design of --vb, --f1 and --d: not with '--align'");
   for (const auto* value : {&options.VB, &options.D}) {
@@ -318,6 +324,8 @@ int runAlign(const Options& options, const Outlets& outlets) {
     case OutputFormat::table: text = alignTable(report); break;
     case OutputFormat::csv: text = alignCsv(report); break;
     case OutputFormat::json: text = alignJson(report); break;
+    case OutputFormat::frd:
+    case OutputFormat::zma: break;  // refused with the options: a response of --vb, --f1 and --d
   }
   // A chart on standard output takes the results' place there.
   const bool chartHere = options.plot && options.plot->empty() && outputs.resultsOnStandardOutput();
