@@ -68,9 +68,8 @@ std::optional<double> lengthOf(std::string_view text, UnitSystem units) {
   return lengthInMetres(*value, units);
 }
 
-// The drive's high-pass. The command line has no filter option of its own
-// yet: the drive is unfiltered.
-acoustics::Highpass highpassOf(const Options&) { return {}; }
+// The drive's high-pass (--highpass), as the simulation reads it.
+acoustics::Highpass highpassOf(const RunSettings& settings) { return settings.simulation.box.highpass; }
 
 // The range of frequencies of --freq (already checked), or the default.
 acoustics::Range rangeOf(const Options& options) {
@@ -114,7 +113,8 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
   p.losses.Qp = s.Qp;
   p.drive.V = s.power ? acoustics::voltageForPower(*s.power, p.driver.Re)
                       : s.voltage.value_or(acoustics::kDefaultVoltage);
-  p.drive.highpass = highpassOf(options);
+  p.drive.highpass = highpassOf(settings);
+  p.losses.Qa = s.box.Qa;
   search::Constraints& c = p.constraints;
   c.range = rangeOf(options);
   if (options.ripple) {
@@ -271,6 +271,8 @@ Status checkAlignOptions(const Options& options) {
   if (options.build.wanted)
     return usageFailure("'--build' cuts the box of --vb, --f1 and --d: not with '--align'");
   if (Status build = checkBuildOptions(options, true); !build) return build;  // its options without --build
+  if (options.share || options.tune)
+    return usageFailure("'--align=free' finds the share and the tunings itself: leave out '--share' and '--tune'");
   if (options.report || options.print)
     return usageFailure("'--report' and '--print' are for a design of --vb, --f1 and --d: not with '--align'");
   for (const auto* value : {&options.VB, &options.D}) {

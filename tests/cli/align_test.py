@@ -180,33 +180,39 @@ for driver, options in DRIVERS.items():
               (best["F3"], met))
         Fr = best["F1"] if mode == "--align" else best["F1_BUILT"]
         recheck(name, d, best, Fr, o["L0"], R, up_to)
-        if mode == "--align":
-            # The design's box through --response: the design of the printed
-            # VB, F1 and D, cut and simulated with one K (the tuning is then
-            # K's alone), gives the same level and the same band.
-            status, out, err = run(options + ["--vb", str(best["VB"]), "--f1", str(best["F1"]), "--d",
-                                              str(best["D"]), "--end-correction", "mixed", "--response",
-                                              "--per-octave", "96", "--format", "json"])
-            check(name + " --response", status == 0, err)
-            if status == 0:
-                again = json.loads(out)
-                L0 = again["summary"]["L0"]
-                check(name + " --response L0", L0 == o["L0"], (L0, o["L0"]))
-                rows = [(r["F"], r["SPL"] - L0, r["X"]) for r in again["response"]]
-                below = [r for r in rows if r[0] < best["F3"]]
-                above = [r for r in rows if r[0] > best["F3"]]
-                check(name + " --response -3 dB at F3",
-                      below and above and below[-1][1] <= -3 + 0.05 and above[0][1] >= -3 - 0.05,
-                      (below[-1:], above[:1]))
-                entered = False
-                for f, level, _ in above:
-                    if f > up_to:
-                        break
-                    entered = entered or level >= -R
-                    if entered:
-                        check(name + " --response within the ripple", -R - 0.05 <= level <= R + 0.05, (f, level))
-                check(name + " --response the cone within Xmax",
-                      max(r[2] for r in rows) <= d["xmax"] * 1000 * 1.01, max(r[2] for r in rows))
+        # The box through --response: the design of the printed VB, F1 and
+        # D (the free box: --share and --tune, the losses referred to
+        # F1_BUILT), cut and simulated with one K (the tuning is then K's
+        # alone), gives the same level and the same band.
+        box = (["--f1", str(best["F1"])] if mode == "--align" else
+               ["--f1", str(best["F1_BUILT"]), "--share", str(best["SHARE"]),
+                "--tune", "%s,%s,%s" % (best["FP1"], best["FP2"], best["FP3"])])
+        status, out, err = run(options + ["--vb", str(best["VB"]), "--d", str(best["D"]), "--end-correction",
+                                          "mixed", "--response", "--per-octave", "96", "--format", "json"] + box)
+        check(name + " --response", status == 0, err)
+        if status == 0:
+            again = json.loads(out)
+            L0 = again["summary"]["L0"]
+            check(name + " --response L0", L0 == o["L0"], (L0, o["L0"]))
+            # its summary's F3, taken from above on the continuous model: the printed one, but
+            # for the rounding of the printed box
+            F3 = again["summary"].get("F3")
+            check(name + " --response F3", F3 is not None and abs(F3 - best["F3"]) <= 0.2, (F3, best["F3"]))
+            rows = [(r["F"], r["SPL"] - L0, r["X"]) for r in again["response"]]
+            below = [r for r in rows if r[0] < best["F3"]]
+            above = [r for r in rows if r[0] > best["F3"]]
+            check(name + " --response -3 dB at F3",
+                  below and above and below[-1][1] <= -3 + 0.05 and above[0][1] >= -3 - 0.05,
+                  (below[-1:], above[:1]))
+            entered = False
+            for f, level, _ in above:
+                if f > up_to:
+                    break
+                entered = entered or level >= -R
+                if entered:
+                    check(name + " --response within the ripple", -R - 0.05 <= level <= R + 0.05, (f, level))
+            check(name + " --response the cone within Xmax",
+                  max(r[2] for r in rows) <= d["xmax"] * 1000 * 1.01, max(r[2] for r in rows))
 
 # --- Every form, and the chart ------------------------------------------------
 woofer = DRIVERS["10-inch"]
@@ -274,6 +280,7 @@ usage = [
     (woofer + ["--align", "--slot", "10x2"], "'--slot'"),
     (woofer + ["--align", "--response"], "'--response'"),
     (woofer + ["--align", "--format", "frd"], "'--format frd' and 'zma'"),
+    (woofer + ["--align=free", "--share", "0.8"], "leave out '--share' and '--tune'"),
     (woofer + ["--align", "--build"], "'--build' cuts the box"),
     (woofer + ["--align", "--wall", "18mm"], "--build"),
     (woofer + ["--align", "--vb", "10:100:10"], "no sweep"),
