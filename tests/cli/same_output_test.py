@@ -102,6 +102,7 @@ with tempfile.TemporaryDirectory() as work:
     chart = work + "/align-%d.svg"
     searches = [woofer + ["--align", "--format", "json"], woofer + ["--align=free", "--format", "csv"],
                 pro + ["--align=free", "--format", "json", "--power", "10", "--freq", "20:400"],
+                woofer + ["--align=free", "--format", "text", "--highpass", "20:4", "--qa", "5"],
                 pro + ["--align", "--format", "table", "--imperial", "--ripple", "2"],
                 woofer + ["--align", "--vb", "5:8", "--voltage", "20"]]
     charts = []
