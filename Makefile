@@ -184,6 +184,7 @@ bench: build
 	g++ -O2 -o $(BUILD)/bare_curses bench/bare_curses.cpp $$(pkg-config --cflags --libs ncursesw)
 	./bench/terminal_bench.py $(BUILD)/dualreflex $(BUILD)/bare_curses
 	./bench/batch_bench.sh $(BUILD)/dualreflex
+	./bench/align_cli_bench.sh $(BUILD)/dualreflex
 	cc -O2 -o $(BUILD)/response_eval bench/response_eval.c -lm
 	./bench/response_vs_c.py $(BUILD)/dualreflex $(BUILD)/response_eval $(if $(BASELINE),--baseline $(BASELINE))
 	$(call configure,normal,$(BUILD))

@@ -50,7 +50,7 @@ std::string described(const ParsedCommandLine& parsed) {
             std::to_string(o->imperial) + "=" + o->name + std::to_string(static_cast<int>(o->format)) +
             shown(o->report) + std::to_string(o->print) + shown(o->batch) + "=" + o->printer +
             shown(o->endCorrection) + shown(o->temperature) + shown(o->slot) + shown(o->output) +
-            shown(o->plot);
+            shown(o->plot) + shown(o->align) + shown(o->ripple) + shown(o->upTo) + shown(o->maxPort);
   }
   return text;
 }
@@ -91,10 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!parsed.options || !parsed.options->designMode) return 0;
   const Options& o = *parsed.options;
-  check(o.batch || (o.VB && o.F1 && (o.D || o.slot)), "a design has its values", first);
+  check(o.align || o.batch || (o.VB && o.F1 && (o.D || o.slot)), "a design has its values", first);
 
-  // The designs, unless they are many; their files are memory.
-  if (fuzz::designsOf(o) > 64) return 0;
+  // The designs, unless they are many; their files are memory. The search
+  // for the design's box runs (a tenth of a second), the free one's (a
+  // second and more) does not.
+  if (o.align && *o.align == "free") return 0;
+  if (!o.align && fuzz::designsOf(o) > 64) return 0;
   static const char kRows[] = "name,units,VB,F1,D\nA,metric,60,40,5\n";
   fuzz::InputStream in(kRows);
   fuzz::OutputStream out, err;

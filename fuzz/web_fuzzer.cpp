@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
   const ParsedCommandLine parsed = parseCommandLine(static_cast<int>(argv.size() - 1), argv.data());
   if (parsed.options && parsed.options->designMode && fuzz::designsOf(*parsed.options) > 64) return 0;
+  // The free box's search takes a second and more: parsed, not run.
+  if (parsed.options && parsed.options->align == "free") return 0;
 
   std::string packed;
   for (const std::string& a : arguments) packed += a + '\0';

@@ -9,6 +9,7 @@
 
 #include "base/ascii_case.h"
 #include "base/utf8.h"
+#include "cli/align_run.h"
 #include "cli/design_request.h"
 #include "cli/excerpt.h"
 #include "cli/build_output.h"
@@ -165,6 +166,24 @@ constexpr OptionRow kOptionTable[] = {
        o.build.drawing = a;
        return {};
      }},
+    {"align", 0, "free", "with a driver: find the box that suits it: the design's\nbox (VB, F1, D), or with =free the free box (also V1's\nshare and the three ports' tunings); --vb MIN:MAX bounds\nVB",
+     Completion::none, true,
+     [](Options& o, const char* a) -> Status {
+       if (a == nullptr || equalInAnyCase(a, "design")) {
+         o.align = "design";
+       } else if (equalInAnyCase(a, "free")) {
+         o.align = "free";
+       } else {
+         return usageFailure("invalid value '" + excerpt(a) + "' for '--align': free, or none for the design's box");
+       }
+       return {};
+     }, true},
+    {"ripple", 0, "R", "with --align: the level within +-R dB of L0 from F3 up\nto --up-to (default 1)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.ripple = a; return {}; }},
+    {"up-to", 0, "F", "with --align: the top of that passband in hertz (default\n200)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.upTo = a; return {}; }},
+    {"max-port", 0, "L", "with --align: the longest port (centimetres, or inches\nwith --imperial; default the depth of a cube of VB)",
+     Completion::none, true, [](Options& o, const char* a) -> Status { o.maxPort = a; return {}; }},
     {"help", 'h', nullptr, "display this help and exit", Completion::none, false, nullptr},
     {"version", 'V', nullptr, "output version information and exit", Completion::none, false, nullptr},
 };
@@ -323,6 +342,7 @@ Status checkDesignOptions(const Options& options) {
   if (options.voltage && options.power) return usageFailure("'--voltage' and '--power' cannot go together: one drive");
   if (options.batch && *options.batch == "-" && options.driverFile && *options.driverFile == "-")
     return usageFailure("'--batch -' and '--driver -' cannot both read standard input");
+  if (options.align) return checkAlignOptions(options);
   if (options.batch) {
     if (options.VB || options.F1 || options.D || options.slot || !options.name.empty())
       return usageFailure("'--batch' takes the values and names from its file");
@@ -331,7 +351,8 @@ Status checkDesignOptions(const Options& options) {
                               : "'--plot' needs a sweep of one quantity, not a batch");
     }
     if (Status build = checkBuildOptions(options, false); !build) return build;
-    return checkResponseFileOptions(options, false);
+    if (Status files = checkResponseFileOptions(options, false); !files) return files;
+    return checkAlignOnly(options);
   }
   if (options.D && options.slot) return usageFailure("'--d' and '--slot' cannot go together: one port");
   if (!options.VB) return usageFailure("missing '--vb': a design needs --vb, --f1 and --d (or --slot)");
@@ -353,7 +374,7 @@ Status checkDesignOptions(const Options& options) {
   } else if (options.plot && sweptQuantities(options) != 1) {
     return usageFailure("'--plot' needs a sweep of one quantity (START:STOP:STEP)");
   }
-  return {};
+  return checkAlignOnly(options);
 }
 
 // The options whose names begin with `typed` ("--f" for --f1 and --format),
@@ -405,6 +426,9 @@ std::string usageText() {
   or:  dualreflex --vb VB --f1 F1 --d D --build [--wall T] [--brace P] [--vd V]
                   [--shape W:H:D | --inside W:H:D | --outside W:H:D]
                   [--drawing=FILE]
+  or:  dualreflex --align[=free] (--driver FILE | --fs FS --qts QTS ...)
+                  [--vb [MIN:]MAX] [--d D] [--ripple R] [--up-to F] [--max-port L]
+                  [--format text|csv|json|table] [-o FILE] [--plot[=FILE]]
 Design a double-chamber reflex loudspeaker enclosure.
 
 With no design options, run the interactive dialogue on the terminal. With
@@ -433,6 +457,12 @@ driver's values and those of --voltage, --power, --ql, --qp, --freq,
 continuous model over --freq's range whatever the grid; the box is simulated
 as built, its ports' air moving with their real end corrections unless
 --end-correction is given.
+
+With --align and a driver, find the box with the lowest F3 whose level stays
+within +-R dB of L0 from F3 up to F Hz, the cone within Xmax and the ports'
+air under 5 % of the speed of sound at the drive, each port at most L long:
+the design's box, or with --align=free the free one; beside it the best
+vented and the sealed box of its volume and the best F3 at ten volumes.
 
 Exit status: 0 on success, 1 when a design or the printer failed, 2 on a
 usage error.

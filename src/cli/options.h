@@ -56,6 +56,10 @@ struct Options {
   std::optional<std::string> qa;              // the chambers' absorption as a Q
   std::optional<std::string> share;           // V1's part of VB, for the free box
   std::optional<std::string> tune;            // FP1,FP2,FP3, the free box's port tunings
+  // The search for the box that suits the driver, as typed.
+  std::optional<std::string> align;           // --align: "design" (the design's box) or "free"
+  std::optional<std::string> ripple, upTo;    // the passband: +-R dB from F3 up to F Hz
+  std::optional<std::string> maxPort;         // the longest port, in the design's unit
   /// Whether any driver parameter was given on the command line or by a file.
   bool hasDriver() const {
     if (driverFile) return true;

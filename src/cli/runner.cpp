@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "cli/align_run.h"
 #include "cli/batch_columns.h"
 #include "cli/batch_reader.h"
 #include "cli/design_request.h"
@@ -176,6 +177,7 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
 int runDesigns(const Options& options, const Outlets& outlets) {
   const Messages messages(outlets.err, outlets.printerWords);
   try {
+    if (options.align) return runAlign(options, outlets);
     return options.batch ? runBatch(options, outlets, messages)
                          : runCommandLine(options, outlets, messages);
   } catch (const std::bad_alloc&) {

@@ -71,11 +71,12 @@ add_custom_command(OUTPUT ${asyncify_remove}
   COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/asyncify_remove.py ${CMAKE_NM} ${asyncify_remove}
     $<TARGET_OBJECTS:dualreflex_page_command> $<TARGET_FILE:dualreflex_cli> $<TARGET_FILE:dualreflex_chart>
     $<TARGET_FILE:dualreflex_acoustics> $<TARGET_FILE:dualreflex_build_plan> $<TARGET_FILE:dualreflex_box_drawing>
+    $<TARGET_FILE:dualreflex_search>
     --others $<TARGET_OBJECTS:dualreflex_page_screen> $<TARGET_FILE:dualreflex_calculator>
     $<TARGET_FILE:dualreflex_web> $<TARGET_FILE:dualreflex_printer> $<TARGET_FILE:dualreflex_web_rules>
     $<TARGET_FILE:dualreflex_console> $<TARGET_FILE:dualreflex_base>
   DEPENDS ${site_source}/asyncify_remove.py dualreflex_page_command dualreflex_page_screen dualreflex_cli
-    dualreflex_chart dualreflex_acoustics dualreflex_build_plan dualreflex_box_drawing
+    dualreflex_chart dualreflex_acoustics dualreflex_build_plan dualreflex_box_drawing dualreflex_search
     dualreflex_calculator dualreflex_web dualreflex_printer
     dualreflex_web_rules dualreflex_console dualreflex_base
   COMMAND_EXPAND_LISTS VERBATIM)

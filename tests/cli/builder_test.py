@@ -578,6 +578,8 @@ if jsonschema:
     runs += [base + ["--d", "5", "--build", "--brace", "5", "--vd", "2"],
              ["--vb", "2", "--f1", "30", "--d", "3", "--imperial", "--build"],
              base + ["--d", "5", "--build", "--inside", "8:?:8"]]
+    # The box that suits the driver: the design's box and the free one.
+    runs += [driver + ["--xmax", "6", "--align"], driver + ["--xmax", "0.24in", "--align=free", "--imperial"]]
     count = 0
     with tempfile.TemporaryDirectory() as folder:
         rows = os.path.join(folder, "drivers.csv")
@@ -613,7 +615,13 @@ if jsonschema:
                    dict(simulated, response=[{k: v for k, v in row.items() if k != "ZPHASE"}]),
                    dict(simulated, response=[dict(row, GD2=1)]), dict(simulated, response=row)]:
         check("schema refuses a simulation", not validator.is_valid(broken), broken)
-    check("schema objects", count >= 14, count)
+    aligned = json_lines(run(driver + ["--xmax", "6", "--align", "--format", "json"])[1])[0]
+    for broken in [dict(aligned, LVD=1), {k: v for k, v in aligned.items() if k != "tradeoff"},
+                   dict(aligned, best=dict(aligned["best"], MEETS="yes")),
+                   dict(aligned, best={k: v for k, v in aligned["best"].items() if k != "F3"}),
+                   dict(aligned, sealed=dict(aligned["sealed"], kind="closed")), dict(aligned, align="best")]:
+        check("schema refuses a search", not validator.is_valid(broken), broken)
+    check("schema objects", count >= 16, count)
 
 if failures:
     print("\n".join("FAIL: " + f for f in failures))

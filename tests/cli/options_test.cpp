@@ -204,6 +204,45 @@ TEST(Excerpt, CutsAfterEightyCharactersWithAnEllipsis) {
   for (const Case& c : cases) EXPECT_EQ(excerpt(c.text), c.shown) << c.text.substr(0, 100);
 }
 
+// --align takes its kind only as --align=KIND; the search's options land as
+// typed, and the ones that do not go with it are usage errors.
+TEST(OptionTable, TheSearchsOptionsLandInTheirFields) {
+  const ParsedCommandLine free = parse({"--fs", "38", "--align=FREE", "--ripple", "2", "--up-to=150",
+                                        "--max-port", "30cm", "--vb", "40:80", "--d", "6"});
+  ASSERT_TRUE(free.options.has_value()) << free.err;
+  EXPECT_TRUE(free.options->designMode);
+  EXPECT_EQ(free.options->align, "free");
+  EXPECT_EQ(free.options->ripple, "2");
+  EXPECT_EQ(free.options->upTo, "150");
+  EXPECT_EQ(free.options->maxPort, "30cm");
+  EXPECT_EQ(free.options->VB, "40:80");
+  EXPECT_EQ(free.options->D, "6");
+  const ParsedCommandLine design = parse({"--align", "--driver", "woofer.txt"});
+  ASSERT_TRUE(design.options.has_value()) << design.err;
+  EXPECT_EQ(design.options->align, "design");
+  EXPECT_FALSE(parse({"--fs", "38", "--vb", "60", "--f1", "40", "--d", "5"}).options->align.has_value());
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--fs", "38", "--align", "free"}, "extra operand 'free'"},
+      {{"--fs", "38", "--align=tight"}, "invalid value 'tight' for '--align'"},
+      {{"--fs", "38", "--align", "--batch", "rows.csv"}, "not with '--batch'"},
+      {{"--fs", "38", "--align", "--vb", "1:9:1"}, "takes no sweep"},
+      {{"--fs", "38", "--align", "--d", "4:6"}, "takes no sweep of '--d'"},
+      {{"--fs", "38", "--align", "--print"}, "'--report' and '--print'"},
+      {{"--vb", "60", "--f1", "40", "--d", "5", "--max-port", "20"}, "'--max-port' goes with '--align'"},
+      {{"--batch", "rows.csv", "--up-to", "100"}, "'--up-to' goes with '--align'"},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    EXPECT_FALSE(parsed.options.has_value()) << c.message;
+    EXPECT_EQ(parsed.exitStatus, 2) << c.message;
+    EXPECT_NE(parsed.err.find(c.message), std::string::npos) << parsed.err;
+  }
+}
+
 // The bash completion, run by bash: what it offers after each option and
 // for an option's own name must be what the option table says.
 TEST(BashCompletion, OffersWhatTheOptionTableSays) {

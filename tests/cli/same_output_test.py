@@ -6,6 +6,7 @@ output format, and so do designs with a driver (batch columns) with their
 summary and their response at every frequency of the grid.
 Usage: same_output_test.py REFERENCE OTHER [designs]"""
 import math
+import os
 import random
 import subprocess
 import sys
@@ -92,8 +93,26 @@ with tempfile.TemporaryDirectory() as work:
             [drivers, "--format", "json", "--response", "--per-octave", "5", "--highpass", "22:3", "--qa", "4",
              "--pe", "60", "--voltage", "20"],
             [drivers, "--format", "csv", "--share", "0.8", "--tune", "35,25,60", "--end-correction", "mixed"]]
-    for args in runs:
-        results = [subprocess.run([program, "--batch"] + args, capture_output=True,
+    # The search for the box that suits a driver: the design's box and the
+    # free one, in every form and with its chart.
+    woofer = ["--fs", "38", "--qts", "0.38", "--qes", "0.45", "--vas", "95", "--re", "5.6", "--le", "0.9",
+              "--sd", "214", "--xmax", "6"]
+    pro = ["--fs", "40", "--qts", "0.2", "--qes", "0.21", "--vas", "180", "--re", "5.4", "--le", "1.2",
+           "--sd", "855", "--xmax", "5"]
+    chart = work + "/align-%d.svg"
+    searches = [woofer + ["--align", "--format", "json"], woofer + ["--align=free", "--format", "csv"],
+                pro + ["--align=free", "--format", "json", "--power", "10", "--freq", "20:400"],
+                woofer + ["--align=free", "--format", "text", "--highpass", "20:4", "--qa", "5"],
+                pro + ["--align", "--format", "table", "--imperial", "--ripple", "2"],
+                woofer + ["--align", "--vb", "5:8", "--voltage", "20"]]
+    charts = []
+    for n, program in enumerate((reference, other)):
+        subprocess.run([program] + woofer + ["--align=free", "--plot=" + chart % n], capture_output=True, timeout=600)
+        charts.append(open(chart % n, "rb").read() if os.path.exists(chart % n) else None)
+    if charts[0] is None or charts[0] != charts[1]:
+        failures.append("--align=free --plot: the charts differ or are missing")
+    for args in [["--batch"] + r for r in runs] + searches:
+        results = [subprocess.run([program] + args, capture_output=True,
                                   timeout=600) for program in (reference, other)]
         ours, theirs = results
         if (ours.returncode, ours.stdout, ours.stderr) != (theirs.returncode, theirs.stdout, theirs.stderr):
@@ -102,10 +121,10 @@ with tempfile.TemporaryDirectory() as work:
             first = next(((a, b) for a, b in lines if a != b), None)
             failures.append("%s: status %d and %d, first different line %r" %
                             (" ".join(args), ours.returncode, theirs.returncode, first))
-        elif not ours.stdout:
+        elif not (ours.stdout or (args is searches[-1] and ours.stderr)):  # the last search finds nothing
             failures.append("%s: no output at all" % " ".join(args))
 if failures:
     print("\n".join("FAIL: " + f for f in failures))
     sys.exit(1)
-print("%d designs (%d with a driver) give the same bytes from both programs in %d outputs"
-      % (count, max(count // 5, 1), len(runs)))
+print("%d designs (%d with a driver) and %d searches give the same bytes from both programs in %d outputs"
+      % (count, max(count // 5, 1), len(searches), len(runs) + len(searches) + 1))
