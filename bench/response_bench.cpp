@@ -27,9 +27,16 @@ std::vector<Circuit> designs() {
     const double A = 3.1416 * D * D / 4;
     const double FV = F1 / 1.126;
     const double LVD = A * air.c * air.c / (39.47841760435743 * FV * FV * (VB / 1.5)) - D;
-    const Driver driver{20 + 40 * (n % 79) / 79.0, 0.3 + 0.5 * (n % 73) / 73.0, 5, 0.02 + 0.1 * (n % 71) / 71.0,
-                        6, 0.5e-3, 0.02 + 0.03 * (n % 67) / 67.0, 0.006};
-    circuits.push_back(circuitOf(driver, Box{VB / 1.5, VB / 3, A, LVD > 0 ? LVD : 0.01, D, 1, F1, 10, 100}, air));
+    const Driver driver{20 + 40 * (n % 79) / 79.0,
+                        0.3 + 0.5 * (n % 73) / 73.0,
+                        5,
+                        0.02 + 0.1 * (n % 71) / 71.0,
+                        6,
+                        0.5e-3,
+                        0.02 + 0.03 * (n % 67) / 67.0,
+                        0.006};
+    circuits.push_back(
+        circuitOf(driver, Box{VB / 1.5, VB / 3, A, LVD > 0 ? LVD : 0.01, D, 1, F1, 10, 100}, air));
   }
   return circuits;
 }

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   if (fgets(line, sizeof line, in) == NULL) return 1; /* the header */
   while (fgets(line, sizeof line, in) != NULL) {
     double x[11];
-    char* field = strchr(line, ',');           /* after the name */
+    char* field = strchr(line, ',');                                         /* after the name */
     if (field == NULL || (field = strchr(field + 1, ',')) == NULL) continue; /* after the units */
     int n = 0;
     for (; n < 11 && field != NULL; ++n) {
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     }
     if (n != 11) continue;
     const double VB = x[0], F1 = x[1], D = x[2], Fs = x[3], Qts = x[4], Qes = x[5];
-    const double Vas = x[6] * 1e-3, Re = x[7], Le = x[8] * 1e-3, Sd = x[9] * 1e-4, Xmax = x[10] * 1e-3;
+    const double Vas = x[6] * 1e-3, Re = x[7], Le = x[8] * 1e-3, Sd = x[9] * 1e-4,
+                 Xmax = x[10] * 1e-3;
     const double Qms = 1 / (1 / Qts - 1 / Qes);
     const double A = 3.1416 * D * D / 4, FV = F1 / 1.126, V1 = VB / 1.5, V2 = VB / 3;
     const double LVD = A * kVentConstant / (FV * FV * V1) - D;

@@ -117,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (commit && name.size() <= 255) {
     check(contents(target) == bytes, "a committed file holds the bytes written");
     check(::stat(target.c_str(), &after) == 0, "stat");
-    if (there) check((after.st_mode & 0777) == (before.st_mode & 0777), "a replaced file keeps its mode");
+    if (there)
+      check((after.st_mode & 0777) == (before.st_mode & 0777), "a replaced file keeps its mode");
   } else if (there) {
     check(contents(target) == kOld, "an uncommitted file leaves the target as it was");
   } else {

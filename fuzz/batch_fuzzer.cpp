@@ -6,9 +6,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/batch_reader.h"
@@ -42,7 +42,8 @@ std::vector<BatchRecord> readAll(std::string_view bytes) {
 
 std::size_t occurrences(std::string_view text, std::string_view of) {
   std::size_t n = 0;
-  for (auto at = text.find(of); at != std::string_view::npos; at = text.find(of, at + of.size())) ++n;
+  for (auto at = text.find(of); at != std::string_view::npos; at = text.find(of, at + of.size()))
+    ++n;
   return n;
 }
 
@@ -70,10 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool simulated = (choice & 3) == 3;
   if (simulated) {
     using P = DriverParameter;
-    const std::pair<P, const char*> kWoofer[] = {{P::Fs, "38"}, {P::Qts, "0.38"}, {P::Qes, "0.45"},
-                                                 {P::Vas, "95L"}, {P::Re, "5.6"}, {P::Sd, "214"},
-                                                 {P::Xmax, "6"}};
-    for (const auto& [parameter, value] : kWoofer) options.driver[static_cast<int>(parameter)] = value;
+    const std::pair<P, const char*> kWoofer[] = {
+        {P::Fs, "38"},  {P::Qts, "0.38"}, {P::Qes, "0.45"}, {P::Vas, "95L"},
+        {P::Re, "5.6"}, {P::Sd, "214"},   {P::Xmax, "6"}};
+    for (const auto& [parameter, value] : kWoofer)
+      options.driver[static_cast<int>(parameter)] = value;
     options.response = true;
     options.freq = "20:200";  // a short grid: 11 frequencies
     options.perOctave = "3";
@@ -89,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::OutputStream out, err;
   fuzz::PaperPort printer;
   MemoryFileSystem files;
-  const int status = runDesigns(options, Outlets{in.get(), out.get(), err.get(), files, printer, {}});
+  const int status =
+      runDesigns(options, Outlets{in.get(), out.get(), err.get(), files, printer, {}});
   const std::string results = out.text(), messages = err.text();
 
   checkMessages(messages);
@@ -123,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(static_cast<unsigned char>(c) >= 0x20, "no control byte in a JSON line", line);
       // After the summary's key there are only keys and numbers (or null).
       const auto summary = line.find("\"summary\":{");
-      check(!simulated || summary != std::string_view::npos, "with the run's driver every design is simulated", line);
+      check(!simulated || summary != std::string_view::npos,
+            "with the run's driver every design is simulated", line);
       if (summary != std::string_view::npos) {
         std::string rest(line.substr(summary));
         for (char& c : rest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -158,8 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t row = 1;
     for (std::size_t d = 1; d < output.size(); ++d) {
       const std::string_view name = trimmed(output[d].fields[0]);
-      while (row < input.size() &&
-             (nameColumn >= input[row].fields.size() || trimmed(input[row].fields[nameColumn]) != name))
+      while (row < input.size() && (nameColumn >= input[row].fields.size() ||
+                                    trimmed(input[row].fields[nameColumn]) != name))
         ++row;
       check(row < input.size(), "each CSV row's name is the name of a row, in order", results);
       ++row;
@@ -167,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(designs <= rows, "no more designs than rows");
   if (status == 0) check(designs == rows, "status 0: every row a design", messages);
-  if (options.print) check(printer.jobs == static_cast<int>(designs), "one report printed for each design");
+  if (options.print)
+    check(printer.jobs == static_cast<int>(designs), "one report printed for each design");
   return 0;
 }

@@ -73,14 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       plot.rows.push_back(r);
     }
     // Ascending F, as the header asks; the values that are not finite stay where they fell.
-    std::stable_sort(plot.rows.begin(), plot.rows.end(), [](const ResponseRow& a, const ResponseRow& b) {
-      return a.F < b.F;
-    });
+    std::stable_sort(plot.rows.begin(), plot.rows.end(),
+                     [](const ResponseRow& a, const ResponseRow& b) { return a.F < b.F; });
     // The title is the caller's; the chart copies it as given, so keep it
     // printable, and in capitals, which no number's text has.
     std::string title;
     for (const char c : plot.title) {
-      if (c >= 0x20 && c < 0x7F) title += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      if (c >= 0x20 && c < 0x7F)
+        title += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     }
     plot.title = title;
     checkText(responseTextChart(plot, utf8));

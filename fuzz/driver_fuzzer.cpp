@@ -26,9 +26,12 @@ namespace {
 bool plainShortDecimal(std::string_view text) {
   int digits = 0, points = 0;
   for (const char c : text) {
-    if (c == '.') ++points;
-    else if (c >= '0' && c <= '9') ++digits;
-    else return false;
+    if (c == '.')
+      ++points;
+    else if (c >= '0' && c <= '9')
+      ++digits;
+    else
+      return false;
   }
   return digits >= 1 && digits <= 15 && points <= 1;
 }
@@ -60,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a minus sign turns the value", text);
     }
     if (plainShortDecimal(text))
-      check(*value == std::strtod(text.c_str(), nullptr), "a short decimal is rounded correctly", text);
+      check(*value == std::strtod(text.c_str(), nullptr), "a short decimal is rounded correctly",
+            text);
   } else {
     check(!plainShortDecimal(text), "a plain decimal is a number", text);
   }
@@ -92,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& given = *texts[p];
     check(given.find('\n') == std::string::npos && given.find('#') == std::string::npos,
           "a parameter's text is one line without its comment", given);
-    const auto value = readDriverValue(static_cast<DriverParameter>(p), given, kDriverParameters[p].name);
+    const auto value =
+        readDriverValue(static_cast<DriverParameter>(p), given, kDriverParameters[p].name);
     if (!value) checkNoControls(value.failure().message);
   }
   return 0;

@@ -54,7 +54,9 @@ class InputStream {
 /// A stream whose bytes are kept in memory.
 class OutputStream {
  public:
-  OutputStream() : file_(open_memstream(&data_, &size_)) { check(file_ != nullptr, "open_memstream"); }
+  OutputStream() : file_(open_memstream(&data_, &size_)) {
+    check(file_ != nullptr, "open_memstream");
+  }
   ~OutputStream() {
     std::fclose(file_);
     std::free(data_);

@@ -43,7 +43,7 @@ KeyTable fixedKeys() {
 // made of (so that they begin one another and the rules' sequences), each a
 // key that a description's string can stand for.
 KeyTable keysOfInput(FuzzedDataProvider& input) {
-  static constexpr unsigned char kBytes[] = {0x1b, '[', 'O', '1', '2', ';', '~', 'A',
+  static constexpr unsigned char kBytes[] = {0x1b, '[', 'O', '1', '2',  ';',  '~',  'A',
                                              'P',  'M', '$', ' ', '\t', 0xc3, 0xa9, 'x'};
   KeyTable keys;
   const int count = input.ConsumeIntegralInRange<int>(1, 8);
@@ -51,11 +51,16 @@ KeyTable keysOfInput(FuzzedDataProvider& input) {
     std::string bytes(1, '\x1b');
     const int length = input.ConsumeIntegralInRange<int>(1, 7);
     for (int j = 0; j < length; ++j)
-      bytes.push_back(static_cast<char>(kBytes[input.ConsumeIntegral<std::uint8_t>() % sizeof kBytes]));
-    static constexpr KeyPress kKeys[] = {{code::kNone, scan::kF1},   {code::kNone, scan::kLeft},
-                                         {code::kNone, scan::kHome}, {code::kNone, scan::kNone},
-                                         {'5', scan::kNone},         {code::kCarriageReturn, scan::kEnter},
-                                         {code::kBackspace, scan::kBackspace}, {code::kNone, scan::kTab}};
+      bytes.push_back(
+          static_cast<char>(kBytes[input.ConsumeIntegral<std::uint8_t>() % sizeof kBytes]));
+    static constexpr KeyPress kKeys[] = {{code::kNone, scan::kF1},
+                                         {code::kNone, scan::kLeft},
+                                         {code::kNone, scan::kHome},
+                                         {code::kNone, scan::kNone},
+                                         {'5', scan::kNone},
+                                         {code::kCarriageReturn, scan::kEnter},
+                                         {code::kBackspace, scan::kBackspace},
+                                         {code::kNone, scan::kTab}};
     keys.push_back({bytes, kKeys[input.ConsumeIntegral<std::uint8_t>() % std::size(kKeys)]});
   }
   return keys;
@@ -82,7 +87,8 @@ std::size_t drain(KeyDecoder& decoder, reference::ReferenceKeyDecoder& reference
 }
 
 void checkWait(const KeyDecoder& decoder, const reference::ReferenceKeyDecoder& reference) {
-  check(decoder.pending() == reference.pending(), "bytes held when the reference decoder holds some");
+  check(decoder.pending() == reference.pending(),
+        "bytes held when the reference decoder holds some");
   const int wait = decoder.wait(kEscapeDelay);
   check(wait == reference.wait(kEscapeDelay), "the reference decoder's wait");
   if (!decoder.pending()) {
@@ -109,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<KeyPress> keys;
   std::size_t fed = 0;
   while (input.remaining_bytes() > 0) {
-    const auto read = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(1, 24));
+    const auto read =
+        input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(1, 24));
     const std::uint8_t after = input.ConsumeIntegral<std::uint8_t>();
     for (const std::uint8_t byte : read) {
       const bool held = decoder.pending();
@@ -120,8 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       checkWait(decoder, reference);
       // A printable ASCII character on its own is that key.
       if (!held && byte >= 0x20 && byte < 0x7F) {
-        check(drain(decoder, reference, keys) == 1 && keys.back().code == byte && !decoder.pending(),
-              "a printable character is its key", std::string(1, static_cast<char>(byte)));
+        check(
+            drain(decoder, reference, keys) == 1 && keys.back().code == byte && !decoder.pending(),
+            "a printable character is its key", std::string(1, static_cast<char>(byte)));
       }
       drain(decoder, reference, keys);
       // A key broken off, and the byte's own.

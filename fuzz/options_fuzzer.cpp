@@ -46,11 +46,12 @@ std::string shown(const std::optional<std::string>& value) { return value ? "=" 
 std::string described(const ParsedCommandLine& parsed) {
   std::string text = std::to_string(parsed.exitStatus) + "|" + parsed.out + "|" + parsed.err + "|";
   if (const auto& o = parsed.options) {
-    text += std::to_string(o->designMode) + shown(o->VB) + shown(o->F1) + shown(o->D) +
-            std::to_string(o->imperial) + "=" + o->name + std::to_string(static_cast<int>(o->format)) +
-            shown(o->report) + std::to_string(o->print) + shown(o->batch) + "=" + o->printer +
-            shown(o->endCorrection) + shown(o->temperature) + shown(o->slot) + shown(o->output) +
-            shown(o->plot) + shown(o->align) + shown(o->ripple) + shown(o->upTo) + shown(o->maxPort);
+    text +=
+        std::to_string(o->designMode) + shown(o->VB) + shown(o->F1) + shown(o->D) +
+        std::to_string(o->imperial) + "=" + o->name + std::to_string(static_cast<int>(o->format)) +
+        shown(o->report) + std::to_string(o->print) + shown(o->batch) + "=" + o->printer +
+        shown(o->endCorrection) + shown(o->temperature) + shown(o->slot) + shown(o->output) +
+        shown(o->plot) + shown(o->align) + shown(o->ripple) + shown(o->upTo) + shown(o->maxPort);
   }
   return text;
 }

@@ -127,7 +127,6 @@ class ReferenceKeyDecoder {
   std::deque<KeyPress> keys_;
 };
 
-
 inline ReferenceKeyDecoder::ReferenceKeyDecoder(bool utf8, KeyTable keys) : utf8_(utf8) {
   std::erase_if(keys, [](const KeyString& entry) {
     return entry.bytes.size() < 2 || entry.bytes[0] != code::kEscape;

@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       axes.push_back(*axis);
     } else {
       check(!axis.failure().message.empty(), "a sweep that is none says why", text);
-      check(axis.failure().kind == FailureKind::usage, "a sweep that is none is a usage error", text);
+      check(axis.failure().kind == FailureKind::usage, "a sweep that is none is a usage error",
+            text);
     }
     start = end + 1;
   }

@@ -32,14 +32,22 @@ std::vector<long> expected(std::string_view text) {
       continue;
     }
     Lead lead;
-    if (b >= 0xC2 && b <= 0xDF) lead = {1, 0x80, 0xBF};
-    else if (b == 0xE0) lead = {2, 0xA0, 0xBF};
-    else if (b >= 0xE1 && b <= 0xEC) lead = {2, 0x80, 0xBF};
-    else if (b == 0xED) lead = {2, 0x80, 0x9F};
-    else if (b >= 0xEE && b <= 0xEF) lead = {2, 0x80, 0xBF};
-    else if (b == 0xF0) lead = {3, 0x90, 0xBF};
-    else if (b >= 0xF1 && b <= 0xF3) lead = {3, 0x80, 0xBF};
-    else if (b == 0xF4) lead = {3, 0x80, 0x8F};
+    if (b >= 0xC2 && b <= 0xDF)
+      lead = {1, 0x80, 0xBF};
+    else if (b == 0xE0)
+      lead = {2, 0xA0, 0xBF};
+    else if (b >= 0xE1 && b <= 0xEC)
+      lead = {2, 0x80, 0xBF};
+    else if (b == 0xED)
+      lead = {2, 0x80, 0x9F};
+    else if (b >= 0xEE && b <= 0xEF)
+      lead = {2, 0x80, 0xBF};
+    else if (b == 0xF0)
+      lead = {3, 0x90, 0xBF};
+    else if (b >= 0xF1 && b <= 0xF3)
+      lead = {3, 0x80, 0xBF};
+    else if (b == 0xF4)
+      lead = {3, 0x80, 0x8F};
     else {
       parts.push_back(-1);
       ++i;
@@ -106,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += encoded.size() - before;
   }
   check(invalidUtf8At(text) == firstBad, "invalidUtf8At tells the first bad sequence", text);
-  if (firstBad == std::string_view::npos) check(encoded == text, "the characters encode back", text);
+  if (firstBad == std::string_view::npos)
+    check(encoded == text, "the characters encode back", text);
 
   // An excerpt: the whole text up to 80 parts, else its first 80 and "...",
   // shown with visible escapes; no control character in either.
@@ -119,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view head = std::string_view(shown).substr(0, shown.size() - 3);
     bool found = false;
     for (std::size_t cut = 1; cut < text.size() && !found; ++cut)
-      found = expected(text.substr(0, cut)).size() == 80 && visibleText(text.substr(0, cut)) == head;
+      found =
+          expected(text.substr(0, cut)).size() == 80 && visibleText(text.substr(0, cut)) == head;
     check(found, "an excerpt shows the text's first 80 characters", shown);
   }
   for (const char c : shown) {

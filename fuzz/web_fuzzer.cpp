@@ -23,10 +23,14 @@ using dualreflex::fuzz::check;
 
 namespace {
 
-std::string kept(int which) { return std::string(dualreflex_kept(which), dualreflex_kept_size(which)); }
+std::string kept(int which) {
+  return std::string(dualreflex_kept(which), dualreflex_kept_size(which));
+}
 
 // A file that the run named, which it wrote when it succeeded.
-bool isFile(const std::optional<std::string>& name) { return name && !name->empty() && *name != "-"; }
+bool isFile(const std::optional<std::string>& name) {
+  return name && !name->empty() && *name != "-";
+}
 
 }  // namespace
 
@@ -55,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   argv.push_back(nullptr);
   const ParsedCommandLine parsed = parseCommandLine(static_cast<int>(argv.size() - 1), argv.data());
-  if (parsed.options && parsed.options->designMode && fuzz::designsOf(*parsed.options) > 64) return 0;
+  if (parsed.options && parsed.options->designMode && fuzz::designsOf(*parsed.options) > 64)
+    return 0;
   // The free box's search takes a second and more: parsed, not run.
   if (parsed.options && parsed.options->align == "free") return 0;
 

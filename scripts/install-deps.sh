@@ -46,7 +46,7 @@ case ${1:-} in
   bench) packages+=(libgtest-dev libgmock-dev libgmp-dev python3 libbenchmark-dev) ;;
   *) packages+=(libgtest-dev libgmock-dev libgmp-dev tmux procps python3 python3-pyte
                 python3-jsonschema librsvg2-bin
-                shellcheck mandoc man-db groff-base debhelper dpkg-dev lintian
+                shellcheck clang-format-14 mandoc man-db groff-base debhelper dpkg-dev lintian
                 "${web[@]}" "${fuzz[@]}" chromium nodejs)
      # Debian's npm, unless a Node.js of its own brought one.
      command -v npm >/dev/null || packages+=(npm) ;;

@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     if (parsed.options && parsed.options->designMode) {
       const Options& options = *parsed.options;
       const auto port = printerFor(options);
-      const auto printerWords = [&port](std::uint16_t number) { return printerFault(*port, number); };
+      const auto printerWords = [&port](std::uint16_t number) {
+        return printerFault(*port, number);
+      };
       DiskFileSystem files;
       return runDesigns(options, Outlets{stdin, stdout, stderr, files, *port, printerWords});
     }

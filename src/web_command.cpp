@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "base/run_error.h"
+#include "cli/memory_files.h"
 #include "cli/options.h"
 #include "cli/runner.h"
-#include "cli/memory_files.h"
 
 namespace {
 
@@ -97,17 +97,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
     if (!out.stream() || !err.stream()) throw std::bad_alloc();
     ParsedCommandLine parsed = parseCommandLine(static_cast<int>(arguments.size()), argv.data());
     if (parsed.options && parsed.options->designMode) {
-      std::FILE* in = fopencookie(nullptr, "r", cookie_io_functions_t{nothing, nullptr, nullptr, nullptr});
+      std::FILE* in =
+          fopencookie(nullptr, "r", cookie_io_functions_t{nothing, nullptr, nullptr, nullptr});
       if (!in) throw std::bad_alloc();
       NoPrinter printer;
       const auto printerWords = [](std::uint16_t number) {
-        return number == error::kDeviceTimeout ? std::string("the web page has no printer") : std::string();
+        return number == error::kDeviceTimeout ? std::string("the web page has no printer")
+                                               : std::string();
       };
-      status = runDesigns(*parsed.options, Outlets{in, out.stream(), err.stream(), files, printer, printerWords});
+      status = runDesigns(*parsed.options,
+                          Outlets{in, out.stream(), err.stream(), files, printer, printerWords});
       std::fclose(in);
     } else if (parsed.options) {
       // No design asked for: the dialogue is the screen's, beside the panel.
-      std::fputs(usageErrorText("no design: give --vb, --f1 and --d (or --slot)").c_str(), err.stream());
+      std::fputs(usageErrorText("no design: give --vb, --f1 and --d (or --slot)").c_str(),
+                 err.stream());
       status = 2;
     } else {
       std::fputs(parsed.out.c_str(), out.stream());
@@ -133,7 +137,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_take_file(const char* path) {
 
 /// Gives the file `path` to the commands that follow to read, `size` bytes
 /// at `bytes`; a size of -1 takes it away.
-extern "C" EMSCRIPTEN_KEEPALIVE void dualreflex_give_file(const char* path, const char* bytes, int size) {
+extern "C" EMSCRIPTEN_KEEPALIVE void dualreflex_give_file(const char* path, const char* bytes,
+                                                          int size) {
   if (size < 0) {
     given.erase(path);
   } else {
@@ -159,7 +164,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dualreflex_options() {
 }
 
 /// The bytes kept: 0 standard output, 1 standard error, 2 the file read back.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* dualreflex_kept(int which) { return kept[which].data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* dualreflex_kept(int which) {
+  return kept[which].data();
+}
 extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_kept_size(int which) {
   return static_cast<int>(kept[which].size());
 }

@@ -12,7 +12,7 @@ constexpr double kTwoPi = 6.28318530717958647692528676655900577;
 constexpr double kSqrt2 = 1.41421356237309504880168872420969808;
 constexpr double kOneMetre = 1;
 constexpr double kMilli = 1000;
-constexpr double kDelayStep = 1e-4;       // as the design's rows
+constexpr double kDelayStep = 1e-4;           // as the design's rows
 constexpr double kVentTuningDivisor = 1.126;  // F1 = 1.126 FV, the design's
 
 bool positive(double x) { return x > 0 && std::isfinite(x); }
@@ -33,7 +33,8 @@ constexpr double kPoleDamping[kMostHighpassOrder + 1][4] = {
 
 }  // namespace
 
-BoxDesign designBox(double VB, double F1, double A, double D, double K, const EndCorrections& ends) {
+BoxDesign designBox(double VB, double F1, double A, double D, double K,
+                    const EndCorrections& ends) {
   BoxDesign box;
   box.kind = BoxKind::doubleChamber;
   box.VB = VB;
@@ -73,29 +74,35 @@ std::array<double, 3> portLengths(const BoxDesign& box, const Air& air) {
   const double tunings[] = {box.FP1, box.FP2, box.FP3};
   for (int port = 1; port <= portCount(box.kind); ++port) {
     const double w = kTwoPi * tunings[port - 1];
-    lengths[port - 1] = box.A * air.c * air.c / (w * w * tuningVolume(box, port)) - box.cutEnds.of(port) * box.D;
+    lengths[port - 1] =
+        box.A * air.c * air.c / (w * w * tuningVolume(box, port)) - box.cutEnds.of(port) * box.D;
   }
   return lengths;
 }
 
-std::optional<std::string> boxDesignProblem(const BoxDesign& box, const Air& air, bool portAirAllowed) {
+std::optional<std::string> boxDesignProblem(const BoxDesign& box, const Air& air,
+                                            bool portAirAllowed) {
   if (!positive(box.VB)) return std::string("VB must be positive");
   if (box.kind == BoxKind::doubleChamber && !(box.share > 0 && box.share < 1))
     return std::string("V1's share of VB must lie between 0 and 1");
-  if (!(box.Ql > 0) || !(box.Qp > 0) || !(box.Qa > 0)) return std::string("Ql, Qp and Qa must be positive");
+  if (!(box.Ql > 0) || !(box.Qp > 0) || !(box.Qa > 0))
+    return std::string("Ql, Qp and Qa must be positive");
   const int ports = portCount(box.kind);
   if (ports == 0) return std::nullopt;
-  if (!positive(box.A) || !positive(box.D)) return std::string("the ports' area and diameter must be positive");
+  if (!positive(box.A) || !positive(box.D))
+    return std::string("the ports' area and diameter must be positive");
   const double tunings[] = {box.FP1, box.FP2, box.FP3};
   for (int port = 1; port <= ports; ++port) {
-    if (!positive(tunings[port - 1])) return "port " + std::to_string(port) + "'s tuning must be positive";
+    if (!positive(tunings[port - 1]))
+      return "port " + std::to_string(port) + "'s tuning must be positive";
     if (!(box.cutEnds.of(port) >= 0) || !(box.ends.of(port) >= 0))
       return "port " + std::to_string(port) + "'s end correction must not be negative";
   }
   const auto lengths = portLengths(box, air);
   for (int port = 1; port <= ports; ++port) {
     const double L = lengths[port - 1];
-    if (!positive(L)) return "port " + std::to_string(port) + "'s length is not positive: it cannot be cut";
+    if (!positive(L))
+      return "port " + std::to_string(port) + "'s length is not positive: it cannot be cut";
     if (!portAirAllowed && box.A * L > kPortAirShare * tuningVolume(box, port))
       return "port " + std::to_string(port) + "'s air takes more than a quarter of its chamber";
   }
@@ -113,7 +120,8 @@ Complex highpassGain(const Highpass& filter, double f) {
   return 1 / product;
 }
 
-BoxCircuit boxCircuitOf(const Driver& driver, const BoxDesign& box, const Air& air, const Highpass& highpass) {
+BoxCircuit boxCircuitOf(const Driver& driver, const BoxDesign& box, const Air& air,
+                        const Highpass& highpass) {
   BoxCircuit e;
   e.kind = box.kind;
   const double rc2 = air.rho * air.c * air.c;

@@ -42,17 +42,17 @@ inline constexpr double kDesignShare = 2.0 / 3;
 /// with the cut's end corrections; the simulation takes `ends`.
 struct BoxDesign {
   BoxKind kind = BoxKind::doubleChamber;
-  double VB = 0;             // m^3, both chambers
+  double VB = 0;                // m^3, both chambers
   double share = kDesignShare;  // V1 = share VB, V2 = (1 - share) VB (double chamber)
   // Hz: port 1 with V1 (the vented box: with VB), ports 2 and 3 with V2
   double FP1 = 0, FP2 = 0, FP3 = 0;
-  double A = 0;              // m^2: each port's area
-  double D = 0;              // m: each port's diameter (a slot's equivalent diameter)
+  double A = 0;                          // m^2: each port's area
+  double D = 0;                          // m: each port's diameter (a slot's equivalent diameter)
   EndCorrections cutEnds = sameEnds(1);  // what the lengths are cut with
   EndCorrections ends = kRealEnds;       // what the air in the ports does
-  double Ql = 10;            // the chambers' leaks
-  double Qp = 100;           // the ports' resistance
-  double Qa = kLossless;     // the chambers' absorption (fibre fill)
+  double Ql = 10;                        // the chambers' leaks
+  double Qp = 100;                       // the ports' resistance
+  double Qa = kLossless;                 // the chambers' absorption (fibre fill)
   // Hz: the frequency the losses are referred to; 0: the box's own (the
   // lower lossless impedance minimum; the sealed box's fc)
   double Fr = 0;
@@ -102,12 +102,12 @@ Complex highpassGain(const Highpass& filter, double f);
 struct BoxCircuit {
   BoxKind kind = BoxKind::doubleChamber;
   double Re = 0, Le = 0, Bl = 0, Sd = 0, Mms = 0, Cms = 0, Rms = 0;
-  double C1 = 0, C2 = 0, G1 = 0, G2 = 0;      // the chambers: compliance, leak and absorption
-  std::array<double, 3> M{}, Rp{};           // each port's mass and resistance (0: no port)
+  double C1 = 0, C2 = 0, G1 = 0, G2 = 0;  // the chambers: compliance, leak and absorption
+  std::array<double, 3> M{}, Rp{};        // each port's mass and resistance (0: no port)
   double A = 0, D = 0;
   double rho = 0, c = 0;
-  double Fr = 0;                              // Hz: the losses' reference
-  std::optional<double> Xmax;                 // m
+  double Fr = 0;               // Hz: the losses' reference
+  std::optional<double> Xmax;  // m
   Highpass highpass;
 };
 
@@ -116,7 +116,8 @@ struct BoxCircuit {
 /// leak and the fill's absorption, a resistance Qa / (wr C) in parallel with
 /// the chamber's compliance, both lost air. The box must be one that
 /// boxDesignProblem accepts.
-BoxCircuit boxCircuitOf(const Driver& driver, const BoxDesign& box, const Air& air, const Highpass& highpass = {});
+BoxCircuit boxCircuitOf(const Driver& driver, const BoxDesign& box, const Air& air,
+                        const Highpass& highpass = {});
 
 /// Every current, velocity and pressure at f Hz (as acoustics::solve), for V
 /// volts RMS before the filter. A port the box has not carries nothing.

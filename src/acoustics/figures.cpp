@@ -31,7 +31,8 @@ std::vector<double> scanOf(double low, double high) {
   if (!(low > 0) || !(high >= low)) return f;
   const double top = octavesOf(high / low);
   const int steps = static_cast<int>(std::floor(top * kScanPerOctave));
-  for (int k = 0; k <= steps; ++k) f.push_back(low * portableExp2(static_cast<double>(k) / kScanPerOctave));
+  for (int k = 0; k <= steps; ++k)
+    f.push_back(low * portableExp2(static_cast<double>(k) / kScanPerOctave));
   if (f.back() < high * (1 - 1e-9)) f.push_back(high);
   return f;
 }
@@ -74,8 +75,10 @@ double bisect(const Fn& fn, double fa, double fb, double target) {
   const bool risingAtA = fn(fa) < target;
   while (b - a > kRefineOctaves) {
     const double m = a + (b - a) / 2;
-    if ((fn(frequencyOf(m)) < target) == risingAtA) a = m;
-    else b = m;
+    if ((fn(frequencyOf(m)) < target) == risingAtA)
+      a = m;
+    else
+      b = m;
   }
   return frequencyOf(a + (b - a) / 2);
 }
@@ -83,8 +86,8 @@ double bisect(const Fn& fn, double fa, double fb, double target) {
 // The refined interior local maxima of the samples (of -fn for minima)
 // above `from` Hz.
 template <class Fn>
-std::vector<Point> localMaxima(const std::vector<double>& f, const std::vector<double>& v, const Fn& fn,
-                               double from = 0) {
+std::vector<Point> localMaxima(const std::vector<double>& f, const std::vector<double>& v,
+                               const Fn& fn, double from = 0) {
   std::vector<Point> points;
   for (std::size_t k = 1; k + 1 < v.size(); ++k) {
     if (!(v[k] > v[k - 1] && v[k] >= v[k + 1])) continue;
@@ -111,7 +114,8 @@ double levelOf(const BoxCircuit& circuit, double f, double V) {
 
 // The corner from above on sampled levels (re L0).
 template <class Fn>
-Corner cornerOf(const std::vector<double>& f, const std::vector<double>& level, const Fn& fn, double drop) {
+Corner cornerOf(const std::vector<double>& f, const std::vector<double>& level, const Fn& fn,
+                double drop) {
   const double target = -drop;
   int k = static_cast<int>(level.size()) - 1;
   while (k >= 0 && level[k] < target) --k;
@@ -208,7 +212,8 @@ DrivePeaks drivePeaks(const BoxCircuit& circuit, const Range& range, double V) {
   return peaks;
 }
 
-Figures figuresOf(const BoxCircuit& circuit, const Range& range, double V, std::optional<double> pe) {
+Figures figuresOf(const BoxCircuit& circuit, const Range& range, double V,
+                  std::optional<double> pe) {
   Figures g;
   g.L0 = referenceLevel(circuit, V);
   const std::vector<double> f = scanOf(range.low, range.high);
@@ -256,8 +261,10 @@ Figures figuresOf(const BoxCircuit& circuit, const Range& range, double V, std::
   if (g.F3.side != CornerSide::aboveRange) {
     const double from = g.F3.f ? *g.F3.f : range.low;
     double highest = lv.back(), lowest = lv.back();
-    for (const Point& p : localMaxima(f, lv, level, from)) highest = p.value > highest ? p.value : highest;
-    for (const Point& p : localMaxima(f, neg, depth, from)) lowest = -p.value < lowest ? -p.value : lowest;
+    for (const Point& p : localMaxima(f, lv, level, from))
+      highest = p.value > highest ? p.value : highest;
+    for (const Point& p : localMaxima(f, neg, depth, from))
+      lowest = -p.value < lowest ? -p.value : lowest;
     g.RIPPLE = highest - lowest;
   }
 

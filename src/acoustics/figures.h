@@ -41,21 +41,22 @@ enum class Limit { none, x, port1, port2, port3, power };
 const char* limitName(Limit limit);
 
 struct Figures {
-  double L0 = 0;          // dB: the mass-controlled level at 1 m
-  Corner F3, F6;          // from above: the highest crossing below the passband
+  double L0 = 0;                 // dB: the mass-controlled level at 1 m
+  Corner F3, F6;                 // from above: the highest crossing below the passband
   std::optional<double> F6_LOW;  // Hz: the lowest point at which the level rises to L0 - 6 dB
-  std::optional<double> DIP;     // dB re L0 (negative): the deepest local minimum under L0 above F6_LOW
-  std::optional<double> DIP_F;   // Hz
-  double PEAK = 0;        // dB re L0: the highest level in the range
-  double PEAK_F = 0;      // Hz
-  std::optional<double> RIPPLE;  // dB: the passband's peak to peak above F3 (see the doc)
-  double XPEAK = 0;       // mm: the largest excursion in the range
-  double XPEAK_F = 0;     // Hz
-  double VPPEAK = 0;      // m/s: the fastest air in any port
-  int VPPEAK_PORT = 0;    // 1..3, 0 without ports
-  double VPPEAK_F = 0;    // Hz
-  double PPEAK = 0;       // W: the largest heat in the coil, |i|^2 Re
-  double PPEAK_F = 0;     // Hz
+  std::optional<double>
+      DIP;  // dB re L0 (negative): the deepest local minimum under L0 above F6_LOW
+  std::optional<double> DIP_F;     // Hz
+  double PEAK = 0;                 // dB re L0: the highest level in the range
+  double PEAK_F = 0;               // Hz
+  std::optional<double> RIPPLE;    // dB: the passband's peak to peak above F3 (see the doc)
+  double XPEAK = 0;                // mm: the largest excursion in the range
+  double XPEAK_F = 0;              // Hz
+  double VPPEAK = 0;               // m/s: the fastest air in any port
+  int VPPEAK_PORT = 0;             // 1..3, 0 without ports
+  double VPPEAK_F = 0;             // Hz
+  double PPEAK = 0;                // W: the largest heat in the coil, |i|^2 Re
+  double PPEAK_F = 0;              // Hz
   std::optional<double> VMAX_X;    // V: the drive at which the cone reaches Xmax
   std::optional<double> VMAX_X_F;  // Hz: where
   std::optional<double> VMAX_VP;   // V: the drive at which a port reaches 5 % of c (at VPPEAK_F)
@@ -70,7 +71,8 @@ double referenceLevel(const BoxCircuit& circuit, double V);
 
 /// The figures over the range at V volts RMS before the filter; pe the
 /// driver's rated power (W), when known.
-Figures figuresOf(const BoxCircuit& circuit, const Range& range, double V, std::optional<double> pe = {});
+Figures figuresOf(const BoxCircuit& circuit, const Range& range, double V,
+                  std::optional<double> pe = {});
 
 /// The highest drive at f and the level it gives: the cone within Xmax,
 /// every port under 5 % of c, the coil's heat under pe; LIMIT names the
@@ -94,9 +96,9 @@ LimitRow limitAt(const BoxCircuit& circuit, double f, double V, std::optional<do
 struct Passband {
   Corner F3;
   std::optional<double> FR;  // Hz
-  double highest = 0;  // dB re L0, over [F3 (or low), upTo]
-  double lowest = 0;   // dB re L0: the deepest dip above F3, or the level at upTo
-  double atTop = 0;    // dB re L0, at upTo
+  double highest = 0;        // dB re L0, over [F3 (or low), upTo]
+  double lowest = 0;         // dB re L0: the deepest dip above F3, or the level at upTo
+  double atTop = 0;          // dB re L0, at upTo
 };
 Passband passbandOf(const BoxCircuit& circuit, double low, double upTo, double ripple, double V);
 

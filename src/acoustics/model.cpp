@@ -49,10 +49,10 @@ std::optional<DatasheetError> firstProblem(const Datasheet& sheet, bool complete
     bool zeroAllowed;
   };
   const Entry entries[] = {
-      {"Fs", sheet.Fs, true, false},   {"Qes", sheet.Qes, false, false},
-      {"Qms", sheet.Qms, false, false}, {"Qts", sheet.Qts, false, false},
-      {"Vas", sheet.Vas, true, false},  {"Re", sheet.Re, true, false},
-      {"Le", sheet.Le, false, true},    {"Sd", sheet.Sd, true, false},
+      {"Fs", sheet.Fs, true, false},      {"Qes", sheet.Qes, false, false},
+      {"Qms", sheet.Qms, false, false},   {"Qts", sheet.Qts, false, false},
+      {"Vas", sheet.Vas, true, false},    {"Re", sheet.Re, true, false},
+      {"Le", sheet.Le, false, true},      {"Sd", sheet.Sd, true, false},
       {"Xmax", sheet.Xmax, false, false},
   };
   for (const Entry& entry : entries) {
@@ -62,19 +62,23 @@ std::optional<DatasheetError> firstProblem(const Datasheet& sheet, bool complete
     }
     const double x = *entry.value;
     if (entry.zeroAllowed ? !(x >= 0 && std::isfinite(x)) : !positive(x))
-      return DatasheetError{entry.name, entry.zeroAllowed ? "must not be negative" : "must be positive"};
+      return DatasheetError{entry.name,
+                            entry.zeroAllowed ? "must not be negative" : "must be positive"};
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<DatasheetError> valueProblem(const Datasheet& sheet) { return firstProblem(sheet, false); }
+std::optional<DatasheetError> valueProblem(const Datasheet& sheet) {
+  return firstProblem(sheet, false);
+}
 
 std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
   if (auto problem = firstProblem(sheet, true)) return *problem;
 
-  Driver driver{*sheet.Fs, 0, 0, *sheet.Vas, *sheet.Re, sheet.Le.value_or(0), *sheet.Sd, sheet.Xmax};
+  Driver driver{*sheet.Fs, 0,         0, *sheet.Vas, *sheet.Re, sheet.Le.value_or(0),
+                *sheet.Sd, sheet.Xmax};
   const std::optional<double>& Qes = sheet.Qes;
   const std::optional<double>& Qms = sheet.Qms;
   const std::optional<double>& Qts = sheet.Qts;
@@ -83,9 +87,9 @@ std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
     driver.Qms = *Qms;
     const double implied = driver.Qts();
     if (Qts && std::fabs(*Qts - implied) > kQTolerance * implied)
-      return DatasheetError{"Qts", "disagrees with Qes and Qms by more than " + std::to_string(kQTolerancePercent) +
-                                       " % (they give Qts = " +
-                                       printedG(implied, 4) + ")"};
+      return DatasheetError{"Qts", "disagrees with Qes and Qms by more than " +
+                                       std::to_string(kQTolerancePercent) +
+                                       " % (they give Qts = " + printedG(implied, 4) + ")"};
   } else if (Qts && (Qes || Qms)) {
     // 1/Qts = 1/Qes + 1/Qms: the one given must be the larger.
     const char* given = Qes ? "Qes" : "Qms";
@@ -100,7 +104,8 @@ std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
   return driver;
 }
 
-std::variant<CompletedDatasheet, DatasheetError> completeDatasheetLeniently(const Datasheet& sheet) {
+std::variant<CompletedDatasheet, DatasheetError> completeDatasheetLeniently(
+    const Datasheet& sheet) {
   constexpr double kQWarningTolerance = 0.05;
   if (!(sheet.Qes && sheet.Qms && sheet.Qts)) {
     auto made = completeDatasheet(sheet);
@@ -130,7 +135,8 @@ std::optional<std::string> boxProblem(const Box& box) {
   } volumes[] = {{"V1", box.V1}, {"V2", box.V2}, {"A", box.A}, {"D", box.D}, {"F1", box.F1}};
   for (const auto& [name, value] : volumes)
     if (!positive(value)) return std::string(name) + " must be positive";
-  if (!positive(box.LVD)) return std::string("LVD is not positive: the box has no ports to simulate");
+  if (!positive(box.LVD))
+    return std::string("LVD is not positive: the box has no ports to simulate");
   if (!(box.K >= 0 && std::isfinite(box.K))) return std::string("K must not be negative");
   if (!(box.Ql > 0)) return std::string("Ql must be positive");
   if (!(box.Qp > 0)) return std::string("Qp must be positive");

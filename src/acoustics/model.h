@@ -81,7 +81,8 @@ std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet);
 /// rounded) give the driver of Qes and Qms and the Qts they give.
 struct CompletedDatasheet {
   Driver driver;
-  std::optional<double> impliedQts;  // the Qts that Qes and Qms give, when the sheet's is off by 1 to 5 %
+  std::optional<double>
+      impliedQts;  // the Qts that Qes and Qms give, when the sheet's is off by 1 to 5 %
 };
 
 /// completeDatasheet, but a Qts off by more than 1 % and at most 5 % is a

@@ -20,9 +20,8 @@ constexpr double kTanEighthPi = 0.414213562373095048801688724209698079;  // sqrt
 
 // ln m = 2 atanh t, t = (m - 1) / (m + 1) = 2 (t + t^3/3 + t^5/5 + ...); for
 // m in [sqrt 1/2, sqrt 2), t^2 <= 0.0295 and 12 terms leave under 1e-19.
-constexpr double kOddReciprocals[12] = {1.0,      1.0 / 3,  1.0 / 5,  1.0 / 7,
-                                         1.0 / 9,  1.0 / 11, 1.0 / 13, 1.0 / 15,
-                                         1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23};
+constexpr double kOddReciprocals[12] = {1.0,      1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11,
+                                        1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23};
 
 double lnNearOne(double m) {
   const double t = (m - 1) / (m + 1);

@@ -12,7 +12,7 @@ namespace {
 using physical::kLn2;
 using physical::kTwoPi;
 constexpr double kSqrt2 = 1.41421356237309504880168872420969808;  // peak / RMS
-constexpr double kReferencePressure = 20e-6;  // Pa
+constexpr double kReferencePressure = 20e-6;                      // Pa
 constexpr double kOneMetre = 1;
 constexpr double kMilli = 1000;
 // The relative step of the group delay's difference quotient: its error
@@ -48,12 +48,14 @@ std::optional<double> corner(const std::vector<Row>& rows, double target) {
 
 std::vector<double> gridFrequencies(const Grid& grid) {
   std::vector<double> frequencies;
-  if (!(grid.low > 0) || grid.perOctave <= 0 || !(grid.high >= grid.low) || !std::isfinite(grid.high))
+  if (!(grid.low > 0) || grid.perOctave <= 0 || !(grid.high >= grid.low) ||
+      !std::isfinite(grid.high))
     return frequencies;
   const double last = grid.high * (1 + kGridTolerance);
   for (int k = 0;; ++k) {
     const double f = grid.low * portableExp2(static_cast<double>(k) / grid.perOctave);
-    if (!(f <= last) || !std::isfinite(f)) break;  // a HIGH near double's top: no endless infinities
+    if (!(f <= last) || !std::isfinite(f))
+      break;  // a HIGH near double's top: no endless infinities
     frequencies.push_back(f);
   }
   return frequencies;
@@ -80,7 +82,8 @@ Row rowAt(const Circuit& circuit, double f, double V) {
   return row;
 }
 
-std::vector<Row> response(const Circuit& circuit, const std::vector<double>& frequencies, double V) {
+std::vector<Row> response(const Circuit& circuit, const std::vector<double>& frequencies,
+                          double V) {
   std::vector<Row> rows;
   rows.reserve(frequencies.size());
   for (const double f : frequencies) rows.push_back(rowAt(circuit, f, V));

@@ -55,18 +55,18 @@ inline constexpr double kPortSpeedLimit = kPortSpeedLimitPercent / 100.0;
 static_assert(kPortSpeedLimit == 0.05);
 
 struct Summary {
-  double L0 = 0;                // dB: the mass-controlled level, rho Bl Sd V / (2 pi Re Mms) at 1 m
-  std::optional<double> F3;     // Hz: where the response first rises to L0 - 3 dB
-  std::optional<double> F6;     // Hz: ... to L0 - 6 dB
-  double XPEAK = 0;             // mm: the largest excursion on the grid
-  double XPEAK_F = 0;           // Hz: where
-  double VPPEAK = 0;            // m/s: the fastest air in any port on the grid
-  int VPPEAK_PORT = 0;          // 1, 2 or 3 (the lowest of a tie)
-  double VPPEAK_F = 0;          // Hz: where
+  double L0 = 0;             // dB: the mass-controlled level, rho Bl Sd V / (2 pi Re Mms) at 1 m
+  std::optional<double> F3;  // Hz: where the response first rises to L0 - 3 dB
+  std::optional<double> F6;  // Hz: ... to L0 - 6 dB
+  double XPEAK = 0;          // mm: the largest excursion on the grid
+  double XPEAK_F = 0;        // Hz: where
+  double VPPEAK = 0;         // m/s: the fastest air in any port on the grid
+  int VPPEAK_PORT = 0;       // 1, 2 or 3 (the lowest of a tie)
+  double VPPEAK_F = 0;       // Hz: where
   std::optional<double> VMAX_X;   // V RMS at which XPEAK reaches Xmax (with Xmax)
   std::optional<double> VMAX_VP;  // V RMS at which VPPEAK reaches 5 % of c
-  double DMIN_VP = 0;           // m: the smallest diameter (DEQ for a slot) whose
-                                // air stays under 5 % of c at this drive
+  double DMIN_VP = 0;             // m: the smallest diameter (DEQ for a slot) whose
+                                  // air stays under 5 % of c at this drive
 };
 
 /// The mass-controlled reference level for V volts RMS, dB re 20 uPa.

@@ -26,7 +26,9 @@ inline constexpr std::uint8_t kFirstPrintable = 32;
 
 /// Whether the line editor acts on the code (Backspace, Enter, Escape): a
 /// glyph of such a code, pasted or in a name, never edits the line.
-constexpr bool isEditing(std::uint8_t c) { return c == kBackspace || c == kCarriageReturn || c == kEscape; }
+constexpr bool isEditing(std::uint8_t c) {
+  return c == kBackspace || c == kCarriageReturn || c == kEscape;
+}
 }  // namespace code
 
 }  // namespace dualreflex

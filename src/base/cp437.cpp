@@ -57,7 +57,8 @@ char asciiStandIn(std::uint8_t code) { return kAsciiRows[code / 16][code % 16]; 
 std::optional<std::uint8_t> codeOf(char32_t character) {
   if (character < 0x80) return static_cast<std::uint8_t>(character);
   const auto& codes = tables().code;
-  const auto found = std::lower_bound(codes.begin(), codes.end(), std::pair<char32_t, std::uint8_t>{character, 0});
+  const auto found =
+      std::lower_bound(codes.begin(), codes.end(), std::pair<char32_t, std::uint8_t>{character, 0});
   if (found == codes.end() || found->first != character) return std::nullopt;
   return found->second;
 }

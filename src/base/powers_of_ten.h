@@ -104,7 +104,8 @@ constexpr std::array<ExtendedParts, 2 * kLargest + 1> table() {
 
 // 10^k for 0 <= k <= 22 as a double, exactly: the extended value's 64 bits
 // hold it with at least 11 zeros at the end.
-constexpr std::array<double, 23> doubles(const std::array<ExtendedParts, 2 * kLargest + 1>& powers) {
+constexpr std::array<double, 23> doubles(
+    const std::array<ExtendedParts, 2 * kLargest + 1>& powers) {
   std::array<double, 23> result{};
   for (int k = 0; k <= 22; ++k) {
     const ExtendedParts& p = powers[kLargest + k];
@@ -135,8 +136,8 @@ inline constexpr int kLargestExactDoublePower = 22;
 inline constexpr std::array<double, kLargestExactDoublePower + 1> kDoublePowersOfTen =
     powers_of_ten_detail::doubles(kExtendedPowersOfTen);
 
-static_assert(kDoublePowersOfTen[0] == 1 && kDoublePowersOfTen[1] == 10 && kDoublePowersOfTen[6] == 1e6 &&
-              kDoublePowersOfTen[22] == 1e22);
+static_assert(kDoublePowersOfTen[0] == 1 && kDoublePowersOfTen[1] == 10 &&
+              kDoublePowersOfTen[6] == 1e6 && kDoublePowersOfTen[22] == 1e22);
 
 /// 5^k for 0 <= k <= 27, every one below 2^63.
 inline constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {

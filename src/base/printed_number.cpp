@@ -157,7 +157,8 @@ bool unitsOf(Binary b, int decimals, std::uint64_t& units) {
   units = static_cast<std::uint64_t>(whole);
   // Up from above the half, and from the half itself to even; without a
   // branch, as the digits below the last one are as good as random.
-  const std::uint64_t up = static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & units);
+  const std::uint64_t up =
+      static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & units);
   units += up & 1;
   return units != 0 || up == 0;
 }
@@ -230,8 +231,9 @@ ExactDecimal exactDecimal(double magnitude) {
   } while (significand != 0);
   for (int rest = exponent; rest != 0;) {
     const int step = rest > 0 ? std::min(rest, kMostTwos) : std::max(rest, -kMostFives);
-    const auto factor = rest > 0 ? std::uint32_t{1} << step
-                                 : static_cast<std::uint32_t>(kPowersOfFive[static_cast<std::size_t>(-step)]);
+    const auto factor =
+        rest > 0 ? std::uint32_t{1} << step
+                 : static_cast<std::uint32_t>(kPowersOfFive[static_cast<std::size_t>(-step)]);
     count = multiply(limbs, count, factor);
     rest -= step;
   }
@@ -276,9 +278,11 @@ void appendGeneral(std::string& text, double value, int precision, ZeroSign zero
 char* writeFixed(char* out, double value, int decimals, ZeroSign zero) {
   const int count = decimals < 0 ? 6 : decimals;
   std::uint64_t units = 0;
-  if (!std::isfinite(value) || count > kMostIntegerDecimals || !unitsOf(binaryOf(value), count, units))
+  if (!std::isfinite(value) || count > kMostIntegerDecimals ||
+      !unitsOf(binaryOf(value), count, units))
     return nullptr;
-  return writeUnits(out, units, count, std::signbit(value) && (units != 0 || zero == ZeroSign::kept));
+  return writeUnits(out, units, count,
+                    std::signbit(value) && (units != 0 || zero == ZeroSign::kept));
 }
 
 void appendFixed(std::string& text, double value, int decimals, ZeroSign zero) {

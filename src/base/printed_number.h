@@ -37,11 +37,13 @@ char* writeFixed(char* out, double value, int decimals, ZeroSign zero = ZeroSign
 /// Appends printf's "%.*g" of `value` with `precision` significant digits (0
 /// counts as 1, a negative count is 6): "1.5e-05" below 1e-4 and from
 /// 10^precision on; trailing zeros and a bare point dropped.
-void appendGeneral(std::string& text, double value, int precision, ZeroSign zero = ZeroSign::dropped);
+void appendGeneral(std::string& text, double value, int precision,
+                   ZeroSign zero = ZeroSign::dropped);
 
 /// appendFixed by the exact decimal expansion alone, whatever the value: the
 /// path that the integer one must agree with.
-void appendFixedByExpansion(std::string& text, double value, int decimals, ZeroSign zero = ZeroSign::dropped);
+void appendFixedByExpansion(std::string& text, double value, int decimals,
+                            ZeroSign zero = ZeroSign::dropped);
 
 /// printf's "%.*g": appendGeneral keeping the sign of zero ("-0").
 std::string printedG(double value, int precision);

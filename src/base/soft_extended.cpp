@@ -361,7 +361,7 @@ std::optional<float> storeSingle(SoftExtended x) {
   }
   if (exponent > 127) return std::nullopt;
   return bitCast<float>(sign | static_cast<std::uint32_t>(exponent + 127) << 23 |
-                              (static_cast<std::uint32_t>(kept) & 0x7FFFFFu));
+                        (static_cast<std::uint32_t>(kept) & 0x7FFFFFu));
 }
 
 }  // namespace dualreflex

@@ -69,7 +69,12 @@ class Drawing {
         .close();
   }
   void line(double x0, double y0, double x1, double y1) {
-    svg_.open("line").attribute("x1", x0).attribute("y1", y0).attribute("x2", x1).attribute("y2", y1).close();
+    svg_.open("line")
+        .attribute("x1", x0)
+        .attribute("y1", y0)
+        .attribute("x2", x1)
+        .attribute("y2", y1)
+        .close();
   }
   void circle(double cx, double cy, double radius) {
     svg_.open("circle").attribute("cx", cx).attribute("cy", cy).attribute("r", radius).close();
@@ -216,7 +221,8 @@ void Drawing::labels(std::string_view title) {
   text(frontX_ - 30, y(p_.inner.height / 2), "end", length(o.height));
   const double right = sectionX(o.depth) + 32;
   text(right, y(p_.partitionBottom / 2) + 4, "", length(p_.partitionBottom));
-  text(right, y((p_.inner.height + p_.partitionTop) / 2) + 4, "", length(p_.inner.height - p_.partitionTop));
+  text(right, y((p_.inner.height + p_.partitionTop) / 2) + 4, "",
+       length(p_.inner.height - p_.partitionTop));
   // The chambers' names by the back wall, under their tops.
   const double back = sectionX(T + p_.inner.depth) - 8;
   text(back, y(p_.inner.height) + 18, "end", "V1");
@@ -241,7 +247,8 @@ void Drawing::labels(std::string_view title) {
   }
   if (p_.driverRoom > 0)
     text(frontX(p_.driverX), y(p_.driverY) + 4, "middle",
-         r_.driverCutout > 0 ? "driver " + length(r_.driverCutout) : "driver up to " + length(p_.driverRoom));
+         r_.driverCutout > 0 ? "driver " + length(r_.driverCutout)
+                             : "driver up to " + length(p_.driverRoom));
   // The sizes and places in words, under the drawing.
   double line = kHeight - kBottom + 70;
   const Size& in = p_.inner;
@@ -250,21 +257,22 @@ void Drawing::labels(std::string_view title) {
     text(kLeft, line, "", words);
     line += 17;
   };
-  next("inner " + number(in.width) + " x " + number(in.height) + " x " + number(in.depth) + ", outer " +
-       number(o.width) + " x " + number(o.height) + " x " + number(o.depth) + " " + unit +
-       " (width x height x depth); every panel " + length(T) + " thick");
+  next("inner " + number(in.width) + " x " + number(in.height) + " x " + number(in.depth) +
+       ", outer " + number(o.width) + " x " + number(o.height) + " x " + number(o.depth) + " " +
+       unit + " (width x height x depth); every panel " + length(T) + " thick");
   next("the partition's lower face " + length(p_.partitionBottom) +
        " above the inner bottom; three ports of " + length(r_.D) + " diameter");
   std::string places = "port centres on the baffle, from its left and bottom edges:";
   for (const PortPlace& port : p_.ports) {
     if (port.face != PortPlace::Face::frontBaffle) continue;
-    places += " port " + std::to_string(port.number) + " at " + number(port.x) + ", " + number(port.y) + ";";
+    places += " port " + std::to_string(port.number) + " at " + number(port.x) + ", " +
+              number(port.y) + ";";
   }
   places.back() = '.';
   next(places);
   const PortPlace& port2 = p_.ports[1];
-  next("port 2 on the partition, " + length(port2.x) + " from the left wall and " + length(port2.y) +
-       " behind the baffle, its tube rising into V1");
+  next("port 2 on the partition, " + length(port2.x) + " from the left wall and " +
+       length(port2.y) + " behind the baffle, its tube rising into V1");
   svg_.close();
 }
 
@@ -277,7 +285,11 @@ std::string Drawing::draw(std::string_view title) {
       .attribute("font-family", kFonts)
       .attribute("font-size", "12");
   svg_.open("title").text(title).close();
-  svg_.open("rect").attribute("width", "100%").attribute("height", "100%").attribute("fill", "white").close();
+  svg_.open("rect")
+      .attribute("width", "100%")
+      .attribute("height", "100%")
+      .attribute("fill", "white")
+      .close();
   walls();
   partition();
   driver();
@@ -290,7 +302,8 @@ std::string Drawing::draw(std::string_view title) {
 
 }  // namespace
 
-std::string boxDrawingSvg(const BoxRequest& request, const BuildPlan& plan, std::string_view title) {
+std::string boxDrawingSvg(const BoxRequest& request, const BuildPlan& plan,
+                          std::string_view title) {
   return Drawing(request, plan).draw(title);
 }
 

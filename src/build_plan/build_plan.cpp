@@ -70,7 +70,8 @@ std::variant<Size, PlanFault> innerSize(const Sizing& sizing, double wall, doubl
 
 std::variant<BuildPlan, PlanFault> makeBuildPlan(const BoxRequest& r) {
   const double T = r.wall, D = r.D;
-  if (!positive(r.V1) || !positive(r.V2) || !positive(D) || !positive(T)) return PlanFault::badRequest;
+  if (!positive(r.V1) || !positive(r.V2) || !positive(D) || !positive(T))
+    return PlanFault::badRequest;
   for (const double length : r.portLength)
     if (!positive(length)) return PlanFault::badRequest;
   if (!(r.driverVolume >= 0) || !(r.driverCutout >= 0) || !std::isfinite(r.driverVolume) ||
@@ -149,10 +150,13 @@ std::variant<BuildPlan, PlanFault> makeBuildPlan(const BoxRequest& r) {
   using Face = PortPlace::Face;
   // On the baffle port 1's y counts from the inner bottom, its room from the
   // partition's upper face; port 3 sits in the middle of V2's height.
-  PortPlace port1 = place(1, Face::frontBaffle, D, plan.partitionTop + D, in.width, in.height, in.depth);
+  PortPlace port1 =
+      place(1, Face::frontBaffle, D, plan.partitionTop + D, in.width, in.height, in.depth);
   port1.clearBelow = port1.y - r2 - plan.partitionTop;
-  PortPlace port3 = place(3, Face::frontBaffle, D, plan.heightV2 / 2, in.width, plan.heightV2, in.depth);
-  PortPlace port2 = place(2, Face::partition, in.width - D, in.depth - D, in.width, in.depth, plan.heightV1);
+  PortPlace port3 =
+      place(3, Face::frontBaffle, D, plan.heightV2 / 2, in.width, plan.heightV2, in.depth);
+  PortPlace port2 =
+      place(2, Face::partition, in.width - D, in.depth - D, in.width, in.depth, plan.heightV1);
   plan.ports = {port1, port2, port3};
   for (const PortPlace& p : plan.ports)
     if (p.clearLeft < 0 || p.clearRight < 0 || p.clearBelow < 0 || p.clearAbove < 0)

@@ -64,14 +64,14 @@ struct Sizing {
 /// What the plan is made from.
 struct BoxRequest {
   Units units = Units::centimetreLitre;
-  double V1 = 0, V2 = 0;                // the chambers' net volumes
-  double D = 0;                         // the ports' diameter
-  std::array<double, 3> portLength{};   // ports 1, 2 and 3 (the design's LVD each)
-  double wall = 0;                      // thickness of every panel
+  double V1 = 0, V2 = 0;               // the chambers' net volumes
+  double D = 0;                        // the ports' diameter
+  std::array<double, 3> portLength{};  // ports 1, 2 and 3 (the design's LVD each)
+  double wall = 0;                     // thickness of every panel
   Sizing sizing;
-  double bracePercent = 0;              // of VB = V1 + V2, 0 to below 100
-  double driverVolume = 0;              // the driver's own volume, in V1
-  double driverCutout = 0;              // the driver's cutout diameter; 0 when not given
+  double bracePercent = 0;  // of VB = V1 + V2, 0 to below 100
+  double driverVolume = 0;  // the driver's own volume, in V1
+  double driverCutout = 0;  // the driver's cutout diameter; 0 when not given
 };
 
 enum class PanelKind { top, bottom, side, frontBaffle, back, partition };
@@ -126,14 +126,15 @@ struct BuildPlan {
 };
 
 enum class PlanFault {
-  badRequest,          // a volume, the diameter, a length or the wall not positive, or a sizing without exactly one side to compute
-  badProportions,      // a proportion not positive
-  badBracing,          // below 0, or 100 % or more
-  wallTooThick,        // an outer side is no more than two walls
+  badRequest,      // a volume, the diameter, a length or the wall not positive, or a sizing without
+                   // exactly one side to compute
+  badProportions,  // a proportion not positive
+  badBracing,      // below 0, or 100 % or more
+  wallTooThick,    // an outer side is no more than two walls
   noRoomForPartition,  // the inner height is no more than the partition's thickness
-  portDoesNotFit,      // a port's hole is wider than its chamber's face, or ports 1 and 3 meet port 2's
-  driverDoesNotFit,    // the driver's cutout is larger than the room above port 1
-  tooLarge,            // a volume or size beyond what the arithmetic holds
+  portDoesNotFit,  // a port's hole is wider than its chamber's face, or ports 1 and 3 meet port 2's
+  driverDoesNotFit,  // the driver's cutout is larger than the room above port 1
+  tooLarge,          // a volume or size beyond what the arithmetic holds
 };
 
 /// The plan, or why it cannot be made.

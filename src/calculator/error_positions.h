@@ -1,8 +1,8 @@
 #pragma once
 #include <array>
 #include <cstddef>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 
 namespace dualreflex {
 
@@ -66,26 +66,49 @@ inline constexpr ValueLine kDLine{21, 44, 45, 46, 47};
 inline constexpr ValueLine kLVDLine{22, 48, 49, 50, 51};
 
 namespace detail {
-inline constexpr std::uint16_t kSinglePlaces[] = {
-    kSelectDisplayMode, kMenuSelection, kUnitAnswer,    kSystemName,   kTotalVolume,
-    kLowerFrequency,    kPortDiameter,  kPrintAnswer,   kAgainAnswer,  kStoreV1,
-    kStoreV2,           kStoreF2,       kStoreA,        kStoreFV,      kVentQuotient,
-    kStoreLVD,          kReportTab,     kReportHeading, kReportEndJob, kDialogueStorage,
-    kEndCorrection,     kTemperature,   kSlotWidth,     kSlotHeight,   kStoreSpeedOfSound,
-    kStoreVentConstant, kStoreSlotArea, kStoreSlotDiameter, kStoreSlotFV};
+inline constexpr std::uint16_t kSinglePlaces[] = {kSelectDisplayMode,
+                                                  kMenuSelection,
+                                                  kUnitAnswer,
+                                                  kSystemName,
+                                                  kTotalVolume,
+                                                  kLowerFrequency,
+                                                  kPortDiameter,
+                                                  kPrintAnswer,
+                                                  kAgainAnswer,
+                                                  kStoreV1,
+                                                  kStoreV2,
+                                                  kStoreF2,
+                                                  kStoreA,
+                                                  kStoreFV,
+                                                  kVentQuotient,
+                                                  kStoreLVD,
+                                                  kReportTab,
+                                                  kReportHeading,
+                                                  kReportEndJob,
+                                                  kDialogueStorage,
+                                                  kEndCorrection,
+                                                  kTemperature,
+                                                  kSlotWidth,
+                                                  kSlotHeight,
+                                                  kStoreSpeedOfSound,
+                                                  kStoreVentConstant,
+                                                  kStoreSlotArea,
+                                                  kStoreSlotDiameter,
+                                                  kStoreSlotFV};
 inline constexpr ValueLine kValueLines[] = {kV1Line, kV2Line, kF1Line, kF2Line, kDLine, kLVDLine};
 
 // A plain array and loops: constant evaluation of std::vector and std::sort
 // is not in every standard library the program is built with.
 constexpr bool allDistinct() {
-  std::array<std::uint16_t, std::size(kSinglePlaces) + kReportHeadingLineEnds.size() +
-                                5 * std::size(kValueLines)>
+  std::array<std::uint16_t,
+             std::size(kSinglePlaces) + kReportHeadingLineEnds.size() + 5 * std::size(kValueLines)>
       all{};
   std::size_t n = 0;
   for (const std::uint16_t p : kSinglePlaces) all[n++] = p;
   for (const std::uint16_t p : kReportHeadingLineEnds) all[n++] = p;
   for (const ValueLine& l : kValueLines) {
-    for (const std::uint16_t p : {l.screenNumber, l.paperLabel, l.paperNumber, l.paperSuffix, l.paperLineEnd})
+    for (const std::uint16_t p :
+         {l.screenNumber, l.paperLabel, l.paperNumber, l.paperSuffix, l.paperLineEnd})
       all[n++] = p;
   }
   for (std::size_t i = 0; i < n; ++i)

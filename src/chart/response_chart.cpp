@@ -145,9 +145,10 @@ std::vector<std::string> legendLines(const Drawing& drawing, bool utf8) {
   std::string line;
   std::size_t used = 0;
   auto add = [&](const std::string& entry) {
-    const std::size_t columns = entry.size() - std::count_if(entry.begin(), entry.end(), [](char c) {
-                                  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-                                });
+    const std::size_t columns =
+        entry.size() - std::count_if(entry.begin(), entry.end(), [](char c) {
+          return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+        });
     if (used > 0 && used + 2 + columns > static_cast<std::size_t>(kColumns)) {
       lines.push_back(line);
       line.clear();
@@ -304,7 +305,8 @@ const Panel kPanelsOf[kPanels] = {
     {"spl",
      "SPL (dB)",
      {{"spl", "#1f5fbf", [](const ResponseRow& r) { return r.SPL; }, "at the drive"},
-      {"maxspl", "#c02020", [](const ResponseRow& r) { return r.MAXSPL; }, "the most within the limits"}}},
+      {"maxspl", "#c02020", [](const ResponseRow& r) { return r.MAXSPL; },
+       "the most within the limits"}}},
     {"excursion",
      "X (mm)",
      {{"excursion", "#2a8c2a", [](const ResponseRow& r) { return r.X; }, ""}}},
@@ -323,7 +325,8 @@ const Panel kPanelsOf[kPanels] = {
 // blindness tell apart (and none too pale for paper); the seventh design
 // takes the first colour again with the other stroke, so that neighbours
 // alternate solid and dashed and no two designs look alike.
-const Curve kFastestPort{"vp-max", "", [](const ResponseRow& r) {
+const Curve kFastestPort{"vp-max", "",
+                         [](const ResponseRow& r) {
                            double v = NAN;
                            for (const double p : {r.VP1, r.VP2, r.VP3}) {
                              if (isFinite(p) && (std::isnan(v) || p > v)) v = p;
@@ -334,7 +337,8 @@ const Curve kFastestPort{"vp-max", "", [](const ResponseRow& r) {
 constexpr const char* kOverlayColours[] = {"#0072b2", "#d55e00", "#009e73",
                                            "#cc79a7", "#e69f00", "#000000"};
 constexpr std::size_t kOverlayColourCount = std::size(kOverlayColours);
-static_assert(2 * kOverlayColourCount >= kMaxOverlay, "every design a colour and stroke of its own");
+static_assert(2 * kOverlayColourCount >= kMaxOverlay,
+              "every design a colour and stroke of its own");
 const char* overlayColour(std::size_t design) {
   return kOverlayColours[design % kOverlayColourCount];
 }
@@ -430,7 +434,11 @@ std::string svgChartOf(const Drawing& drawing) {
       .attribute("font-family", kFonts)
       .attribute("font-size", "12");
   svg.open("title").text(drawing.title).close();
-  svg.open("rect").attribute("width", "100%").attribute("height", "100%").attribute("fill", "white").close();
+  svg.open("rect")
+      .attribute("width", "100%")
+      .attribute("height", "100%")
+      .attribute("fill", "white")
+      .close();
   svg.open("text")
       .attribute("class", "title")
       .attribute("x", kWidth / 2)
@@ -535,8 +543,7 @@ std::string svgChartOf(const Drawing& drawing) {
     svg.close();
     svg.open("text")
         .attribute("class", "y-name")
-        .attribute("transform",
-                   "translate(24 " + svgFixed((top + bottom) / 2, 1) + ") rotate(-90)")
+        .attribute("transform", "translate(24 " + svgFixed((top + bottom) / 2, 1) + ") rotate(-90)")
         .attribute("text-anchor", "middle")
         .text(panel.axisName)
         .close();

@@ -21,11 +21,15 @@ double readTenths(const std::string& text) {
   return (text.front() == '-' ? -1.0 : 1.0) * static_cast<double>(units) / 10;
 }
 
-double bounded(double value) { return std::isfinite(value) ? std::fmax(-kBound, std::fmin(kBound, value)) : 0; }
+double bounded(double value) {
+  return std::isfinite(value) ? std::fmax(-kBound, std::fmin(kBound, value)) : 0;
+}
 
 }  // namespace
 
-void appendSvgFixed(std::string& text, double value, int decimals) { appendFixed(text, bounded(value), decimals); }
+void appendSvgFixed(std::string& text, double value, int decimals) {
+  appendFixed(text, bounded(value), decimals);
+}
 
 std::string svgFixed(double value, int decimals) {
   std::string text;

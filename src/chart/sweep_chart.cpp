@@ -116,12 +116,13 @@ std::string summary(const PlotSweep& sweep, const Designs& d, std::size_t width,
   const std::string unit = sweep.unit.empty() ? "" : " " + sweep.unit;
   if (!d.any) return "no design to plot";
   // Designs that failed are not drawn: what is said of the others is not said of them.
-  const std::string failed = d.failed == 0 ? ""
+  const std::string failed = d.failed == 0   ? ""
                              : d.failed == 1 ? "; 1 design failed"
                                              : "; " + std::to_string(d.failed) + " designs failed";
   const std::string every = d.failed == 0 ? " at every " : " at every drawn ";
   if (!d.anyUnbuildable)
-    return "LVD > 0" + every + sweep.quantity + (d.failed == 0 ? ": every port can be built" : failed);
+    return "LVD > 0" + every + sweep.quantity +
+           (d.failed == 0 ? ": every port can be built" : failed);
   if (!d.anyBuildable)
     return "LVD " + atMost + " 0" + every + sweep.quantity + ": no port can be built" + failed;
   std::string where = "LVD = 0";
@@ -150,7 +151,8 @@ std::string textChart(const PlotSweep& sweep, bool utf8) {
   // Rows: the LVD ticks fall on whole rows.
   const LinearAxis y = valueAxis(d.loLVD, d.hiLVD, 6);
   const TextRows layout = textRowsOf(y, kMaxRows, kColumns);
-  const int rowsPerTick = layout.rowsPerTick, rows = layout.rows, margin = layout.margin, width = layout.width;
+  const int rowsPerTick = layout.rowsPerTick, rows = layout.rows, margin = layout.margin,
+            width = layout.width;
   const std::vector<std::string>& labels = layout.labels;
   const std::size_t labelWidth = layout.labelWidth;
   const int zeroRow = static_cast<int>(std::lround(y.hi / y.step)) * rowsPerTick;
@@ -181,7 +183,8 @@ std::string textChart(const PlotSweep& sweep, bool utf8) {
       dots.lift();
       continue;
     }
-    dots.lineTo(place(d.x, p.x, width * dots.dotsAcross()), place(down, p.LVD, rows * dots.dotsDown()));
+    dots.lineTo(place(d.x, p.x, width * dots.dotsAcross()),
+                place(down, p.LVD, rows * dots.dotsDown()));
   }
 
   std::string chart = "LVD";
@@ -248,7 +251,11 @@ std::string svgChart(const PlotSweep& sweep) {
       .attribute("font-family", kFonts)
       .attribute("font-size", "13");
   svg.open("title").text(title).close();
-  svg.open("rect").attribute("width", "100%").attribute("height", "100%").attribute("fill", "white").close();
+  svg.open("rect")
+      .attribute("width", "100%")
+      .attribute("height", "100%")
+      .attribute("fill", "white")
+      .close();
 
   // The unbuildable region: everything below the zero line.
   const double zero = Y(0);
@@ -287,7 +294,8 @@ std::string svgChart(const PlotSweep& sweep) {
   svg.open("g").attribute("class", "x-ticks");
   const Ticks xTicks = fittingTicks(d.x.lo, d.x.hi, 10, [&](const Ticks& ticks) {
     std::size_t longest = 0;
-    for (const double t : ticks.values) longest = std::max(longest, tickText(t, ticks.decimals).size());
+    for (const double t : ticks.values)
+      longest = std::max(longest, tickText(t, ticks.decimals).size());
     return ticks.values.size() < 2 ||
            X(ticks.values[1]) - X(ticks.values[0]) >= (longest + 2) * kCharWidth;
   });
@@ -378,8 +386,8 @@ std::string svgChart(const PlotSweep& sweep) {
     if (!finite(p)) continue;
     svg.open("circle").attribute("cx", X(p.x)).attribute("cy", Y(p.LVD)).attribute("r", 2.5);
     svg.open("title")
-        .text(sweep.quantity + " = " + valueText(p.x) + " " + sweep.unit + ", LVD = " +
-              valueText(p.LVD) + " " + sweep.lvdUnit)
+        .text(sweep.quantity + " = " + valueText(p.x) + " " + sweep.unit +
+              ", LVD = " + valueText(p.LVD) + " " + sweep.lvdUnit)
         .close();
     svg.close();
   }

@@ -36,7 +36,8 @@ void DotGrid::plot(long column, long row) {
   const long columns = static_cast<long>(cells_.empty() ? 0 : cells_[0].size());
   column = std::clamp(column, 0L, columns * across_ - 1);
   row = std::clamp(row, 0L, static_cast<long>(cells_.size()) * down_ - 1);
-  cells_[row / down_][column / across_] |= across_ == 2 ? kBrailleDot[row % down_][column % across_] : 1;
+  cells_[row / down_][column / across_] |=
+      across_ == 2 ? kBrailleDot[row % down_][column % across_] : 1;
 }
 
 namespace {

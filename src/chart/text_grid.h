@@ -1,8 +1,8 @@
 #pragma once
-#include "chart/axis.h"
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "chart/axis.h"
 
 // What the text charts share: the glyphs, a line of numbers that never touch,
 // and the grid of dots that a curve is drawn in.

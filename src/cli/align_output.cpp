@@ -21,7 +21,9 @@ bool metric(const AlignReport& r) { return r.units == UnitSystem::metric; }
 double volumeOf(double m3, const AlignReport& r) {
   return metric(r) ? m3 * 1e3 : m3 / physical::kCubicMetresPerCubicFoot;
 }
-double lengthOf(double m, const AlignReport& r) { return metric(r) ? m * 100 : m / physical::kMetresPerInch; }
+double lengthOf(double m, const AlignReport& r) {
+  return metric(r) ? m * 100 : m / physical::kMetresPerInch;
+}
 const char* volumeUnit(const AlignReport& r) { return metric(r) ? "L" : "ft3"; }
 const char* lengthUnit(const AlignReport& r) { return metric(r) ? "cm" : "in"; }
 int volumeDecimals(const AlignReport& r) { return metric(r) ? 2 : 3; }
@@ -60,7 +62,8 @@ std::vector<Field> fieldsOf(const AlignedBox& b, const AlignReport& r, bool desi
   const auto chambers = acoustics::chamberVolumes(box);
   const bool meets = b.candidate.meets;
   const std::optional<std::string> F3 =
-      meets && b.candidate.F3 ? std::optional<std::string>(fixedText(b.candidate.F3.value_or(0), 2)) : std::nullopt;
+      meets && b.candidate.F3 ? std::optional<std::string>(fixedText(b.candidate.F3.value_or(0), 2))
+                              : std::nullopt;
   const bool full = b.figures.has_value();
   const acoustics::Figures f = full ? *b.figures : acoustics::Figures{};
   const auto corner = [](const acoustics::Corner& c) { return c.f; };
@@ -111,8 +114,8 @@ std::string textLines(const std::vector<Field>& fields) {
   for (const Field& f : fields) {
     if (!f.applies) continue;
     const std::string unit = upper(f.unit);
-    text += std::string(f.key) + " = " + (f.digits ? upper(*f.digits) : "NONE") + (unit.empty() ? "" : " " + unit) +
-            "\n";
+    text += std::string(f.key) + " = " + (f.digits ? upper(*f.digits) : "NONE") +
+            (unit.empty() ? "" : " " + unit) + "\n";
   }
   return text;
 }
@@ -128,16 +131,18 @@ std::string boxTitle(const AlignReport& r) {
 
 // What was asked, in one line.
 std::string question(const AlignReport& r) {
-  std::string q = "the lowest F3 with the level within +-" + printedG(r.ripple, 6) + " dB of L0 from F3 up to " +
-                  printedG(r.upTo, 6) + " Hz, at " + fixedText(r.V, 2) + " V";
+  std::string q = "the lowest F3 with the level within +-" + printedG(r.ripple, 6) +
+                  " dB of L0 from F3 up to " + printedG(r.upTo, 6) + " Hz, at " +
+                  fixedText(r.V, 2) + " V";
   if (r.highpass.order > 0)
-    q += " through a high-pass of order " + std::to_string(r.highpass.order) + " at " + printedG(r.highpass.F, 6) +
-         " Hz";
+    q += " through a high-pass of order " + std::to_string(r.highpass.order) + " at " +
+         printedG(r.highpass.F, 6) + " Hz";
   return q;
 }
 
 std::string volumeText(double m3, const AlignReport& r) {
-  return metric(r) ? fixedText(volumeOf(m3, r), 1) + " L" : fixedText(volumeOf(m3, r), 2) + " cu ft";
+  return metric(r) ? fixedText(volumeOf(m3, r), 1) + " L"
+                   : fixedText(volumeOf(m3, r), 2) + " cu ft";
 }
 
 std::string f3Text(const AlignedBox& b) {
@@ -152,7 +157,8 @@ std::string alignText(const AlignReport& r) {
   text += boxTitle(r) + ";\n" + question(r) + "\n";
   text += "L0 = " + fixedText(r.L0, 2) + " DB\n";
   text += textLines(fieldsOf(r.best, r, design));
-  text += "\nTHE VENTED BOX OF THE SAME VOLUME (one port on VB)\n" + textLines(fieldsOf(r.vented, r, design));
+  text += "\nTHE VENTED BOX OF THE SAME VOLUME (one port on VB)\n" +
+          textLines(fieldsOf(r.vented, r, design));
   text += "\nTHE SEALED BOX OF THE SAME VOLUME\n" + textLines(fieldsOf(r.sealed, r, design));
   text += "\nTHE TRADE-OFF: THE BEST F3 AT EACH VOLUME\n";
   const std::string vb = std::string("VB (") + volumeUnit(r) + ")";
@@ -163,8 +169,13 @@ std::string alignText(const AlignReport& r) {
   for (const AlignedBox& b : r.tradeoff) {
     const std::string F3 = f3Text(b);
     const acoustics::BoxDesign& box = b.candidate.box;
-    text += cell(fixedText(volumeOf(box.VB, r), volumeDecimals(r)), 10) + cell(F3.empty() ? "NONE" : F3, 10) +
-            cell(F3.empty() ? "" : design ? fixedText(box.Fr, 2) : fixedText(box.share, 4), 10) + "\n";
+    text += cell(fixedText(volumeOf(box.VB, r), volumeDecimals(r)), 10) +
+            cell(F3.empty() ? "NONE" : F3, 10) +
+            cell(F3.empty() ? ""
+                 : design   ? fixedText(box.Fr, 2)
+                            : fixedText(box.share, 4),
+                 10) +
+            "\n";
   }
   return text;
 }
@@ -190,8 +201,8 @@ std::string bandWords(const AlignedBox& b, const AlignReport& r) {
   if (!b.candidate.F3) return "the level never comes within 3 dB of L0 in the range";
   const auto signedText = [](double dB) { return (dB > 0 ? "+" : "") + fixedText(dB, 1); };
   return "-3 dB at " + fixedText(*b.candidate.F3, 1) + " Hz; above, up to " + printedG(r.upTo, 6) +
-         " Hz, the level peaks at " + signedText(b.band.highest) + " dB re L0, its lowest dip or end " +
-         signedText(b.band.lowest) + " dB";
+         " Hz, the level peaks at " + signedText(b.band.highest) +
+         " dB re L0, its lowest dip or end " + signedText(b.band.lowest) + " dB";
 }
 
 }  // namespace
@@ -206,8 +217,10 @@ std::string alignTable(const AlignReport& r) {
                   (metric(r) ? "metric" : "imperial") + ")\n";
   t += boxTitle(r) + "\n";
   t += tableLine("VB", fixedText(volumeOf(box.VB, r), vd), vu, "total box volume, inside");
-  t += tableLine("V1", fixedText(volumeOf(chambers[0], r), vd), vu, "large chamber, with the driver");
-  t += tableLine("V2", fixedText(volumeOf(chambers[1], r), vd), vu, "small chamber, behind the partition");
+  t += tableLine("V1", fixedText(volumeOf(chambers[0], r), vd), vu,
+                 "large chamber, with the driver");
+  t += tableLine("V2", fixedText(volumeOf(chambers[1], r), vd), vu,
+                 "small chamber, behind the partition");
   if (design) t += tableLine("F1", fixedText(box.Fr, 2), "Hz", "lower tuning frequency");
   t += tableLine("D", sawText(box.D, r), sawUnit(r), "port diameter, each port");
   const char* where[] = {"port 1, from V1 to the outside", "port 2, through the partition",
@@ -215,35 +228,40 @@ std::string alignTable(const AlignReport& r) {
   const double tunings[] = {box.FP1, box.FP2, box.FP3};
   for (int port = 0; port < 3; ++port) {
     t += tableLine("LVD" + std::to_string(port + 1), sawText(r.best.lengths[port], r), sawUnit(r),
-                   std::string(where[port]) + ", tuned to " + fixedText(tunings[port], 2) + " Hz with " +
-                       (port == 0 ? "V1" : "V2"));
+                   std::string(where[port]) + ", tuned to " + fixedText(tunings[port], 2) +
+                       " Hz with " + (port == 0 ? "V1" : "V2"));
   }
   t += "with the driver, at " + fixedText(r.V, 2) + " V:\n";
   t += "  level " + fixedText(r.L0, 1) + " dB at 1 m (mass-controlled, half space)\n";
   t += "  " + bandWords(r.best, r) + "\n";
-  if (const auto& f = r.best.figures; f && f->DIP && f->DIP_F && r.best.candidate.F3 &&
-                                      *f->DIP_F < *r.best.candidate.F3)
-    t += "  under F3: a notch of " + fixedText(*f->DIP, 1) + " dB at " + fixedText(*f->DIP_F, 1) + " Hz\n";
+  if (const auto& f = r.best.figures;
+      f && f->DIP && f->DIP_F && r.best.candidate.F3 && *f->DIP_F < *r.best.candidate.F3)
+    t += "  under F3: a notch of " + fixedText(*f->DIP, 1) + " dB at " + fixedText(*f->DIP_F, 1) +
+         " Hz\n";
   if (const auto& f = r.best.figures) {
     t += "  cone: " + fixedText(f->XPEAK, 2) + " mm at " + fixedText(f->XPEAK_F, 1) + " Hz" +
-         (f->VMAX_X ? ", Xmax reached at " + fixedText(*f->VMAX_X, 1) + " V" : std::string()) + "\n";
+         (f->VMAX_X ? ", Xmax reached at " + fixedText(*f->VMAX_X, 1) + " V" : std::string()) +
+         "\n";
     t += "  port " + std::to_string(f->VPPEAK_PORT) + ": " + fixedText(f->VPPEAK, 1) + " m/s at " +
          fixedText(f->VPPEAK_F, 1) + " Hz" +
          (f->VMAX_VP ? ", 5 % of c at " + fixedText(*f->VMAX_VP, 1) + " V" : std::string()) + "\n";
   }
   t += "compared, in the same " + volumeText(box.VB, r) + ":\n";
   const acoustics::BoxDesign& v = r.vented.candidate.box;
-  t += "  a vented box, one port of " + sawText(v.D, r) + " " + sawUnit(r) + " by " + sawText(r.vented.lengths[0], r) +
-       " " + sawUnit(r) + " tuned to " + fixedText(v.FP1, 2) + " Hz: " + bandWords(r.vented, r) +
+  t += "  a vented box, one port of " + sawText(v.D, r) + " " + sawUnit(r) + " by " +
+       sawText(r.vented.lengths[0], r) + " " + sawUnit(r) + " tuned to " + fixedText(v.FP1, 2) +
+       " Hz: " + bandWords(r.vented, r) +
        (r.vented.candidate.meets ? "" : " (misses the constraints)") + "\n";
-  t += "  a sealed box: " + bandWords(r.sealed, r) + (r.sealed.candidate.meets ? "" : " (misses the constraints)") +
-       "\n";
+  t += "  a sealed box: " + bandWords(r.sealed, r) +
+       (r.sealed.candidate.meets ? "" : " (misses the constraints)") + "\n";
   t += "what a larger box buys (the lowest F3 at each volume):\n";
   for (const AlignedBox& b : r.tradeoff) {
     const std::string F3 = f3Text(b);
     std::string line = "  " + volumeText(b.candidate.box.VB, r);
     line.resize(std::max<std::size_t>(line.size() + 1, 14), ' ');
-    t += line + (F3.empty() ? "no box meets the constraints" : "-3 dB at " + fixedText(*b.candidate.F3, 1) + " Hz") +
+    t += line +
+         (F3.empty() ? "no box meets the constraints"
+                     : "-3 dB at " + fixedText(*b.candidate.F3, 1) + " Hz") +
          "\n";
   }
   return t;
@@ -256,7 +274,8 @@ std::string alignCsv(const AlignReport& r) {
   csv += "\n";
   const auto row = [&](const std::string& which, const AlignedBox& b) {
     csv += which + "," + kindName(b.candidate.box.kind);
-    for (const Field& f : fieldsOf(b, r, design)) csv += "," + (f.applies && f.digits ? *f.digits : "");
+    for (const Field& f : fieldsOf(b, r, design))
+      csv += "," + (f.applies && f.digits ? *f.digits : "");
     csv += "\n";
   };
   row("best", r.best);
@@ -281,22 +300,27 @@ std::string boxJson(const AlignedBox& b, const AlignReport& r) {
 }  // namespace
 
 std::string alignJson(const AlignReport& r) {
-  std::string json = std::string("{\"align\":\"") + modeName(r) + "\",\"name\":" + jsonString(r.name) +
-                     ",\"units\":\"" + (metric(r) ? "metric" : "imperial") + "\"";
-  json += ",\"V\":" + fixedText(r.V, 2) + ",\"ripple\":" + fixedText(r.ripple, 2) + ",\"upTo\":" + fixedText(r.upTo, 2);
+  std::string json = std::string("{\"align\":\"") + modeName(r) +
+                     "\",\"name\":" + jsonString(r.name) + ",\"units\":\"" +
+                     (metric(r) ? "metric" : "imperial") + "\"";
+  json += ",\"V\":" + fixedText(r.V, 2) + ",\"ripple\":" + fixedText(r.ripple, 2) +
+          ",\"upTo\":" + fixedText(r.upTo, 2);
   json += ",\"VBmin\":" + fixedText(volumeOf(r.VBmin, r), volumeDecimals(r)) +
           ",\"VBmax\":" + fixedText(volumeOf(r.VBmax, r), volumeDecimals(r));
-  json += ",\"maxPort\":" + (r.maxPort ? fixedText(lengthOf(*r.maxPort, r), 2) : std::string("null"));
+  json +=
+      ",\"maxPort\":" + (r.maxPort ? fixedText(lengthOf(*r.maxPort, r), 2) : std::string("null"));
   json += ",\"L0\":" + fixedText(r.L0, 2) + ",\"trials\":" + std::to_string(r.trials);
   json += ",\"best\":" + boxJson(r.best, r) + ",\"vented\":" + boxJson(r.vented, r) +
           ",\"sealed\":" + boxJson(r.sealed, r) + ",\"tradeoff\":[";
-  for (std::size_t k = 0; k < r.tradeoff.size(); ++k) json += (k ? "," : "") + boxJson(r.tradeoff[k], r);
+  for (std::size_t k = 0; k < r.tradeoff.size(); ++k)
+    json += (k ? "," : "") + boxJson(r.tradeoff[k], r);
   return json + "]}\n";
 }
 
 std::string alignTextChart(const AlignReport& r, bool utf8) {
   ResponseOverlay overlay;
-  overlay.title = "THE BOX FOR THE DRIVER" + (r.name.empty() ? "" : ": " + r.name) + " at " + fixedText(r.V, 2) + " V";
+  overlay.title = "THE BOX FOR THE DRIVER" + (r.name.empty() ? "" : ": " + r.name) + " at " +
+                  fixedText(r.V, 2) + " V";
   const std::pair<const char*, const AlignedBox*> boxes[] = {
       {"the box found", &r.best}, {"vented, same VB", &r.vented}, {"sealed, same VB", &r.sealed}};
   for (const auto& [label, box] : boxes) {
@@ -345,13 +369,23 @@ std::string alignSvg(const AlignReport& r) {
       .attribute("font-size", "13");
   const std::string title = "THE BOX FOR THE DRIVER" + (r.name.empty() ? "" : ": " + r.name);
   svg.open("title").text(title).close();
-  svg.open("rect").attribute("width", "100%").attribute("height", "100%").attribute("fill", "white").close();
+  svg.open("rect")
+      .attribute("width", "100%")
+      .attribute("height", "100%")
+      .attribute("fill", "white")
+      .close();
   const auto line = [&](double x1, double y1, double x2, double y2, const char* stroke) {
-    svg.open("line").attribute("x1", x1).attribute("y1", y1).attribute("x2", x2).attribute("y2", y2);
+    svg.open("line").attribute("x1", x1).attribute("y1", y1).attribute("x2", x2).attribute("y2",
+                                                                                           y2);
     svg.attribute("stroke", stroke).close();
   };
   const auto label = [&](double x, double y, const char* anchor, const std::string& text) {
-    svg.open("text").attribute("x", x).attribute("y", y).attribute("text-anchor", anchor).text(text).close();
+    svg.open("text")
+        .attribute("x", x)
+        .attribute("y", y)
+        .attribute("text-anchor", anchor)
+        .text(text)
+        .close();
   };
   label(kWidth / 2, 24, "middle", title + " at " + fixedText(r.V, 2) + " V");
 
@@ -396,7 +430,10 @@ std::string alignSvg(const AlignReport& r) {
     std::vector<Point> points;
     for (const acoustics::Row& row : c.box->rows)
       if (std::isfinite(row.SPL)) points.push_back({X(row.F), Y(row.SPL)});
-    svg.open("polyline").attribute("class", c.cls).attribute("points", points).attribute("fill", "none");
+    svg.open("polyline")
+        .attribute("class", c.cls)
+        .attribute("points", points)
+        .attribute("fill", "none");
     svg.attribute("stroke", c.stroke).attribute("stroke-width", "2");
     if (*c.dash != '\0') svg.attribute("stroke-dasharray", c.dash);
     svg.close();
@@ -407,11 +444,16 @@ std::string alignSvg(const AlignReport& r) {
   for (int k = 0; k < 3; ++k) {
     const double y = kSplBottom - 50 + 18 * k;  // bottom right, under the passband
     const double x = kRight - 250;
-    svg.open("line").attribute("x1", x).attribute("y1", y - 4).attribute("x2", x + 30).attribute("y2", y - 4);
+    svg.open("line")
+        .attribute("x1", x)
+        .attribute("y1", y - 4)
+        .attribute("x2", x + 30)
+        .attribute("y2", y - 4);
     svg.attribute("stroke", curves[k].stroke).attribute("stroke-width", "2");
     if (*curves[k].dash != '\0') svg.attribute("stroke-dasharray", curves[k].dash);
     svg.close();
-    const std::string F3 = curves[k].box->candidate.F3 ? fixedText(*curves[k].box->candidate.F3, 1) + " Hz" : "none";
+    const std::string F3 =
+        curves[k].box->candidate.F3 ? fixedText(*curves[k].box->candidate.F3, 1) + " Hz" : "none";
     label(x + 38, y, "start", std::string(curves[k].label) + ", F3 " + F3);
   }
   svg.close();
@@ -440,7 +482,9 @@ std::string alignSvg(const AlignReport& r) {
   };
   svg.open("g").attribute("class", "panel tradeoff");
   svg.open("rect").attribute("class", "plot-area").attribute("x", kLeft).attribute("y", kTradeTop);
-  svg.attribute("width", width).attribute("height", kTradeBottom - kTradeTop).attribute("fill", "none");
+  svg.attribute("width", width)
+      .attribute("height", kTradeBottom - kTradeTop)
+      .attribute("fill", "none");
   svg.attribute("stroke", "black").close();
   for (const double t : ticksOf(fAxis.lo, fAxis.hi, fAxis.step)) {
     line(kLeft, TY(t), kRight, TY(t), "#dddddd");
@@ -456,7 +500,10 @@ std::string alignSvg(const AlignReport& r) {
   std::vector<Point> points, stretch;
   const auto drawStretch = [&] {
     if (stretch.size() > 1) {
-      svg.open("polyline").attribute("class", "tradeoff").attribute("points", stretch).attribute("fill", "none");
+      svg.open("polyline")
+          .attribute("class", "tradeoff")
+          .attribute("points", stretch)
+          .attribute("fill", "none");
       svg.attribute("stroke", "#0072b2").attribute("stroke-width", "2").close();
     }
     stretch.clear();
@@ -468,13 +515,24 @@ std::string alignSvg(const AlignReport& r) {
   }
   drawStretch();
   for (const Point& p : points) {
-    svg.open("circle").attribute("class", "volume").attribute("cx", p.x).attribute("cy", p.y).attribute("r", 3.0);
+    svg.open("circle")
+        .attribute("class", "volume")
+        .attribute("cx", p.x)
+        .attribute("cy", p.y)
+        .attribute("r", 3.0);
     svg.attribute("fill", "#0072b2").close();
   }
   if (r.best.candidate.F3) {
     const double x = TX(volumeOf(r.best.candidate.box.VB, r)), y = TY(*r.best.candidate.F3);
-    svg.open("circle").attribute("class", "best").attribute("cx", x).attribute("cy", y).attribute("r", 6.0);
-    svg.attribute("fill", "none").attribute("stroke", "#d55e00").attribute("stroke-width", "2").close();
+    svg.open("circle")
+        .attribute("class", "best")
+        .attribute("cx", x)
+        .attribute("cy", y)
+        .attribute("r", 6.0);
+    svg.attribute("fill", "none")
+        .attribute("stroke", "#d55e00")
+        .attribute("stroke-width", "2")
+        .close();
   }
   svg.close();
   svg.close();

@@ -18,8 +18,8 @@ namespace dualreflex {
 /// A box the search gives, with what is written of it.
 struct AlignedBox {
   search::Candidate candidate;
-  acoustics::Passband band;                  // over [the range's low end, up-to]
-  std::array<double, 3> lengths{};           // m: each port's cut length (0: no port)
+  acoustics::Passband band;                   // over [the range's low end, up-to]
+  std::array<double, 3> lengths{};            // m: each port's cut length (0: no port)
   std::optional<acoustics::Figures> figures;  // the best, the vented and the sealed box
   std::vector<acoustics::Row> rows;           // the response on the run's grid, for --plot
 };
@@ -31,12 +31,12 @@ struct AlignReport {
   search::AlignMode mode = search::AlignMode::designBox;
   double V = 0;  // the drive, RMS volts before the high-pass
   acoustics::Highpass highpass;
-  double ripple = 1, upTo = 200;      // dB, Hz
-  double VBmin = 0, VBmax = 0;        // m^3
-  std::optional<double> maxPort;      // m, when given
-  std::optional<double> D;            // m, when given
+  double ripple = 1, upTo = 200;  // dB, Hz
+  double VBmin = 0, VBmax = 0;    // m^3
+  std::optional<double> maxPort;  // m, when given
+  std::optional<double> D;        // m, when given
   acoustics::Range range;
-  double L0 = 0;                      // dB: the driver's level at the drive
+  double L0 = 0;  // dB: the driver's level at the drive
   AlignedBox best, vented, sealed;
   std::vector<AlignedBox> tradeoff;  // rising VB
   int trials = 0;

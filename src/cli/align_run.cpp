@@ -54,10 +54,12 @@ std::optional<double> lengthOf(std::string_view text, UnitSystem units) {
     const char* suffix;
     double metres;
   };
-  static const Unit kUnits[] = {{"mm", 1e-3}, {"cm", 1e-2}, {"in", physical::kMetresPerInch}, {"m", 1}};
+  static const Unit kUnits[] = {
+      {"mm", 1e-3}, {"cm", 1e-2}, {"in", physical::kMetresPerInch}, {"m", 1}};
   for (const Unit& unit : kUnits) {
     const std::string_view suffix = unit.suffix;
-    if (text.size() > suffix.size() && equalInAnyCase(text.substr(text.size() - suffix.size()), suffix)) {
+    if (text.size() > suffix.size() &&
+        equalInAnyCase(text.substr(text.size() - suffix.size()), suffix)) {
       const auto value = positiveNumber(text.substr(0, text.size() - suffix.size()));
       if (!value) return std::nullopt;
       return *value * unit.metres;
@@ -69,7 +71,9 @@ std::optional<double> lengthOf(std::string_view text, UnitSystem units) {
 }
 
 // The drive's high-pass (--highpass), as the simulation reads it.
-acoustics::Highpass highpassOf(const RunSettings& settings) { return settings.simulation.box.highpass; }
+acoustics::Highpass highpassOf(const RunSettings& settings) {
+  return settings.simulation.box.highpass;
+}
 
 // The range of frequencies of --freq (already checked), or the default.
 acoustics::Range rangeOf(const Options& options) {
@@ -119,7 +123,8 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
   c.range = rangeOf(options);
   if (options.ripple) {
     const auto R = positiveNumber(*options.ripple);
-    if (!R || !(*R < 3)) return invalid(*options.ripple, "--ripple", "a number of dB above 0 and under 3");
+    if (!R || !(*R < 3))
+      return invalid(*options.ripple, "--ripple", "a number of dB above 0 and under 3");
     c.ripple = *R;
   }
   if (options.upTo) {
@@ -134,12 +139,15 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
   if (options.maxPort) {
     c.maxPort = lengthOf(*options.maxPort, units);
     if (!c.maxPort)
-      return invalid(*options.maxPort, "--max-port",
-                     "a positive length (centimetres, or inches with --imperial; or with mm, cm, m, in)");
+      return invalid(
+          *options.maxPort, "--max-port",
+          "a positive length (centimetres, or inches with --imperial; or with mm, cm, m, in)");
   }
   if (options.D) {
     c.D = lengthOf(*options.D, units);
-    if (!c.D) return invalid(*options.D, "--d", "a positive diameter (centimetres, or inches with --imperial)");
+    if (!c.D)
+      return invalid(*options.D, "--d",
+                     "a positive diameter (centimetres, or inches with --imperial)");
   }
   if (options.VB) {
     const std::string& text = *options.VB;
@@ -154,8 +162,8 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
     const char* unit = units == UnitSystem::metric ? "litres" : "cubic feet";
     if (high < 0 || (bounded && (low < 0 || low > high)))
       return invalid(text, "--vb",
-                     std::string("with --align the largest volume MAX or the bounds MIN:MAX in ") + unit +
-                         ", 0 < MIN <= MAX");
+                     std::string("with --align the largest volume MAX or the bounds MIN:MAX in ") +
+                         unit + ", 0 < MIN <= MAX");
     c.VBmax = volumeInCubicMetres(high, units);
     if (bounded) c.VBmin = volumeInCubicMetres(low, units);
   }
@@ -183,13 +191,15 @@ AlignedBox alignedBox(const search::Problem& p, const search::Candidate& c, bool
   AlignedBox box;
   box.candidate = c;
   box.lengths = acoustics::portLengths(c.box, p.air);
-  const acoustics::BoxCircuit circuit = acoustics::boxCircuitOf(p.driver, c.box, p.air, p.drive.highpass);
-  box.band = acoustics::passbandOf(circuit, p.constraints.range.low, p.constraints.upTo, p.constraints.ripple,
-                                   p.drive.V);
+  const acoustics::BoxCircuit circuit =
+      acoustics::boxCircuitOf(p.driver, c.box, p.air, p.drive.highpass);
+  box.band = acoustics::passbandOf(circuit, p.constraints.range.low, p.constraints.upTo,
+                                   p.constraints.ripple, p.drive.V);
   if (full) {
     box.figures = acoustics::figuresOf(circuit, p.constraints.range, p.drive.V);
     box.rows.reserve(frequencies.size());
-    for (const double f : frequencies) box.rows.push_back(acoustics::boxRowAt(circuit, f, p.drive.V));
+    for (const double f : frequencies)
+      box.rows.push_back(acoustics::boxRowAt(circuit, f, p.drive.V));
   }
   return box;
 }
@@ -208,30 +218,34 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
   const acoustics::Passband& band = closest.band;
   const std::string R = printedG(k.ripple, 6) + " dB";
   if (band.F3.side == acoustics::CornerSide::aboveRange || !band.FR) {
-    reasons.push_back("the level does not come within " + R + " of L0 below " + printedG(k.upTo, 6) +
-                      " Hz (--up-to)");
+    reasons.push_back("the level does not come within " + R + " of L0 below " +
+                      printedG(k.upTo, 6) + " Hz (--up-to)");
   } else {
     if (band.highest > k.ripple)
-      reasons.push_back("the level rises " + fixedText(band.highest, 1) + " dB over L0, more than " + R +
-                        " (--ripple)");
+      reasons.push_back("the level rises " + fixedText(band.highest, 1) +
+                        " dB over L0, more than " + R + " (--ripple)");
     if (band.lowest < -k.ripple)
-      reasons.push_back("the level dips " + fixedText(-band.lowest, 1) + " dB under L0 above F3, more than " + R +
-                        " (--ripple)");
+      reasons.push_back("the level dips " + fixedText(-band.lowest, 1) +
+                        " dB under L0 above F3, more than " + R + " (--ripple)");
   }
-  const acoustics::BoxCircuit circuit = acoustics::boxCircuitOf(p.driver, box, p.air, p.drive.highpass);
+  const acoustics::BoxCircuit circuit =
+      acoustics::boxCircuitOf(p.driver, box, p.air, p.drive.highpass);
   const acoustics::DrivePeaks peaks = acoustics::drivePeaks(circuit, k.range, p.drive.V);
   const std::string drive = fixedText(p.drive.V, 2) + " V";
   if (p.driver.Xmax && peaks.X > *p.driver.Xmax * (1 + 1e-9))
-    reasons.push_back("at " + drive + " the cone reaches " + fixedText(peaks.X * 1000, 2) + " mm, past Xmax (" +
-                      fixedText(*p.driver.Xmax * 1000, 2) + " mm): less drive (--voltage, --power) or a high-pass");
+    reasons.push_back("at " + drive + " the cone reaches " + fixedText(peaks.X * 1000, 2) +
+                      " mm, past Xmax (" + fixedText(*p.driver.Xmax * 1000, 2) +
+                      " mm): less drive (--voltage, --power) or a high-pass");
   const int ports = acoustics::portCount(box.kind);
   if (ports > 0) {
     double fastest = 0;
-    for (int port = 0; port < ports; ++port) fastest = peaks.U[port] > fastest ? peaks.U[port] : fastest;
+    for (int port = 0; port < ports; ++port)
+      fastest = peaks.U[port] > fastest ? peaks.U[port] : fastest;
     const double limit = acoustics::kPortSpeedLimit * p.air.c;
     if (k.D && fastest / box.A > limit * (1 + 1e-9))
-      reasons.push_back("at " + drive + " the ports' air reaches " + fixedText(fastest / box.A, 1) + " m/s with --d " +
-                        lengthText(*k.D, r.units) + ", more than 5 % of c (" + fixedText(limit, 1) + " m/s)");
+      reasons.push_back("at " + drive + " the ports' air reaches " + fixedText(fastest / box.A, 1) +
+                        " m/s with --d " + lengthText(*k.D, r.units) + ", more than 5 % of c (" +
+                        fixedText(limit, 1) + " m/s)");
     if (box.A > p.driver.Sd * (1 + 1e-9))
       reasons.push_back("ports of " + lengthText(box.D, r.units) + " are wider than the cone");
     const double longest = k.maxPort ? *k.maxPort : search::cubeDepth(box.VB);
@@ -239,8 +253,10 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
       const double L = closest.lengths[port - 1];
       const std::string which = ports == 1 ? "the port" : "port " + std::to_string(port);
       if (L > longest * (1 + 1e-9))
-        reasons.push_back(which + " needs " + lengthText(L, r.units) + ", longer than " + lengthText(longest, r.units) +
-                          (k.maxPort ? " (--max-port)" : " (the depth of a cube of VB; --max-port)"));
+        reasons.push_back(
+            which + " needs " + lengthText(L, r.units) + ", longer than " +
+            lengthText(longest, r.units) +
+            (k.maxPort ? " (--max-port)" : " (the depth of a cube of VB; --max-port)"));
       else if (L < 0.01 * (1 - 1e-9))
         reasons.push_back(which + " is shorter than 1 cm (" + lengthText(L, r.units) + ")");
       if (box.A * L > acoustics::kPortAirShare * acoustics::tuningVolume(box, port) * (1 + 1e-9))
@@ -251,8 +267,9 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
   for (const std::string& reason : reasons) words += (words.empty() ? "" : "; ") + reason;
   if (words.empty()) words = "no box of the kind was found within the bounds";
   const auto volume = [&](double VB) {
-    return r.units == UnitSystem::metric ? fixedText(VB * 1e3, 1) + " L"
-                                         : fixedText(VB / physical::kCubicMetresPerCubicFoot, 2) + " cu ft";
+    return r.units == UnitSystem::metric
+               ? fixedText(VB * 1e3, 1) + " L"
+               : fixedText(VB / physical::kCubicMetresPerCubicFoot, 2) + " cu ft";
   };
   return "no box from " + volume(r.VBmin) + " to " + volume(r.VBmax) +
          " meets the constraints; the closest (VB " + volume(box.VB) + "): " + words;
@@ -261,29 +278,39 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
 }  // namespace
 
 Status checkAlignOptions(const Options& options) {
-  if (options.batch) return usageFailure("'--align' finds one box for the run's driver, not a batch: not with '--batch'");
+  if (options.batch)
+    return usageFailure(
+        "'--align' finds one box for the run's driver, not a batch: not with '--batch'");
   if (options.F1) return usageFailure("'--align' finds F1 itself: leave out '--f1'");
   if (options.slot) return usageFailure("'--align' sizes round ports: '--d', not '--slot'");
   if (options.response)
     return usageFailure("'--response' simulates a box of --vb, --f1 and --d: not with '--align'");
   if (options.format == OutputFormat::frd || options.format == OutputFormat::zma)
-    return usageFailure("'--format frd' and 'zma' write the response of --vb, --f1 and --d: not with '--align'");
+    return usageFailure(
+        "'--format frd' and 'zma' write the response of --vb, --f1 and --d: not with '--align'");
   if (options.build.wanted)
     return usageFailure("'--build' cuts the box of --vb, --f1 and --d: not with '--align'");
-  if (Status build = checkBuildOptions(options, true); !build) return build;  // its options without --build
+  if (Status build = checkBuildOptions(options, true); !build)
+    return build;  // its options without --build
   if (options.share || options.tune)
-    return usageFailure("'--align=free' finds the share and the tunings itself: leave out '--share' and '--tune'");
+    return usageFailure(
+        "'--align=free' finds the share and the tunings itself: leave out '--share' and '--tune'");
   if (options.report || options.print)
-    return usageFailure("'--report' and '--print' are for a design of --vb, --f1 and --d: not with '--align'");
+    return usageFailure(
+        "'--report' and '--print' are for a design of --vb, --f1 and --d: not with '--align'");
   for (const auto* value : {&options.VB, &options.D}) {
     if (*value && (*value)->find(':') != (*value)->rfind(':'))
-      return usageFailure("'--align' takes no sweep (START:STOP:STEP): --vb MAX or MIN:MAX, --d a diameter");
+      return usageFailure(
+          "'--align' takes no sweep (START:STOP:STEP): --vb MAX or MIN:MAX, --d a diameter");
   }
   if (options.D && options.D->find(':') != std::string::npos)
-    return usageFailure("'--align' takes no sweep of '--d': one diameter, or none for the smallest");
+    return usageFailure(
+        "'--align' takes no sweep of '--d': one diameter, or none for the smallest");
   if (!options.hasDriver())
-    return usageFailure("missing '--driver' or the driver's parameters (--fs, --qes, --qms (or --qts), --vas, --re, "
-                        "--sd): '--align' finds the box for a driver");
+    return usageFailure(
+        "missing '--driver' or the driver's parameters (--fs, --qes, --qms (or --qts), --vas, "
+        "--re, "
+        "--sd): '--align' finds the box for a driver");
   return {};
 }
 
@@ -291,7 +318,8 @@ Status checkAlignOnly(const Options& options) {
   const struct {
     const std::optional<std::string>* value;
     const char* name;
-  } only[] = {{&options.ripple, "--ripple"}, {&options.upTo, "--up-to"}, {&options.maxPort, "--max-port"}};
+  } only[] = {
+      {&options.ripple, "--ripple"}, {&options.upTo, "--up-to"}, {&options.maxPort, "--max-port"}};
   for (const auto& o : only)
     if (*o.value) return usageFailure(std::string("'") + o.name + "' goes with '--align'");
   return {};
@@ -310,7 +338,8 @@ int runAlign(const Options& options, const Outlets& outlets) {
   const search::Result result = search::align(p);
   AlignReport& report = run->report;
   report.trials = result.trials;
-  report.L0 = acoustics::referenceLevel(acoustics::boxCircuitOf(p.driver, result.best.box, p.air), p.drive.V);
+  report.L0 = acoustics::referenceLevel(acoustics::boxCircuitOf(p.driver, result.best.box, p.air),
+                                        p.drive.V);
   report.best = alignedBox(p, result.best, true, run->frequencies);
   if (!result.best.meets) {
     messages.fail("", designFailure(whatBinds(p, report, report.best)));
@@ -319,7 +348,8 @@ int runAlign(const Options& options, const Outlets& outlets) {
   }
   report.vented = alignedBox(p, result.vented, true, run->frequencies);
   report.sealed = alignedBox(p, result.sealed, true, run->frequencies);
-  for (const search::Candidate& c : result.tradeoff) report.tradeoff.push_back(alignedBox(p, c, false, {}));
+  for (const search::Candidate& c : result.tradeoff)
+    report.tradeoff.push_back(alignedBox(p, c, false, {}));
   std::string text;
   switch (options.format) {
     case OutputFormat::text: text = alignText(report); break;
@@ -332,8 +362,9 @@ int runAlign(const Options& options, const Outlets& outlets) {
   // A chart on standard output takes the results' place there.
   const bool chartHere = options.plot && options.plot->empty() && outputs.resultsOnStandardOutput();
   if (!chartHere && !outputs.write(outputs.results(), text)) return outputs.finish(1);
-  if (options.plot && !outputs.writeChart(options.plot->empty() ? alignTextChart(report, utf8Terminal())
-                                                                 : alignSvg(report)))
+  if (options.plot &&
+      !outputs.writeChart(options.plot->empty() ? alignTextChart(report, utf8Terminal())
+                                                : alignSvg(report)))
     return outputs.finish(1);
   return outputs.finish(0);
 }

@@ -42,9 +42,9 @@ Pending pending[4];
 // cannot be caught): a user's, a terminal's, a limit's, a fault's.
 const std::vector<int>& endingSignals() {
   static const std::vector<int> signals = [] {
-    std::vector<int> all = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
-                            SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,
-                            SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGSYS};
+    std::vector<int> all = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                            SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                            SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS};
 #ifdef SIGSTKFLT
     all.push_back(SIGSTKFLT);
 #endif
@@ -252,7 +252,8 @@ bool AtomicFile::commit(std::string& error) {
   return failure == 0;
 }
 
-std::unique_ptr<ReplacingFile> DiskFileSystem::replace(const std::string& path, std::string& error) {
+std::unique_ptr<ReplacingFile> DiskFileSystem::replace(const std::string& path,
+                                                       std::string& error) {
   return AtomicFile::open(path, error);
 }
 
@@ -311,7 +312,8 @@ std::string madeThrough(std::string path) {
     if (length <= 0) return path;
     const std::string named(target, static_cast<std::size_t>(length));
     const std::size_t slash = path.rfind('/');
-    path = named[0] == '/' || slash == std::string::npos ? named : path.substr(0, slash + 1) + named;
+    path =
+        named[0] == '/' || slash == std::string::npos ? named : path.substr(0, slash + 1) + named;
   }
   return path;
 }

@@ -3,8 +3,8 @@
 #include "base/ascii_case.h"
 #include "base/text.h"
 #include "base/utf8.h"
-#include "cli/excerpt.h"
 #include "cli/driver_input.h"
+#include "cli/excerpt.h"
 #include "cli/quantities.h"
 
 #include <initializer_list>
@@ -23,7 +23,9 @@ struct UnitNames {
   std::initializer_list<const char*> metric, imperial;
 };
 const UnitNames kUnitNames[] = {
-    {Given::VB, {"l", "litre", "litres", "liter", "liters", "dm3"}, {"cu ft", "cuft", "ft3", "ft^3", "cubic feet"}},
+    {Given::VB,
+     {"l", "litre", "litres", "liter", "liters", "dm3"},
+     {"cu ft", "cuft", "ft3", "ft^3", "cubic feet"}},
     {Given::F1, {"hz"}, {"hz"}},
     {Given::D, {"cm"}, {"in", "inch", "inches"}},
     {Given::W, {"cm"}, {"in", "inch", "inches"}},
@@ -43,8 +45,10 @@ BatchColumns::BatchColumns(const BatchRecord& header, UnitSystem units, bool dec
   for (const std::string& typed : header.fields) {
     // "VB (L)": the name, and the unit in parentheses after it.
     std::string name = typed, unit;
-    if (const std::size_t open = typed.rfind('('); open != std::string::npos && typed.ends_with(")")) {
-      unit = std::string(trimBlanks(std::string_view(typed).substr(open + 1, typed.size() - open - 2)));
+    if (const std::size_t open = typed.rfind('(');
+        open != std::string::npos && typed.ends_with(")")) {
+      unit = std::string(
+          trimBlanks(std::string_view(typed).substr(open + 1, typed.size() - open - 2)));
       name = std::string(trimBlanks(std::string_view(typed).substr(0, open)));
     }
     names_.push_back(lowerCase(name));
@@ -65,7 +69,9 @@ bool BatchColumns::hasDriver() const {
 
 std::string BatchColumns::missing() const {
   std::string missing;
-  const auto add = [&](const std::string& what) { missing += (missing.empty() ? "" : ", ") + what; };
+  const auto add = [&](const std::string& what) {
+    missing += (missing.empty() ? "" : ", ") + what;
+  };
   if (!has("name")) add("name");
   for (const Given given : {Given::VB, Given::F1})
     if (!has(column(given))) add(column(given));
@@ -88,7 +94,8 @@ std::string BatchColumns::badField(const BatchRecord& record) const {
     const std::size_t bad = invalidUtf8At(record.fields[i]);
     if (bad == std::string::npos) continue;
     const auto given = givenOfColumn(name);
-    if (!given && name != "name" && name != "units" && !driverParameterNamed(name)) continue;  // not read
+    if (!given && name != "name" && name != "units" && !driverParameterNamed(name))
+      continue;  // not read
     return "the " + (given ? std::string(quantityOf(*given).label) : name) +
            " field is not valid UTF-8 at byte " + std::to_string(bad + 1);
   }
@@ -100,7 +107,8 @@ std::string BatchColumns::number(const BatchRecord& record, std::size_t at) cons
   if (at >= record.fields.size()) return {};
   std::string text = record.fields[at];
   if (decimalComma_ && text.find('.') == std::string::npos) {
-    if (const std::size_t comma = text.find(','); comma != std::string::npos && text.find(',', comma + 1) == std::string::npos)
+    if (const std::size_t comma = text.find(',');
+        comma != std::string::npos && text.find(',', comma + 1) == std::string::npos)
       text[comma] = '.';
   }
   return text;
@@ -115,8 +123,8 @@ std::string BatchColumns::unitProblem(Given given, UnitSystem units) const {
     if (names.given != given) continue;
     if (named(units == UnitSystem::metric ? names.metric : names.imperial, unit)) return {};
     const bool other = named(units == UnitSystem::metric ? names.imperial : names.metric, unit);
-    return "the " + std::string(quantityOf(given).label) + " column is in '" + excerpt(unit) + "', " +
-           (other ? "the other system's unit" : "no unit of it") + ": " +
+    return "the " + std::string(quantityOf(given).label) + " column is in '" + excerpt(unit) +
+           "', " + (other ? "the other system's unit" : "no unit of it") + ": " +
            (units == UnitSystem::metric ? "metric" : "imperial") + " units have " +
            unitOf(quantityOf(given), units);
   }
@@ -126,7 +134,8 @@ std::string BatchColumns::unitProblem(Given given, UnitSystem units) const {
 Result<DesignRequest> BatchColumns::requestOf(const BatchRecord& record) const {
   if (record.broken) return designFailure("a quoted field is not closed");
   if (record.overlong)
-    return designFailure("a field is longer than " + std::to_string(BatchRecord::kLongestField) + " bytes");
+    return designFailure("a field is longer than " + std::to_string(BatchRecord::kLongestField) +
+                         " bytes");
   if (record.fieldCount != count_) {
     return designFailure("expected " + std::to_string(count_) + " fields as in the header, found " +
                          std::to_string(record.fieldCount));
@@ -138,26 +147,29 @@ Result<DesignRequest> BatchColumns::requestOf(const BatchRecord& record) const {
   if (has("units")) {
     const std::string units = lowerCase(field(record, "units"));
     if (units != "metric" && units != "imperial")
-      return designFailure("invalid units '" + excerpt(field(record, "units")) + "': metric or imperial");
+      return designFailure("invalid units '" + excerpt(field(record, "units")) +
+                           "': metric or imperial");
     rowUnits = units == "metric" ? UnitSystem::metric : UnitSystem::imperial;
   }
   const auto value = [&](Given given) {
     const auto at = at_.find(column(given));
     return Value::read(at == at_.end() ? std::string() : number(record, at->second));
   };
-  DesignRequest request{std::move(*name), rowUnits, value(Given::VB), value(Given::F1), value(Given::D),
-                        std::nullopt, std::nullopt, {}};
+  DesignRequest request{std::move(*name), rowUnits,     value(Given::VB), value(Given::F1),
+                        value(Given::D),  std::nullopt, std::nullopt,     {}};
   // An empty driver field leaves the run's parameter as it is; a unit in
   // the column's name goes with a bare number.
   for (int p = 0; p < kDriverParameterCount; ++p) {
-    if (!driverAt_[p] || *driverAt_[p] >= record.fields.size() || record.fields[*driverAt_[p]].empty()) continue;
+    if (!driverAt_[p] || *driverAt_[p] >= record.fields.size() ||
+        record.fields[*driverAt_[p]].empty())
+      continue;
     std::string text = number(record, *driverAt_[p]);
     const std::string& unit = units_[*driverAt_[p]];
     if (!unit.empty() && readDecimalDouble(text)) text += unit;
     request.driver[p] = std::move(text);
   }
-  const bool slotRow =
-      slot() && !(field(record, column(Given::W)).empty() && field(record, column(Given::H)).empty());
+  const bool slotRow = slot() && !(field(record, column(Given::W)).empty() &&
+                                   field(record, column(Given::H)).empty());
   for (const Given given : {Given::VB, Given::F1, slotRow ? Given::W : Given::D, Given::H}) {
     if (given == Given::H && !slotRow) continue;
     if (std::string problem = unitProblem(given, rowUnits); !problem.empty())
@@ -165,7 +177,8 @@ Result<DesignRequest> BatchColumns::requestOf(const BatchRecord& record) const {
   }
   // A row with W and H is a slot; its D (the equivalent diameter of the
   // program's own output) is not read.
-  if (slot() && !(field(record, column(Given::W)).empty() && field(record, column(Given::H)).empty())) {
+  if (slot() &&
+      !(field(record, column(Given::W)).empty() && field(record, column(Given::H)).empty())) {
     request.W = value(Given::W);
     request.H = value(Given::H);
   }

@@ -41,10 +41,10 @@ class BatchColumns {
   std::string number(const BatchRecord& record, std::size_t at) const;
   std::string unitProblem(Given given, UnitSystem units) const;
 
-  std::size_t count_ = 0;                   // fields in the header
-  std::map<std::string, std::size_t> at_;   // lower-case name -> index
-  std::vector<std::string> names_;          // lower-case, in the header's order
-  std::vector<std::string> units_;          // each column's unit in parentheses, as typed
+  std::size_t count_ = 0;                  // fields in the header
+  std::map<std::string, std::size_t> at_;  // lower-case name -> index
+  std::vector<std::string> names_;         // lower-case, in the header's order
+  std::vector<std::string> units_;         // each column's unit in parentheses, as typed
   UnitSystem defaultUnits_ = UnitSystem::metric;
   bool decimalComma_ = false;
   std::optional<std::size_t> driverAt_[kDriverParameterCount];  // the driver's columns

@@ -18,7 +18,8 @@ constexpr std::size_t kLongestHeader = 32768;
 BatchReader::BatchReader(std::FILE* from) : from_(from), fd_(fileno(from)) {}
 
 int BatchReader::read() {
-  if (!capturing_ && replayAt_ < replay_.size()) return static_cast<unsigned char>(replay_[replayAt_++]);
+  if (!capturing_ && replayAt_ < replay_.size())
+    return static_cast<unsigned char>(replay_[replayAt_++]);
   const int c = readInput();
   if (capturing_ && c != EOF) {
     // A header too long to keep is read as comma-separated, as it comes.
@@ -110,8 +111,7 @@ std::optional<BatchRecord> BatchReader::record() {
     };
     // The field ends: blanks after it (and after its closing quote) dropped.
     auto endField = [&] {
-      while (field.size() > kept && isSpaceOrTab(field.back()))
-        field.pop_back();
+      while (field.size() > kept && isSpaceOrTab(field.back())) field.pop_back();
       if (record.fields.size() < BatchRecord::kMostFields) record.fields.push_back(field);
       ++record.fieldCount;
       field.clear();

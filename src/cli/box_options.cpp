@@ -32,8 +32,10 @@ Result<BoxSettings> readBoxSettings(const Options& options) {
     const std::size_t colon = text.find(':');
     const auto F = positiveNumber(std::string_view(text).substr(0, colon));
     std::optional<double> order = 2;
-    if (colon != std::string::npos) order = readDecimalDouble(std::string_view(text).substr(colon + 1));
-    if (!F || !order || *order != std::floor(*order) || *order < 1 || *order > acoustics::kMostHighpassOrder)
+    if (colon != std::string::npos)
+      order = readDecimalDouble(std::string_view(text).substr(colon + 1));
+    if (!F || !order || *order != std::floor(*order) || *order < 1 ||
+        *order > acoustics::kMostHighpassOrder)
       return invalid(text, "--highpass",
                      "F[:ORDER], F in hertz and ORDER a whole number from 1 to " +
                          std::to_string(acoustics::kMostHighpassOrder) + ", such as 25 or 25:4");
@@ -47,7 +49,8 @@ Result<BoxSettings> readBoxSettings(const Options& options) {
   if (options.share) {
     const auto S = readDecimalDouble(*options.share);
     if (!S || !(*S > 0 && *S < 1))
-      return invalid(*options.share, "--share", "V1's part of VB, a number between 0 and 1, such as 0.85");
+      return invalid(*options.share, "--share",
+                     "V1's part of VB, a number between 0 and 1, such as 0.85");
     settings.share = *S;
   }
   if (options.tune) {
@@ -58,15 +61,17 @@ Result<BoxSettings> readBoxSettings(const Options& options) {
     for (int port = 0; port < 3 && ok; ++port) {
       const std::size_t comma = text.find(',', start);
       if ((port < 2) != (comma != std::string::npos)) ok = false;
-      const auto F = positiveNumber(std::string_view(text).substr(start, comma == std::string::npos
-                                                                            ? std::string::npos
-                                                                            : comma - start));
-      if (!F) ok = false;
-      else tunings[port] = *F;
+      const auto F = positiveNumber(std::string_view(text).substr(
+          start, comma == std::string::npos ? std::string::npos : comma - start));
+      if (!F)
+        ok = false;
+      else
+        tunings[port] = *F;
       start = comma == std::string::npos ? text.size() : comma + 1;
     }
     if (!ok)
-      return invalid(text, "--tune", "FP1,FP2,FP3, three positive frequencies in hertz, such as 40,19,68");
+      return invalid(text, "--tune",
+                     "FP1,FP2,FP3, three positive frequencies in hertz, such as 40,19,68");
     settings.tune = tunings;
   }
   return settings;

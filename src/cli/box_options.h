@@ -14,9 +14,9 @@ struct Options;
 
 /// The box's choices of a run, the same for every design.
 struct BoxSettings {
-  acoustics::Highpass highpass;        // order 0: none
-  double Qa = acoustics::kLossless;    // no fill
-  std::optional<double> share;         // --share
+  acoustics::Highpass highpass;               // order 0: none
+  double Qa = acoustics::kLossless;           // no fill
+  std::optional<double> share;                // --share
   std::optional<std::array<double, 3>> tune;  // --tune, Hz
   /// Whether the box is the free one (--share or --tune given).
   bool freeBox() const { return share.has_value() || tune.has_value(); }

@@ -139,7 +139,8 @@ std::string planLines(const BuiltBox& box, const Style& style, const std::string
     return std::string(words.size() < 9 ? 9 - words.size() : 0, ' ') + words;
   };
   text += "(" + volume + ")";
-  text.append(text.size() - text.rfind('\n') - 1 < 4 ? 4 - (text.size() - text.rfind('\n') - 1) : 0, ' ');
+  text.append(text.size() - text.rfind('\n') - 1 < 4 ? 4 - (text.size() - text.rfind('\n') - 1) : 0,
+              ' ');
   for (const char* words : {"net", "ports", "driver", "bracing", "gross"}) text += column(words);
   text += "\n";
   const auto chamberLine = [&](const char* name, const bp::ChamberVolumes& c) {
@@ -166,7 +167,8 @@ std::string planLines(const BuiltBox& box, const Style& style, const std::string
             (baffle ? " above" : " back") + "; tube " + len(port.insideLength) + " inside\n";
   }
   text += "driver, front baffle: centre " + len(p.driverX) + " from the inside left, " +
-          len(p.driverY) + " from the inside bottom\n  room for a cutout of " + len(p.driverRoom) + "\n";
+          len(p.driverY) + " from the inside bottom\n  room for a cutout of " + len(p.driverRoom) +
+          "\n";
   for (const std::string& warning : buildWarnings(box)) text += "warning: " + warning + "\n";
   return text;
 }
@@ -201,11 +203,13 @@ Result<BuildSettings> BuildSettings::read(const Options& options,
   }
   if (b.inside) {
     settings.kind = bp::Sizing::Kind::inside;
-    if (Status read = readSides(*b.inside, "--inside", settings); !read) return std::move(read).failure();
+    if (Status read = readSides(*b.inside, "--inside", settings); !read)
+      return std::move(read).failure();
   }
   if (b.outside) {
     settings.kind = bp::Sizing::Kind::outside;
-    if (Status read = readSides(*b.outside, "--outside", settings); !read) return std::move(read).failure();
+    if (Status read = readSides(*b.outside, "--outside", settings); !read)
+      return std::move(read).failure();
   }
   if (b.brace) {
     const auto brace = readDecimalDouble(*b.brace);
@@ -228,7 +232,7 @@ Result<BuildSettings> BuildSettings::read(const Options& options,
 Status checkBuildOptions(const Options& options, bool oneDesign) {
   const BuildTexts& b = options.build;
   const std::pair<const char*, const std::optional<std::string>*> given[] = {
-      {"--wall", &b.wall},   {"--shape", &b.shape}, {"--inside", &b.inside},
+      {"--wall", &b.wall},       {"--shape", &b.shape}, {"--inside", &b.inside},
       {"--outside", &b.outside}, {"--brace", &b.brace}, {"--vd", &b.vd},
       {"--drawing", &b.drawing}};
   int sizes = 0;
@@ -246,8 +250,9 @@ Status checkBuildOptions(const Options& options, bool oneDesign) {
   if (options.format == OutputFormat::frd || options.format == OutputFormat::zma)
     return usageFailure("'--build' has no place in an FRD or ZMA file: give another '--format'");
   if (options.format == OutputFormat::csv && options.response)
-    return usageFailure("'--build' with '--format csv' writes the cut list's rows, "
-                        "'--response' its own: one at a time");
+    return usageFailure(
+        "'--build' with '--format csv' writes the cut list's rows, "
+        "'--response' its own: one at a time");
   return {};
 }
 
@@ -296,8 +301,7 @@ std::string planFaultText(bp::PlanFault fault) {
              "size";
     case bp::PlanFault::driverDoesNotFit:
       return "no build plan: the driver's cutout does not fit above port 1";
-    case bp::PlanFault::tooLarge:
-      return "no build plan: the box is too large to compute";
+    case bp::PlanFault::tooLarge: return "no build plan: the box is too large to compute";
   }
   return "no build plan";
 }
@@ -331,9 +335,8 @@ std::string buildPlanCsv(int number, const std::string& name, const BuiltBox& bo
   if (!box.plan) return rows;
   for (const bp::Panel& panel : box.plan->cutList) {
     rows += std::to_string(number) + "," + csvField(name) + "," + bp::panelName(panel.kind) + "," +
-            std::to_string(panel.count) + "," + general(panel.length) + "," +
-            general(panel.width) + "," + general(panel.thickness) + "," +
-            bp::lengthUnitName(box.request.units) + "\n";
+            std::to_string(panel.count) + "," + general(panel.length) + "," + general(panel.width) +
+            "," + general(panel.thickness) + "," + bp::lengthUnitName(box.request.units) + "\n";
   }
   return rows;
 }
@@ -351,18 +354,19 @@ std::string buildPlanJson(const BuiltBox& box) {
            ",\"driver\":" + general(c.driver) + ",\"bracing\":" + general(c.bracing) +
            ",\"gross\":" + general(c.gross) + "}";
   };
-  std::string json = ",\"build\":{\"lengthUnit\":" + string(bp::lengthUnitName(box.request.units)) +
-                     ",\"volumeUnit\":" + string(bp::volumeUnitName(box.request.units)) +
-                     ",\"wall\":" + general(p.wall) + ",\"inside\":" + size(p.inner) +
-                     ",\"outside\":" + size(p.outer) + ",\"partitionBottom\":" +
-                     general(p.partitionBottom) + ",\"partitionTop\":" + general(p.partitionTop) +
-                     ",\"V1\":" + chamber(p.chamber1) + ",\"V2\":" + chamber(p.chamber2) +
-                     ",\"joints\":" + string(kJoints) + ",\"cutList\":[";
+  std::string json =
+      ",\"build\":{\"lengthUnit\":" + string(bp::lengthUnitName(box.request.units)) +
+      ",\"volumeUnit\":" + string(bp::volumeUnitName(box.request.units)) +
+      ",\"wall\":" + general(p.wall) + ",\"inside\":" + size(p.inner) +
+      ",\"outside\":" + size(p.outer) + ",\"partitionBottom\":" + general(p.partitionBottom) +
+      ",\"partitionTop\":" + general(p.partitionTop) + ",\"V1\":" + chamber(p.chamber1) +
+      ",\"V2\":" + chamber(p.chamber2) + ",\"joints\":" + string(kJoints) + ",\"cutList\":[";
   bool first = true;
   for (const bp::Panel& panel : p.cutList) {
     json += std::string(first ? "" : ",") + "{\"panel\":" + string(bp::panelName(panel.kind)) +
             ",\"count\":" + std::to_string(panel.count) + ",\"length\":" + general(panel.length) +
-            ",\"width\":" + general(panel.width) + ",\"thickness\":" + general(panel.thickness) + "}";
+            ",\"width\":" + general(panel.width) + ",\"thickness\":" + general(panel.thickness) +
+            "}";
     first = false;
   }
   json += "],\"ports\":[";
@@ -371,8 +375,9 @@ std::string buildPlanJson(const BuiltBox& box) {
     json += std::string(first ? "" : ",") + "{\"port\":" + std::to_string(port.number) +
             ",\"face\":" + string(faceName(port.face)) + ",\"x\":" + general(port.x) +
             ",\"y\":" + general(port.y) + ",\"clearLeft\":" + general(port.clearLeft) +
-            ",\"clearRight\":" + general(port.clearRight) + ",\"clearBelow\":" +
-            general(port.clearBelow) + ",\"clearAbove\":" + general(port.clearAbove) +
+            ",\"clearRight\":" + general(port.clearRight) +
+            ",\"clearBelow\":" + general(port.clearBelow) +
+            ",\"clearAbove\":" + general(port.clearAbove) +
             ",\"inside\":" + general(port.insideLength) + ",\"room\":" + general(port.room) +
             ",\"needsBend\":" + (port.needsBend ? "true" : "false") + "}";
     first = false;

@@ -27,14 +27,14 @@ struct TypedLength {
 
 /// The run's choices for the build plan, the same for every design.
 struct BuildSettings {
-  bool wanted = false;                      // --build
-  std::optional<TypedLength> wall;          // --wall; 18 mm or 3/4 in unless given
+  bool wanted = false;              // --build
+  std::optional<TypedLength> wall;  // --wall; 18 mm or 3/4 in unless given
   build_plan::Sizing::Kind kind = build_plan::Sizing::Kind::proportions;
-  build_plan::Size proportions{0.62, 1, 0.38};  // --shape
+  build_plan::Size proportions{0.62, 1, 0.38};      // --shape
   std::array<std::optional<TypedLength>, 3> sides;  // --inside or --outside, one empty
-  double bracePercent = 0;                  // --brace
-  double driverCubicMetres = 0;             // --vd, or the driver file's vd
-  std::optional<std::string> drawing;       // --drawing=FILE
+  double bracePercent = 0;                          // --brace
+  double driverCubicMetres = 0;                     // --vd, or the driver file's vd
+  std::optional<std::string> drawing;               // --drawing=FILE
 
   /// The options' choices, `driverFileVolume` the driver file's vd when it
   /// has one; a usage error naming the option when one cannot be.

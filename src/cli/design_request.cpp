@@ -50,7 +50,8 @@ Result<Name> readName(std::string_view utf8) {
     const std::string at = " at character " + std::to_string(codes.size() + 1);
     // C0 and C1 controls and DEL: no glyph, and a terminal would obey them
     if (c < code::kFirstPrintable || (c >= code::kDelete && c <= 0x9F)) {
-      problem = "the name holds the control character U+" + printedHex(static_cast<unsigned>(c), 4, true) + at;
+      problem = "the name holds the control character U+" +
+                printedHex(static_cast<unsigned>(c), 4, true) + at;
       return;
     }
     const auto code = codeOf(c);
@@ -98,7 +99,8 @@ std::string unbuildable(const ComputedDesign& design, const VentRule& rule) {
   auto limit = diameterForZeroLength(design.record, rule);
   if (limit && slot) limit = roundPortArea(*limit);
   if (!limit || *limit < 0) {
-    return words + "no " + (slot ? "slot" : "port") + " gives a positive length for this box and tuning";
+    return words + "no " + (slot ? "slot" : "port") +
+           " gives a positive length for this box and tuning";
   }
   if (slot) {
     return words + "slots of more than " + jsonNumber(*limit) +
@@ -119,8 +121,8 @@ std::vector<std::string> sanityWarnings(const ComputedDesign& design) {
   const auto negative = [&](Given given, float value, const char* what) {
     if (!(value < 0)) return;
     const QuantityRow& row = quantityOf(given);
-    warnings.push_back(std::string(row.label) + " = " + jsonNumber(value) + " " + unitOf(row, units) +
-                       " is negative: " + what);
+    warnings.push_back(std::string(row.label) + " = " + jsonNumber(value) + " " +
+                       unitOf(row, units) + " is negative: " + what);
   };
   negative(Given::VB, r.VB, "a box has a positive volume");
   negative(Given::F1, r.F1, "a tuning frequency is positive");
@@ -143,7 +145,8 @@ std::vector<std::string> sanityWarnings(const ComputedDesign& design) {
 namespace {
 
 // computeRequest's steps; the calculator raises its run-time errors.
-Result<ComputedDesign> computed(const DesignRequest& request, const PortSettings& settings, Naming naming) {
+Result<ComputedDesign> computed(const DesignRequest& request, const PortSettings& settings,
+                                Naming naming) {
   const auto name = [naming](Given given) { return nameOf(given, naming); };
   ComputedDesign computed;
   computed.units = request.units;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "cli/build_output.h"
 #include "calculator/design.h"
+#include "cli/build_output.h"
 #include "cli/driver_parameters.h"
 #include "cli/failure.h"
 #include "cli/quantities.h"
@@ -40,7 +40,6 @@ struct DesignRequest {
   DriverTexts driver;         // a batch row's driver parameters, over the run's
 };
 
-
 /// The builder's choices that hold for every design of a run, as typed;
 /// empty when not given (the dialogue's rule then holds).
 struct PortSettings {
@@ -52,14 +51,14 @@ struct PortSettings {
 struct ComputedDesign {
   DesignRecord record;
   UnitSystem units = UnitSystem::metric;
-  std::string name;  // UTF-8, as typed
+  std::string name;           // UTF-8, as typed
   std::optional<float> K;     // the end correction, when given
   std::optional<float> T, c;  // the temperature, when given, and its speed of sound
   std::optional<float> W, H;  // a slot; its equivalent diameter DEQ is the record's D
   /// What a builder should know of this design: a port that cannot be
   /// built, a value below zero, a driver pushed past its limits.
   std::vector<std::string> warnings;
-  int number = 0;  // its place in the run, from 1
+  int number = 0;                        // its place in the run, from 1
   std::optional<Simulation> simulation;  // with a driver
   std::optional<BuiltBox> build;         // with --build: the box to cut, or why there is none
 };

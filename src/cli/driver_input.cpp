@@ -29,7 +29,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 double scaled(std::uint64_t m, int e) {
   double value = static_cast<double>(m);
   for (; e > kLargestExactPower; e -= kLargestExactPower) value *= kPowersOfTen[kLargestExactPower];
-  for (; e < -kLargestExactPower; e += kLargestExactPower) value /= kPowersOfTen[kLargestExactPower];
+  for (; e < -kLargestExactPower; e += kLargestExactPower)
+    value /= kPowersOfTen[kLargestExactPower];
   return e >= 0 ? value * kPowersOfTen[e] : value / kPowersOfTen[-e];
 }
 
@@ -69,7 +70,8 @@ std::size_t readNumber(std::string_view text, double& value, bool* underflow = n
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
     if (j < text.size() && isDigit(text[j])) {
       int e = 0;
-      for (; j < text.size() && isDigit(text[j]); ++j) e = e < 100000 ? e * 10 + (text[j] - '0') : e;
+      for (; j < text.size() && isDigit(text[j]); ++j)
+        e = e < 100000 ? e * 10 + (text[j] - '0') : e;
       exponent += negativeExponent ? -e : e;
       i = j;
     }
@@ -121,7 +123,8 @@ bool underflowsToZero(std::string_view text) {
   return readNumber(text, value, &underflow) == text.size() && underflow;
 }
 
-Result<double> readDriverValue(DriverParameter parameter, std::string_view text, const std::string& name) {
+Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
+                               const std::string& name) {
   const DriverParameterRow& row = rowOf(parameter);
   const std::string_view value = trimBlanks(text);
   double number = 0;
@@ -131,15 +134,18 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
   // A number past double's range (1E400) is too large, and one below it
   // (1E-400) too small, not "not positive".
   if (length > 0 && !std::isfinite(number)) {
-    return usageFailure("invalid value '" + excerpt(text) + "' for " + name + ": too large a number");
+    return usageFailure("invalid value '" + excerpt(text) + "' for " + name +
+                        ": too large a number");
   }
   if (length > 0 && underflow) {
-    return usageFailure("invalid value '" + excerpt(text) + "' for " + name + ": too small a number");
+    return usageFailure("invalid value '" + excerpt(text) + "' for " + name +
+                        ": too small a number");
   }
   if (length > 0 && unit.empty()) return number * row.SI;
   if (length > 0) {
     for (const UnitSuffix& suffix : row.suffixes) {
-      if (suffix.suffix != nullptr && equalInAnyCase(unit, suffix.suffix)) return number * suffix.SI;
+      if (suffix.suffix != nullptr && equalInAnyCase(unit, suffix.suffix))
+        return number * suffix.SI;
     }
   }
   std::string units;
@@ -148,12 +154,14 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
     units += (units.empty() ? "" : ", ") + std::string(suffix.suffix);
   }
   return usageFailure("invalid value '" + excerpt(text) + "' for " + name + ": " +
-                      (units.empty() ? std::string("a number") : "a number, perhaps with its unit (" + units + ")"));
+                      (units.empty() ? std::string("a number")
+                                     : "a number, perhaps with its unit (" + units + ")"));
 }
 
 // (Plain C streams, not iostreams: the web page's module carries no locales.)
 Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
-                                  std::optional<std::string>* driverVolume, std::FILE* standardInput) {
+                                  std::optional<std::string>* driverVolume,
+                                  std::FILE* standardInput) {
   errno = 0;
   const bool fromInput = path == "-" && standardInput != nullptr;
   const InputFile opened = fromInput ? InputFile(nullptr, &std::fclose) : files.openToRead(path);
@@ -175,7 +183,8 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
     const std::string at = shown + ":" + std::to_string(number);
     const std::string where = at + ": ";
     if (line.size() > kLongestLine) {
-      return usageFailure(where + "the line is longer than " + std::to_string(kLongestLine) + " bytes");
+      return usageFailure(where + "the line is longer than " + std::to_string(kLongestLine) +
+                          " bytes");
     }
     // A byte-order mark, as editors on Windows write one.
     if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
@@ -189,13 +198,14 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
     }
     const std::string_view name = trimBlanks(content.substr(0, equals));
     if (equalInAnyCase(name, "vd")) {  // the driver's own volume, for the build plan
-      if (driverVolume != nullptr) *driverVolume = std::string(trimBlanks(content.substr(equals + 1)));
+      if (driverVolume != nullptr)
+        *driverVolume = std::string(trimBlanks(content.substr(equals + 1)));
       continue;
     }
     const auto parameter = driverParameterNamed(name);
     if (!parameter) {
       return usageFailure(where + "unknown driver parameter '" + excerpt(name) +
-                "': fs, qes, qms, qts, vas, re, le, sd, xmax, pe or vd");
+                          "': fs, qes, qms, qts, vas, re, le, sd, xmax, pe or vd");
     }
     texts[static_cast<int>(*parameter)] = std::string(trimBlanks(content.substr(equals + 1)));
     read.names[static_cast<int>(*parameter)] = rowOf(*parameter).name + (" at " + at);

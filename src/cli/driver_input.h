@@ -25,7 +25,8 @@ std::optional<double> readDecimalDouble(std::string_view text);
 /// The value of a parameter in SI units, a bare number in the datasheet
 /// unit; a usage error (the value named `name`) when it is no number with
 /// one of the parameter's units, or one past double's range.
-Result<double> readDriverValue(DriverParameter parameter, std::string_view text, const std::string& name);
+Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
+                               const std::string& name);
 
 /// Whether a decimal number as typed is too small for a double: digits that
 /// are not all zeros, read as 0 (1E-400).

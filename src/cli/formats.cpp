@@ -193,7 +193,8 @@ std::string csvRow(const ComputedDesign& design, const CsvColumns& extra) {
     row += "," + number(design.W) + "," + number(design.H) + ",";
     if (design.W) row += jsonNumber(design.record.D);
   }
-  if (extra.summary) row += summaryCsv(design.simulation ? &*design.simulation : nullptr, extra.freeBox);
+  if (extra.summary)
+    row += summaryCsv(design.simulation ? &*design.simulation : nullptr, extra.freeBox);
   return row + "\n";
 }
 
@@ -206,8 +207,9 @@ std::string jsonObject(const ComputedDesign& design) {
     object += "\":" + value;
   };
   for (const QuantityRow& q : kRecordQuantities) add(q.label, jsonNumber(design.record.*q.field));
-  for (const auto& choices : {std::span<const Choice>(kEndCorrection),
-                              std::span<const Choice>(kTemperature), std::span<const Choice>(kSlot)}) {
+  for (const auto& choices :
+       {std::span<const Choice>(kEndCorrection), std::span<const Choice>(kTemperature),
+        std::span<const Choice>(kSlot)}) {
     for (const Choice& choice : choices)
       if (const auto value = design.*choice.field) add(choice.key, jsonNumber(*value));
   }
@@ -248,13 +250,15 @@ std::vector<TableRow> builderRows(const ComputedDesign& design) {
   std::vector<TableRow> rows;
   rows.push_back({"VB", fixedText(r.VB, volumeDecimals), volume, "total box volume, inside"});
   rows.push_back({"V1", fixedText(r.V1, volumeDecimals), volume, "large chamber, with the driver"});
-  rows.push_back({"V2", fixedText(r.V2, volumeDecimals), volume, "small chamber, below the partition"});
+  rows.push_back(
+      {"V2", fixedText(r.V2, volumeDecimals), volume, "small chamber, below the partition"});
   rows.push_back({"F1", fixedText(r.F1, 2), "Hz", "lower tuning frequency"});
   rows.push_back({"F2", fixedText(r.F2, 2), "Hz", "upper tuning frequency"});
   if (design.W) {
     rows.push_back({"W", fixedText(*design.W * toSaw, sawDecimals), saw, "slot width, each port"});
     rows.push_back({"H", fixedText(*design.H * toSaw, sawDecimals), saw, "slot height, each port"});
-    rows.push_back({"DEQ", fixedText(r.D * toSaw, sawDecimals), saw, "round port of the same area"});
+    rows.push_back(
+        {"DEQ", fixedText(r.D * toSaw, sawDecimals), saw, "round port of the same area"});
   } else {
     rows.push_back({"D", fixedText(r.D * toSaw, sawDecimals), saw, "port diameter, each port"});
   }
@@ -273,9 +277,11 @@ const char* const kPortLines =
     "port 3: from V2 to the outside\n";
 
 std::string builderTable(const ComputedDesign& design) {
-  std::string table = "DOUBLE-CHAMBER REFLEX DESIGN" + (design.name.empty() ? "" : ": " + design.name) +
-                      " (" + unitsName(design.units) + ")\n";
-  for (const TableRow& row : builderRows(design)) table += tableLine(row.label, row.value, row.unit, row.what);
+  std::string table = "DOUBLE-CHAMBER REFLEX DESIGN" +
+                      (design.name.empty() ? "" : ": " + design.name) + " (" +
+                      unitsName(design.units) + ")\n";
+  for (const TableRow& row : builderRows(design))
+    table += tableLine(row.label, row.value, row.unit, row.what);
   return table + kPortLines;
 }
 
@@ -290,10 +296,12 @@ std::string withPlan(OutputFormat format, const ComputedDesign& design, std::str
   }
   if (!design.build->plan) return text;
   return text + "\n" +
-         (format == OutputFormat::table ? buildPlanTable(*design.build) : buildPlanText(*design.build));
+         (format == OutputFormat::table ? buildPlanTable(*design.build)
+                                        : buildPlanText(*design.build));
 }
 
-std::string formattedDesign(OutputFormat format, const ComputedDesign& design, const CsvColumns& extra);
+std::string formattedDesign(OutputFormat format, const ComputedDesign& design,
+                            const CsvColumns& extra);
 
 }  // namespace
 
@@ -307,7 +315,8 @@ std::string formatted(OutputFormat format, const ComputedDesign& design, const C
 
 namespace {
 
-std::string formattedDesign(OutputFormat format, const ComputedDesign& design, const CsvColumns& extra) {
+std::string formattedDesign(OutputFormat format, const ComputedDesign& design,
+                            const CsvColumns& extra) {
   switch (format) {
     case OutputFormat::text: {
       std::string text = resultsText(design);
@@ -316,7 +325,8 @@ std::string formattedDesign(OutputFormat format, const ComputedDesign& design, c
       return extra.response ? text + "\n" + responseText(*design.simulation) : text;
     }
     case OutputFormat::csv:
-      if (extra.response) return design.simulation ? responseCsv(design.number, *design.simulation) : "";
+      if (extra.response)
+        return design.simulation ? responseCsv(design.number, *design.simulation) : "";
       return csvRow(design, extra);
     case OutputFormat::json: {
       std::string object = jsonObject(design);
@@ -332,8 +342,7 @@ std::string formattedDesign(OutputFormat format, const ComputedDesign& design, c
       return builderTable(design) + summaryTable(*design.simulation) +
              (extra.response ? "\n" + responseText(*design.simulation) : "");
     case OutputFormat::frd:
-    case OutputFormat::zma:
-      break;
+    case OutputFormat::zma: break;
   }
   return {};
 }

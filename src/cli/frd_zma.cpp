@@ -19,7 +19,8 @@ Status checkResponseFileOptions(const Options& options, bool oneDesign) {
   if (!isResponseFile(options.format)) return {};
   const std::string format = options.format == OutputFormat::frd ? "frd" : "zma";
   if (!options.response)
-    return usageFailure("'--format " + format + "' writes the response: it needs '--response' and the driver");
+    return usageFailure("'--format " + format +
+                        "' writes the response: it needs '--response' and the driver");
   if (!oneDesign && !writesFilePerDesign(options))
     return usageFailure("'--format " + format +
                         "' for a sweep or a batch writes a file a design: give '-o DIR/'");
@@ -35,12 +36,12 @@ std::string responseFile(OutputFormat format, const ComputedDesign& design) {
   const bool metric = design.units == UnitSystem::metric;
   const bool frd = format == OutputFormat::frd;
   const std::string number = "design " + std::to_string(design.number);
-  std::string text = "* dualreflex: " +
-                     (design.name.empty() ? number : visibleText(design.name) + " (" + number + ")") +
-                     ": VB " + jsonNumber(r.VB) +
-                     (metric ? " L" : " cu ft") + ", F1 " + jsonNumber(r.F1) + " Hz, D " +
-                     jsonNumber(r.D) + (metric ? " cm" : " in") + ", LVD " + jsonNumber(r.LVD) +
-                     (metric ? " cm" : " in") + "\n";
+  std::string text =
+      "* dualreflex: " +
+      (design.name.empty() ? number : visibleText(design.name) + " (" + number + ")") + ": VB " +
+      jsonNumber(r.VB) + (metric ? " L" : " cu ft") + ", F1 " + jsonNumber(r.F1) + " Hz, D " +
+      jsonNumber(r.D) + (metric ? " cm" : " in") + ", LVD " + jsonNumber(r.LVD) +
+      (metric ? " cm" : " in") + "\n";
   text += "* drive " + fixedText(s.V, 2) + " V RMS";
   text += frd ? "; level at 1 m in half space\n" : "; impedance at the amplifier's terminals\n";
   text += frd ? "* Freq(Hz) SPL(dB) Phase(deg)\n" : "* Freq(Hz) Z(ohm) Phase(deg)\n";

@@ -61,8 +61,9 @@ void Messages::warnBeyondLimits(const std::string& where, const Value& value,
   static const std::string limits = std::to_string(kReaderDigits) + " digits, 10^" +
                                     std::to_string(kReaderExponent) + ", &H" +
                                     printedHex(kReaderLargestBased, 4, true);
-  say(where, "warning: the value '" + excerpt(value.text) + "' for " + name + " passes the number reader's limits (" +
-                 limits + "): read as 0, as the dialogue reads it");
+  say(where, "warning: the value '" + excerpt(value.text) + "' for " + name +
+                 " passes the number reader's limits (" + limits +
+                 "): read as 0, as the dialogue reads it");
 }
 
 std::string Messages::describe(const RunError& e) const {
@@ -70,7 +71,8 @@ std::string Messages::describe(const RunError& e) const {
 }
 
 std::string runErrorText(std::uint16_t number, const std::string& words) {
-  return "error " + std::to_string(number) + ": " + (words.empty() ? std::string(describeRunError(number)) : words);
+  return "error " + std::to_string(number) + ": " +
+         (words.empty() ? std::string(describeRunError(number)) : words);
 }
 
 }  // namespace dualreflex

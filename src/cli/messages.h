@@ -33,7 +33,8 @@ class Messages {
   /// returns its exit status.
   int fail(const std::string& where, const Failure& failure) const;
   /// The warning for a value past the number reader's limits, read as 0.
-  void warnBeyondLimits(const std::string& where, const Value& value, const std::string& name) const;
+  void warnBeyondLimits(const std::string& where, const Value& value,
+                        const std::string& name) const;
   /// "error 6: ..." in the printer's words where it has them.
   std::string describe(const RunError& e) const;
 

@@ -10,9 +10,9 @@
 #include "base/ascii_case.h"
 #include "base/utf8.h"
 #include "cli/align_run.h"
+#include "cli/build_output.h"
 #include "cli/design_request.h"
 #include "cli/excerpt.h"
-#include "cli/build_output.h"
 #include "cli/frd_zma.h"
 #include "cli/limits.h"
 
@@ -21,7 +21,6 @@ namespace dualreflex {
 namespace {
 
 constexpr const char* kProgram = "dualreflex";
-
 
 Status needsText(const char* argument, const char* what, const char* option) {
   if (*argument != '\0') return {};
@@ -212,7 +211,7 @@ struct GetoptTables {
       const OptionRow& row = kOptionTable[i];
       const int has = row.argument == nullptr ? no_argument
                       : row.argumentOptional  ? optional_argument
-                                               : required_argument;
+                                              : required_argument;
       longOptions.push_back({row.name, has, nullptr, valueOf(i)});
       if (row.letter != 0) {
         shortOptions += row.letter;
@@ -249,7 +248,8 @@ std::string spelledLetter(int argc, char** argv) {
     appendUtf8(unit, static_cast<char32_t>(optopt));
   }
   const auto holds = [&](int at, bool more) {
-    if (unit.empty() || at < 1 || at >= argc || argv[at][0] != '-' || argv[at][1] == '-') return false;
+    if (unit.empty() || at < 1 || at >= argc || argv[at][0] != '-' || argv[at][1] == '-')
+      return false;
     const std::string_view rest = argv[at] + 1;
     return rest.starts_with(unit) && (rest.size() > unit.size()) == more;
   };
@@ -289,7 +289,7 @@ std::string optionLines() {
     line += std::string("--") + row.name;
     if (row.argument != nullptr) {
       line += row.argumentOptional ? std::string("[=") + row.argument + "]"
-                                    : std::string("=") + row.argument;
+                                   : std::string("=") + row.argument;
     }
     line.resize(std::max(kHelpColumn, line.size() + 2), ' ');
     for (const char* c = row.help; *c != '\0'; ++c) {
@@ -339,7 +339,8 @@ namespace {
 
 // Whether the options given go together; a usage error if not.
 Status checkDesignOptions(const Options& options) {
-  if (options.voltage && options.power) return usageFailure("'--voltage' and '--power' cannot go together: one drive");
+  if (options.voltage && options.power)
+    return usageFailure("'--voltage' and '--power' cannot go together: one drive");
   if (options.batch && *options.batch == "-" && options.driverFile && *options.driverFile == "-")
     return usageFailure("'--batch -' and '--driver -' cannot both read standard input");
   if (options.align) return checkAlignOptions(options);
@@ -347,30 +348,40 @@ Status checkDesignOptions(const Options& options) {
     if (options.VB || options.F1 || options.D || options.slot || !options.name.empty())
       return usageFailure("'--batch' takes the values and names from its file");
     if (options.plot) {
-      return usageFailure(options.response ? "'--plot' with '--response' needs one design, not a batch"
+      return usageFailure(options.response
+                              ? "'--plot' with '--response' needs one design, not a batch"
                               : "'--plot' needs a sweep of one quantity, not a batch");
     }
     if (Status build = checkBuildOptions(options, false); !build) return build;
     if (Status files = checkResponseFileOptions(options, false); !files) return files;
     return checkAlignOnly(options);
   }
-  if (options.D && options.slot) return usageFailure("'--d' and '--slot' cannot go together: one port");
-  if (!options.VB) return usageFailure("missing '--vb': a design needs --vb, --f1 and --d (or --slot)");
-  if (!options.F1) return usageFailure("missing '--f1': a design needs --vb, --f1 and --d (or --slot)");
+  if (options.D && options.slot)
+    return usageFailure("'--d' and '--slot' cannot go together: one port");
+  if (!options.VB)
+    return usageFailure("missing '--vb': a design needs --vb, --f1 and --d (or --slot)");
+  if (!options.F1)
+    return usageFailure("missing '--f1': a design needs --vb, --f1 and --d (or --slot)");
   if (!options.D && !options.slot)
     return usageFailure("missing '--d': a design needs --vb, --f1 and --d (or --slot)");
   if (options.response && !options.batch && !options.hasDriver())
-    return usageFailure("'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or --driver FILE");
+    return usageFailure(
+        "'--response' needs the driver: --fs, --qes, --qms (or --qts), --vas, --re, --sd, or "
+        "--driver FILE");
   // (A batch's rows may bring the driver as columns.)
-  if (const char* option = simulationOption(options); option && !options.batch && !options.hasDriver())
-    return usageFailure(std::string("'") + option +
-                        "' is for a driver's simulation: give the driver (--fs, --qes, --qms (or --qts), "
-                        "--vas, --re, --sd, or --driver FILE)");
-  if (Status build = checkBuildOptions(options, sweptQuantities(options) == 0); !build) return build;
+  if (const char* option = simulationOption(options);
+      option && !options.batch && !options.hasDriver())
+    return usageFailure(
+        std::string("'") + option +
+        "' is for a driver's simulation: give the driver (--fs, --qes, --qms (or --qts), "
+        "--vas, --re, --sd, or --driver FILE)");
+  if (Status build = checkBuildOptions(options, sweptQuantities(options) == 0); !build)
+    return build;
   if (Status files = checkResponseFileOptions(options, sweptQuantities(options) == 0); !files)
     return files;
   if (options.plot && options.response) {
-    if (sweptQuantities(options) != 0) return usageFailure("'--plot' with '--response' needs one design, not a sweep");
+    if (sweptQuantities(options) != 0)
+      return usageFailure("'--plot' with '--response' needs one design, not a sweep");
   } else if (options.plot && sweptQuantities(options) != 1) {
     return usageFailure("'--plot' needs a sweep of one quantity (START:STOP:STEP)");
   }
@@ -442,7 +453,8 @@ Values are read as the dialogue reads them (1.5, 1E3, 1D3, &H1F, &O17, &B101),
 but a value that is not a number as a whole is an error. --vb, --f1, --d and
 the W and H of --slot may be sweeps START:STOP:STEP of decimal numbers: one
 design for each value (STOP included when a step lands on it), for every
-combination of the swept quantities, at most )" DUALREFLEX_TEXT(DUALREFLEX_MOST_DESIGNS) R"( designs.
+combination of the swept quantities, at most )" DUALREFLEX_TEXT(
+             DUALREFLEX_MOST_DESIGNS) R"( designs.
 
 A design whose vent length is not positive cannot be built: a warning on
 standard error says so, with the port size that would give a positive length.
@@ -519,14 +531,16 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       return usageError("option '" + option + "' requires an argument; '" +
                         excerpt(next.substr(0, next.find('='))) + "' is an option");
     }
-    if (Status taken = row->take(options, optarg); !taken) return usageError(taken.failure().message);
+    if (Status taken = row->take(options, optarg); !taken)
+      return usageError(taken.failure().message);
     options.designMode = options.designMode || row->design;
   }
   if (optind < argc) return usageError("extra operand '" + excerpt(argv[optind]) + "'");
   if (options.paper && !options.printer.empty())
     return usageError("options '--paper' and '--printer' both say where reports go");
   if (options.designMode) {
-    if (Status checked = checkDesignOptions(options); !checked) return usageError(checked.failure().message);
+    if (Status checked = checkDesignOptions(options); !checked)
+      return usageError(checked.failure().message);
     // Where reports go matters only when they are printed.
     if (!options.print && (options.paper || !options.printer.empty()))
       return usageError(std::string("'") + (options.paper ? "--paper" : "--printer") +

@@ -13,13 +13,13 @@ enum class OutputFormat { text, csv, json, table, frd, zma };
 
 /// The build plan's options (--build), as typed.
 struct BuildTexts {
-  bool wanted = false;                        // --build
-  std::optional<std::string> wall;            // --wall T, with its unit
-  std::optional<std::string> shape;           // --shape W:H:D
-  std::optional<std::string> inside, outside; // W:H:D with one side '?'
-  std::optional<std::string> brace;           // --brace P, percent of VB
-  std::optional<std::string> vd;              // --vd V, the driver's own volume
-  std::optional<std::string> drawing;         // --drawing=FILE
+  bool wanted = false;                         // --build
+  std::optional<std::string> wall;             // --wall T, with its unit
+  std::optional<std::string> shape;            // --shape W:H:D
+  std::optional<std::string> inside, outside;  // W:H:D with one side '?'
+  std::optional<std::string> brace;            // --brace P, percent of VB
+  std::optional<std::string> vd;               // --vd V, the driver's own volume
+  std::optional<std::string> drawing;          // --drawing=FILE
 };
 
 /// What the command line asks for.
@@ -35,13 +35,14 @@ struct Options {
   bool print = false;
   std::optional<std::string> batch;  // a file, or "-" for standard input
   std::string printer;               // the destination; empty for the default
-  std::optional<std::string> paper;  // a file that the reports are appended to, in place of the printer
+  std::optional<std::string>
+      paper;  // a file that the reports are appended to, in place of the printer
   // The builder's choices, as typed.
   std::optional<std::string> endCorrection;  // a number, free, mixed or flanged
   std::optional<std::string> temperature;    // degrees Celsius
   std::optional<std::string> slot;           // WxH, in place of D
-  std::optional<std::string> output;  // a file for the results, or "-" for standard output
-  std::optional<std::string> plot;    // empty for a chart on standard output, or an SVG file
+  std::optional<std::string> output;         // a file for the results, or "-" for standard output
+  std::optional<std::string> plot;           // empty for a chart on standard output, or an SVG file
   // The driver, and the response of the box with it, as typed.
   DriverTexts driver;                         // --fs, --qes, ... by DriverParameter
   std::optional<std::string> driverFile;      // --driver FILE
@@ -52,14 +53,14 @@ struct Options {
   std::optional<std::string> perOctave;       // the grid's points per octave
   BuildTexts build;                           // the box to cut
   // The box as the simulation takes it, as typed (cli/box_options.h reads them).
-  std::optional<std::string> highpass;        // F[:ORDER], a high-pass on the drive
-  std::optional<std::string> qa;              // the chambers' absorption as a Q
-  std::optional<std::string> share;           // V1's part of VB, for the free box
-  std::optional<std::string> tune;            // FP1,FP2,FP3, the free box's port tunings
+  std::optional<std::string> highpass;  // F[:ORDER], a high-pass on the drive
+  std::optional<std::string> qa;        // the chambers' absorption as a Q
+  std::optional<std::string> share;     // V1's part of VB, for the free box
+  std::optional<std::string> tune;      // FP1,FP2,FP3, the free box's port tunings
   // The search for the box that suits the driver, as typed.
-  std::optional<std::string> align;           // --align: "design" (the design's box) or "free"
-  std::optional<std::string> ripple, upTo;    // the passband: +-R dB from F3 up to F Hz
-  std::optional<std::string> maxPort;         // the longest port, in the design's unit
+  std::optional<std::string> align;         // --align: "design" (the design's box) or "free"
+  std::optional<std::string> ripple, upTo;  // the passband: +-R dB from F3 up to F Hz
+  std::optional<std::string> maxPort;       // the longest port, in the design's unit
   /// Whether any driver parameter was given on the command line or by a file.
   bool hasDriver() const {
     if (driverFile) return true;

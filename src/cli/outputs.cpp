@@ -4,8 +4,8 @@
 #include "cli/excerpt.h"
 #include "cli/frd_zma.h"
 
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -35,8 +35,8 @@ std::optional<int> Outputs::sameFile() const {
       const auto& b = given[j].path;
       if (!a || !b || a->empty() || b->empty() || *a == "-" || *b == "-") continue;
       if (files_.sameFile(*a, *b)) {
-        return messages_.usageError(std::string("'") + given[i].option + "' and '" + given[j].option +
-                                    "' name the same file '" + excerpt(*b) + "'");
+        return messages_.usageError(std::string("'") + given[i].option + "' and '" +
+                                    given[j].option + "' name the same file '" + excerpt(*b) + "'");
       }
     }
   }
@@ -60,7 +60,8 @@ std::optional<int> Outputs::open() {
     std::string error;
     *named.file = files_.replace(*path, error);
     if (!*named.file) {
-      messages_.say("", std::string("cannot write ") + named.what + " to '" + visibleText(*path) + "': " + error);
+      messages_.say("", std::string("cannot write ") + named.what + " to '" + visibleText(*path) +
+                            "': " + error);
       return 1;
     }
   }
@@ -76,7 +77,8 @@ void Outputs::writeFailed(std::FILE* to) {
   std::string what = "write error: " + why;
   for (const Named& named : files()) {
     if (*named.file && to == (*named.file)->stream())
-      what = std::string("cannot write ") + named.what + " to '" + visibleText(**named.path) + "': " + why;
+      what = std::string("cannot write ") + named.what + " to '" + visibleText(**named.path) +
+             "': " + why;
   }
   writeFailed_ = true;
   stopped_ = true;
@@ -146,8 +148,8 @@ int Outputs::finish(int status) {
     if (stopped_) {
       file.reset();  // the old file stays as it was
     } else if (!file->commit(error)) {
-      messages_.say("", std::string("cannot write ") + named.what + " to '" + visibleText(**named.path) +
-                            "': " + error);
+      messages_.say("", std::string("cannot write ") + named.what + " to '" +
+                            visibleText(**named.path) + "': " + error);
       status = 1;
     }
   }

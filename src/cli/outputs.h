@@ -21,7 +21,8 @@ namespace dualreflex {
 
 class Outputs {
  public:
-  Outputs(const Options& options, std::FILE* standardOutput, FileSystem& files, const Messages& messages)
+  Outputs(const Options& options, std::FILE* standardOutput, FileSystem& files,
+          const Messages& messages)
       : options_(options), standardOutput_(standardOutput), files_(files), messages_(messages) {}
 
   /// Opens the files; the exit status when one cannot be (1), or when two
@@ -41,7 +42,9 @@ class Outputs {
   /// Writes the chart to its file, or to standard output for --plot alone.
   bool writeChart(std::string_view bytes);
   /// Writes the box's drawing to the --drawing file.
-  bool writeDrawing(std::string_view bytes) { return drawingFile_ && write(drawingFile_->stream(), bytes); }
+  bool writeDrawing(std::string_view bytes) {
+    return drawingFile_ && write(drawingFile_->stream(), bytes);
+  }
   /// There is no drawing: the --drawing file stays as it was.
   void dropDrawing() { drawingFile_.reset(); }
   /// Hands what was written so far on; false (said) when that fails.

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/design_request.h"
 #include "chart/sweep_chart.h"
+#include "cli/design_request.h"
 #include "cli/quantities.h"
 
 namespace dualreflex {

@@ -6,7 +6,8 @@ namespace dualreflex {
 
 std::optional<Given> givenOfColumn(std::string_view column) {
   for (int g = 0; g < kGivenCount; ++g)
-    if (equalInAnyCase(column, quantityOf(static_cast<Given>(g)).label)) return static_cast<Given>(g);
+    if (equalInAnyCase(column, quantityOf(static_cast<Given>(g)).label))
+      return static_cast<Given>(g);
   return std::nullopt;
 }
 

@@ -18,11 +18,11 @@ enum class Given { VB, F1, D, W, H };
 inline constexpr int kGivenCount = 5;
 
 struct QuantityRow {
-  const char* label;    // the output's key, the batch column (in any case), the chart's name
-  const char* option;   // the option that gives it ("vb" for --vb); nullptr for a derived one
+  const char* label;   // the output's key, the batch column (in any case), the chart's name
+  const char* option;  // the option that gives it ("vb" for --vb); nullptr for a derived one
   float DesignRecord::*field;  // where the design keeps it; nullptr for the slot's W and H
-  const char* metric;   // the unit with litres and centimetres ("l"), or "" for none
-  const char* imperial; // the unit with cubic feet and inches ("cu ft")
+  const char* metric;          // the unit with litres and centimetres ("l"), or "" for none
+  const char* imperial;        // the unit with cubic feet and inches ("cu ft")
 };
 
 /// Every quantity: first those of the design record in the order of the CSV

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "base/run_error.h"
+#include "base/utf8.h"
 #include "calculator/results.h"
 #include "chart/response_chart.h"
-#include "base/utf8.h"
 #include "cli/build_output.h"
 #include "cli/frd_zma.h"
 #include "cli/simulation_forms.h"
@@ -37,8 +37,8 @@ Reporter::Reporter(const Options& options, const Outlets& outlets, const Message
 // with a driver's summary too, but not with its response, each design's own.
 // (Not with --build: each design's plan follows its own table.)
 bool Reporter::sideBySide() const {
-  return options_.format == OutputFormat::table && shape_ != RunShape::single && !options_.response &&
-         !options_.build.wanted;
+  return options_.format == OutputFormat::table && shape_ != RunShape::single &&
+         !options_.response && !options_.build.wanted;
 }
 
 // Whether a --plot chart on standard output takes the place of the results there.
@@ -72,7 +72,8 @@ bool Reporter::report(ComputedDesign design, const std::string& where) {
     if (!writeDesignFile(design)) return false;
   } else if (outputs_.report() != outputs_.results() && !chartHere() && sideBySide()) {
     if (!table_) table_.emplace(tableWidth(outputs_.results()));
-    const std::string heading = !design.name.empty() ? design.name : where.substr(0, where.size() - 2);
+    const std::string heading =
+        !design.name.empty() ? design.name : where.substr(0, where.size() - 2);
     if (const std::string block = table_->add(design, heading);
         !block.empty() && !outputs_.write(outputs_.results(), block))
       return false;
@@ -143,7 +144,8 @@ void Reporter::print(const DesignRecord& record, const std::string& where) {
   }
 }
 
-void Reporter::warn(const std::string& where, int number, const std::vector<std::string>& warnings) {
+void Reporter::warn(const std::string& where, int number,
+                    const std::vector<std::string>& warnings) {
   if (shape_ != RunShape::sweep) {
     for (const std::string& warning : warnings) messages_.say(where, "warning: " + warning);
     return;
@@ -168,13 +170,13 @@ void Reporter::warn(const std::string& where, int number, const std::vector<std:
 // "--d 4 to --d 6 (3 designs): ", or "(3 of 5 designs)" when designs
 // between them do not have it.
 void Reporter::say(const HeldWarning& held) const {
-  const std::uint64_t between =
-      static_cast<std::uint64_t>(held.lastNumber) - static_cast<std::uint64_t>(held.firstNumber) + 1;
+  const std::uint64_t between = static_cast<std::uint64_t>(held.lastNumber) -
+                                static_cast<std::uint64_t>(held.firstNumber) + 1;
   const std::string where =
-      held.designs == 1 ? held.first + ": "
-                        : held.first + " to " + held.last + " (" + std::to_string(held.designs) +
-                              (between != held.designs ? " of " + std::to_string(between) : "") +
-                              " designs): ";
+      held.designs == 1
+          ? held.first + ": "
+          : held.first + " to " + held.last + " (" + std::to_string(held.designs) +
+                (between != held.designs ? " of " + std::to_string(between) : "") + " designs): ";
   messages_.say(where, "warning: " + held.kind.words());
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cli/design_request.h"
-#include "cli/warning_kinds.h"
 #include "cli/formats.h"
 #include "cli/messages.h"
 #include "cli/options.h"
@@ -20,6 +19,7 @@
 #include "cli/runner.h"
 #include "cli/side_by_side.h"
 #include "cli/simulation.h"
+#include "cli/warning_kinds.h"
 
 namespace dualreflex {
 

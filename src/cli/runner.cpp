@@ -128,7 +128,8 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
         "", usageFailure(std::string("'") + option +
                          (option == std::string("--response")
                               ? "' needs the driver: --fs, --qes, --qms (or --qts), "
-                              : "' is for a driver's simulation: give the driver: --fs, --qes, --qms (or --qts), ") +
+                              : "' is for a driver's simulation: give the driver: --fs, --qes, "
+                                "--qms (or --qts), ") +
                          "--vas, --re, --sd, --driver FILE, or columns of the same names"));
   Reporter reporter(options, outlets, messages, settings->columns, RunShape::batch);
   if (const auto status = reporter.open()) return *status;

@@ -52,7 +52,9 @@ std::vector<TableRow> summaryRows(const Simulation& s) {
     return v ? fixedText(*v, decimals) : std::string("-");
   };
   std::string dmin = "-";
-  if (m.DMIN_VP) dmin = fixedText(metric ? *m.DMIN_VP * 100 : *m.DMIN_VP / physical::kMetresPerInch, metric ? 1 : 2);
+  if (m.DMIN_VP)
+    dmin = fixedText(metric ? *m.DMIN_VP * 100 : *m.DMIN_VP / physical::kMetresPerInch,
+                     metric ? 1 : 2);
   std::vector<TableRow> rows = {
       {"drive", fixedText(s.V, 2), "V", ""},
       {"L0", fixedText(m.L0, 1), "dB", ""},
@@ -75,12 +77,15 @@ std::vector<TableRow> summaryRows(const Simulation& s) {
   if (s.freeBox) {
     const char* names[] = {"LVD1", "LVD2", "LVD3"};
     for (int port = 0; port < 3; ++port)
-      rows.push_back({names[port], fixedText(s.LVD[port], metric ? 1 : 2), metric ? "cm" : "in", ""});
+      rows.push_back(
+          {names[port], fixedText(s.LVD[port], metric ? 1 : 2), metric ? "cm" : "in", ""});
   }
   return rows;
 }
 
-std::string labelOf(const TableRow& row) { return row.label + (row.unit.empty() ? "" : " (" + row.unit + ")"); }
+std::string labelOf(const TableRow& row) {
+  return row.label + (row.unit.empty() ? "" : " (" + row.unit + ")");
+}
 
 }  // namespace
 
@@ -127,21 +132,24 @@ std::string SideBySideTable::block() {
   std::vector<std::string> labels;
   for (const Column& column : columns_)
     for (const TableRow& row : column.rows)
-      if (std::find(labels.begin(), labels.end(), labelOf(row)) == labels.end()) labels.push_back(labelOf(row));
+      if (std::find(labels.begin(), labels.end(), labelOf(row)) == labels.end())
+        labels.push_back(labelOf(row));
   const std::size_t labelColumn = labelWidth(columns_);
   std::string text = first_ ? "" : "\n";
   first_ = false;
   text += std::string("DOUBLE-CHAMBER REFLEX DESIGNS (") +
           (units_ == UnitSystem::metric ? "metric" : "imperial") + ")\n";
   std::string line(labelColumn, ' ');
-  for (const Column& column : columns_) line += std::string(kGap, ' ') + padLeft(column.heading, column.width);
+  for (const Column& column : columns_)
+    line += std::string(kGap, ' ') + padLeft(column.heading, column.width);
   text += line + "\n";
   for (const std::string& label : labels) {
     line = label + std::string(labelColumn - label.size(), ' ');
     for (const Column& column : columns_) {
       const auto row = std::find_if(column.rows.begin(), column.rows.end(),
                                     [&](const TableRow& r) { return labelOf(r) == label; });
-      line += std::string(kGap, ' ') + padLeft(row == column.rows.end() ? "-" : row->value, column.width);
+      line += std::string(kGap, ' ') +
+              padLeft(row == column.rows.end() ? "-" : row->value, column.width);
     }
     text += line + "\n";
   }

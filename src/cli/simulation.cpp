@@ -67,7 +67,8 @@ const char* lengthUnit(UnitSystem units) { return units == UnitSystem::metric ? 
 
 // Where the level falls to `drop` below the passband ("-3 dB at 45.0 Hz"),
 // or on which side of the range the corner lies.
-std::string levelPoint(const char* drop, const acoustics::Corner& corner, const acoustics::Range& range) {
+std::string levelPoint(const char* drop, const acoustics::Corner& corner,
+                       const acoustics::Range& range) {
   switch (corner.side) {
     case acoustics::CornerSide::inRange: break;
     case acoustics::CornerSide::belowRange:
@@ -132,7 +133,8 @@ std::vector<SummaryValue> summaryValues(const Simulation& s, bool freeBox) {
   };
   if (freeBox) {
     const char* names[] = {"LVD1", "LVD2", "LVD3"};
-    for (int port = 0; port < 3; ++port) values.push_back({names[port], fixedText(s.LVD[port], 2), lengthUnit(s.units)});
+    for (int port = 0; port < 3; ++port)
+      values.push_back({names[port], fixedText(s.LVD[port], 2), lengthUnit(s.units)});
   }
   return values;
 }
@@ -145,10 +147,11 @@ struct Column {
   double Row::*value;
 };
 constexpr Column kColumns[] = {
-    {"F", "Hz", 2, &Row::F},       {"SPL", "dB", 2, &Row::SPL}, {"PHASE", "deg", 1, &Row::PHASE},
-    {"GD", "ms", 2, &Row::GD},     {"X", "mm", 3, &Row::X},     {"VP1", "m/s", 2, &Row::VP1},
-    {"VP2", "m/s", 2, &Row::VP2},  {"VP3", "m/s", 2, &Row::VP3}, {"Z", "ohm", 3, &Row::Z},
-    {"ZPHASE", "deg", 1, &Row::ZPHASE},
+    {"F", "Hz", 2, &Row::F},          {"SPL", "dB", 2, &Row::SPL},
+    {"PHASE", "deg", 1, &Row::PHASE}, {"GD", "ms", 2, &Row::GD},
+    {"X", "mm", 3, &Row::X},          {"VP1", "m/s", 2, &Row::VP1},
+    {"VP2", "m/s", 2, &Row::VP2},     {"VP3", "m/s", 2, &Row::VP3},
+    {"Z", "ohm", 3, &Row::Z},         {"ZPHASE", "deg", 1, &Row::ZPHASE},
 };
 
 // The decimals of a row's value in column `c`: the column's own, but a
@@ -212,7 +215,8 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
                                                   std::FILE* standardInput) {
   SimulationSettings settings;
   if (options.driverFile) {
-    const auto file = readDriverFile(files, *options.driverFile, &settings.driverVolume, standardInput);
+    const auto file =
+        readDriverFile(files, *options.driverFile, &settings.driverVolume, standardInput);
     if (!file) return usageFailure("--driver: " + file.failure().message);
     settings.driver = file->texts;
     settings.driverNames = file->names;
@@ -223,7 +227,8 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
     if (options.driver[p]) settings.driverNames[p].clear();
   if (options.voltage) {
     settings.voltage = positiveNumber(*options.voltage);
-    if (!settings.voltage) return invalid(*options.voltage, "--voltage", "a positive number of volts (RMS)");
+    if (!settings.voltage)
+      return invalid(*options.voltage, "--voltage", "a positive number of volts (RMS)");
   }
   if (options.power) {
     settings.power = positiveNumber(*options.power);
@@ -234,8 +239,10 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
   acoustics::Grid grid;
   if (options.freq) {
     const std::size_t colon = options.freq->find(':');
-    const auto low = colon == std::string::npos ? std::nullopt : positiveNumber(options.freq->substr(0, colon));
-    const auto high = colon == std::string::npos ? std::nullopt : positiveNumber(options.freq->substr(colon + 1));
+    const auto low =
+        colon == std::string::npos ? std::nullopt : positiveNumber(options.freq->substr(0, colon));
+    const auto high =
+        colon == std::string::npos ? std::nullopt : positiveNumber(options.freq->substr(colon + 1));
     if (!low || !high || *high < *low)
       return invalid(*options.freq, "--freq", "LOW:HIGH in hertz, 0 < LOW <= HIGH, such as 10:500");
     grid.low = *low;
@@ -282,32 +289,36 @@ Result<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColu
   for (int p = 0; p < kDriverParameterCount; ++p) {
     if (!texts[p]) continue;
     const DriverParameterRow& row = kDriverParameters[p];
-    auto value = readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row, asColumns, names));
+    auto value =
+        readDriverValue(static_cast<DriverParameter>(p), *texts[p], nameOf(row, asColumns, names));
     if (!value) return std::move(value).failure();
     values[p] = *value;
   }
   using P = DriverParameter;
   const auto at = [&](P p) { return values[static_cast<int>(p)]; };
   return acoustics::Datasheet{at(P::Fs), at(P::Qes), at(P::Qms), at(P::Qts), at(P::Vas),
-                              at(P::Re),  at(P::Le),  at(P::Sd),  at(P::Xmax)};
+                              at(P::Re), at(P::Le),  at(P::Sd),  at(P::Xmax)};
 }
 
-std::string wordsOf(const acoustics::DatasheetError& error, bool asColumns, const DriverNames& names) {
+std::string wordsOf(const acoustics::DatasheetError& error, bool asColumns,
+                    const DriverNames& names) {
   const auto parameter = driverParameterNamed(error.parameter);
   return "the driver's " + error.parameter +
-         (parameter ? " (" + nameOf(rowOf(*parameter), asColumns, names) + ")" : std::string()) + " " +
-         error.problem;
+         (parameter ? " (" + nameOf(rowOf(*parameter), asColumns, names) + ")" : std::string()) +
+         " " + error.problem;
 }
 
 }  // namespace
 
-Result<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns, const DriverNames& names) {
+Result<acoustics::Driver> readDriver(const DriverTexts& texts, bool asColumns,
+                                     const DriverNames& names) {
   auto reading = readDriverReading(texts, asColumns, names);
   if (!reading) return std::move(reading).failure();
   return reading->driver;
 }
 
-Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns, const DriverNames& names) {
+Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns,
+                                        const DriverNames& names) {
   const FailureKind kind = asColumns ? FailureKind::design : FailureKind::usage;
   auto sheet = readDatasheet(texts, asColumns, names);
   if (!sheet) return std::move(sheet).failure().as(kind);
@@ -320,7 +331,9 @@ Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns
     const std::string name = nameOf(rowOf(DriverParameter::Pe), asColumns, names);
     auto value = readDriverValue(DriverParameter::Pe, *pe, name);
     if (!value) return std::move(value).failure().as(kind);
-    if (!(*value > 0)) return Failure{kind, std::string(kPeMustBePositive) + " (" + name + ")" + kPeMustBePositiveEnd};
+    if (!(*value > 0))
+      return Failure{kind,
+                     std::string(kPeMustBePositive) + " (" + name + ")" + kPeMustBePositiveEnd};
     reading.pe = *value;
   }
   return reading;
@@ -329,12 +342,15 @@ Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns
 Status checkDriverValues(const DriverTexts& texts, const DriverNames& names) {
   auto sheet = readDatasheet(texts, false, names);
   if (!sheet) return std::move(sheet).failure();
-  if (const auto error = acoustics::valueProblem(*sheet)) return usageFailure(wordsOf(*error, false, names));
+  if (const auto error = acoustics::valueProblem(*sheet))
+    return usageFailure(wordsOf(*error, false, names));
   if (const auto& pe = texts[static_cast<int>(DriverParameter::Pe)]) {
     const std::string name = nameOf(rowOf(DriverParameter::Pe), false, names);
     auto value = readDriverValue(DriverParameter::Pe, *pe, name);
     if (!value) return std::move(value).failure();
-    if (!(*value > 0)) return usageFailure(std::string(kPeMustBePositive) + " (" + name + ")" + kPeMustBePositiveEnd);
+    if (!(*value > 0))
+      return usageFailure(std::string(kPeMustBePositive) + " (" + name + ")" +
+                          kPeMustBePositiveEnd);
   }
   return {};
 }
@@ -366,7 +382,8 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   s.impliedQts = reading.impliedQts;
   // The air that the vent length was computed for, so that the ports are
   // cut where the design says.
-  s.air = design.T ? acoustics::airAtTemperature(*design.T) : acoustics::airAtSpeed(speedOfVentConstant(units));
+  s.air = design.T ? acoustics::airAtTemperature(*design.T)
+                   : acoustics::airAtSpeed(speedOfVentConstant(units));
   s.V = settings.power ? acoustics::voltageForPower(*settings.power, driver.Re)
                        : settings.voltage.value_or(acoustics::kDefaultVoltage);
   s.highpass = choices.highpass;
@@ -379,8 +396,10 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   // As built: the ports cut with the design's K, their air moving with
   // their real ends, unless the builder gave K (then it holds for both).
   s.realEnds = !design.K;
-  const acoustics::EndCorrections ends = design.K ? acoustics::sameEnds(box.K) : acoustics::kRealEnds;
-  acoustics::BoxDesign built = acoustics::designBox(box.V1 + box.V2, box.F1, box.A, box.D, box.K, ends);
+  const acoustics::EndCorrections ends =
+      design.K ? acoustics::sameEnds(box.K) : acoustics::kRealEnds;
+  acoustics::BoxDesign built =
+      acoustics::designBox(box.V1 + box.V2, box.F1, box.A, box.D, box.K, ends);
   if (!choices.freeBox()) {
     // The ports cut to the design's own LVD: the tunings that the vent
     // formula turns back into it (the design's FV and sqrt 2 FV, but for
@@ -409,7 +428,8 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   s.figures = acoustics::figuresOf(circuit, s.range, s.V, s.pe);
   if (!printable(s)) {
     return designFailure(
-        "no simulation: the driver in this box at this drive gives numbers too large to write or no "
+        "no simulation: the driver in this box at this drive gives numbers too large to write or "
+        "no "
         "numbers at all (a parameter far outside any loudspeaker's)");
   }
   return s;
@@ -419,26 +439,28 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
   std::vector<std::string> warnings;
   const acoustics::Figures& m = s.figures;
   if (s.impliedQts) {
-    warnings.push_back("the driver's Qts disagrees with its Qes and Qms by more than 1 %: they give " +
-                       fixedText(*s.impliedQts, 4) + ", which is used");
+    warnings.push_back(
+        "the driver's Qts disagrees with its Qes and Qms by more than 1 %: they give " +
+        fixedText(*s.impliedQts, 4) + ", which is used");
   }
   const std::string drive = fixedText(s.V, 2) + " V";
   if (m.VMAX_X && *m.VMAX_X < s.V) {
-    warnings.push_back("at " + drive + " the cone passes Xmax (" + fixedText(*s.driver.Xmax * 1000, 3) +
-                       " mm): " + fixedText(m.XPEAK, 3) + " mm at " + fixedText(m.XPEAK_F, 2) +
-                       " Hz; at most " + fixedText(*m.VMAX_X, 2) + " V");
+    warnings.push_back("at " + drive + " the cone passes Xmax (" +
+                       fixedText(*s.driver.Xmax * 1000, 3) + " mm): " + fixedText(m.XPEAK, 3) +
+                       " mm at " + fixedText(m.XPEAK_F, 2) + " Hz; at most " +
+                       fixedText(*m.VMAX_X, 2) + " V");
   }
   if (m.VMAX_VP && *m.VMAX_VP < s.V) {
     const char* unit = lengthUnit(s.units);
-    warnings.push_back("at " + drive + " the air in port " + std::to_string(m.VPPEAK_PORT) + " reaches " +
-                       fixedText(m.VPPEAK, 2) + " m/s at " + fixedText(m.VPPEAK_F, 2) +
-                       " Hz, more than " + std::to_string(acoustics::kPortSpeedLimitPercent) +
-                       " % of the speed of sound (" +
-                       fixedText(acoustics::kPortSpeedLimit * s.air.c, 2) + " m/s): the port will be heard; at most " +
-                       fixedText(*m.VMAX_VP, 2) + " V" +
-                       (m.DMIN_VP ? ", or ports of at least " + fixedText(lengthOfMetres(*m.DMIN_VP, s.units), 2) +
-                                        " " + unit
-                                  : std::string()));
+    warnings.push_back(
+        "at " + drive + " the air in port " + std::to_string(m.VPPEAK_PORT) + " reaches " +
+        fixedText(m.VPPEAK, 2) + " m/s at " + fixedText(m.VPPEAK_F, 2) + " Hz, more than " +
+        std::to_string(acoustics::kPortSpeedLimitPercent) + " % of the speed of sound (" +
+        fixedText(acoustics::kPortSpeedLimit * s.air.c, 2) +
+        " m/s): the port will be heard; at most " + fixedText(*m.VMAX_VP, 2) + " V" +
+        (m.DMIN_VP ? ", or ports of at least " + fixedText(lengthOfMetres(*m.DMIN_VP, s.units), 2) +
+                         " " + unit
+                   : std::string()));
   }
   if (m.VMAX_P && *m.VMAX_P < s.V) {
     warnings.push_back("at " + drive + " the coil takes " + fixedText(m.PPEAK, 2) + " W at " +
@@ -453,12 +475,13 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
     const auto percent = [](double built, double design) {
       return signedNumber(100 * (built / design - 1));
     };
-    warnings.push_back("as built, the ports' real ends (" + fixedText(acoustics::kRealEnds.port1, 3) + " D, " +
-                       fixedText(acoustics::kRealEnds.port2, 3) + " D through the partition) tune the box to " +
-                       fixedText(*m.F1_BUILT, 2) + " Hz and " + fixedText(m.F2_BUILT.value_or(0), 2) + " Hz, " +
-                       percent(*m.F1_BUILT, s.F1) + " % and " + percent(m.F2_BUILT.value_or(0), s.F2) +
-                       " % off F1 and F2: the lengths are cut for an end correction of 1 D (--end-correction "
-                       "cuts them for another)");
+    warnings.push_back(
+        "as built, the ports' real ends (" + fixedText(acoustics::kRealEnds.port1, 3) + " D, " +
+        fixedText(acoustics::kRealEnds.port2, 3) + " D through the partition) tune the box to " +
+        fixedText(*m.F1_BUILT, 2) + " Hz and " + fixedText(m.F2_BUILT.value_or(0), 2) + " Hz, " +
+        percent(*m.F1_BUILT, s.F1) + " % and " + percent(m.F2_BUILT.value_or(0), s.F2) +
+        " % off F1 and F2: the lengths are cut for an end correction of 1 D (--end-correction "
+        "cuts them for another)");
   }
   return warnings;
 }
@@ -468,7 +491,8 @@ std::string summaryText(const Simulation& s) {
   for (const SummaryValue& v : summaryValues(s, s.freeBox)) {
     std::string unit = v.unit;
     for (char& c : unit) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    text += std::string(v.key) + " = " + (v.digits ? *v.digits : "NONE") + (unit.empty() ? "" : " " + unit) + "\n";
+    text += std::string(v.key) + " = " + (v.digits ? *v.digits : "NONE") +
+            (unit.empty() ? "" : " " + unit) + "\n";
   }
   return text;
 }
@@ -488,7 +512,8 @@ std::string responseText(const Simulation& s) {
     units += cell(unit);
   }
   std::string text = names + "\n" + units + "\n";
-  text.reserve(text.size() + s.rows.size() * ((std::size(kColumns) + std::size(kLimitColumns)) * kWidth + 1));
+  text.reserve(text.size() +
+               s.rows.size() * ((std::size(kColumns) + std::size(kLimitColumns)) * kWidth + 1));
   for (std::size_t k = 0; k < s.rows.size(); ++k) {
     const Row& row = s.rows[k];
     for (const Column& c : kColumns) {
@@ -509,7 +534,8 @@ std::string responseText(const Simulation& s) {
 
 std::string summaryCsvHeader(bool freeBox) {
   std::string header;
-  for (const SummaryValue& v : summaryValues(Simulation{}, freeBox)) header += std::string(",") + v.key;
+  for (const SummaryValue& v : summaryValues(Simulation{}, freeBox))
+    header += std::string(",") + v.key;
   return header;
 }
 
@@ -589,8 +615,10 @@ std::string responseJson(const Simulation& s) {
     }
     const acoustics::LimitRow& limit = s.limits[i];
     json += ",\"MAXSPL\":";
-    if (limit.MAXSPL) appendFixed(json, *limit.MAXSPL, kMaxSplDecimals);
-    else json += "null";
+    if (limit.MAXSPL)
+      appendFixed(json, *limit.MAXSPL, kMaxSplDecimals);
+    else
+      json += "null";
     json += ",\"LIMIT\":";
     if (limit.LIMIT == acoustics::Limit::none) {
       json += "null";
@@ -607,11 +635,13 @@ std::string responseJson(const Simulation& s) {
 
 ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {
   ResponsePlot plot;
-  plot.title = (name.empty() ? std::string("DOUBLE-CHAMBER REFLEX DESIGN") : name) + " at " + fixedText(s.V, 2) + " V";
+  plot.title = (name.empty() ? std::string("DOUBLE-CHAMBER REFLEX DESIGN") : name) + " at " +
+               fixedText(s.V, 2) + " V";
   for (std::size_t k = 0; k < s.rows.size(); ++k) {
     const Row& row = s.rows[k];
     const auto& most = s.limits[k].MAXSPL;
-    plot.rows.push_back({row.F, row.SPL, row.X, row.VP1, row.VP2, row.VP3, row.Z, most ? *most : NAN});
+    plot.rows.push_back(
+        {row.F, row.SPL, row.X, row.VP1, row.VP2, row.VP3, row.Z, most ? *most : NAN});
   }
   if (s.driver.Xmax) plot.xmax = *s.driver.Xmax * 1000;
   plot.portLimit = acoustics::kPortSpeedLimit * s.air.c;
@@ -624,26 +654,34 @@ ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {
 std::string summaryTable(const Simulation& s) {
   const acoustics::Figures& m = s.figures;
   const char* unit = lengthUnit(s.units);
-  std::string table = "with the driver, at " + fixedText(s.V, 2) + " V" +
-                      (s.highpass.order > 0 ? " through a high-pass of order " + std::to_string(s.highpass.order) +
-                                                  " at " + fixedText(s.highpass.F, 1) + " Hz"
-                                            : std::string()) +
-                      ":\n";
+  std::string table =
+      "with the driver, at " + fixedText(s.V, 2) + " V" +
+      (s.highpass.order > 0 ? " through a high-pass of order " + std::to_string(s.highpass.order) +
+                                  " at " + fixedText(s.highpass.F, 1) + " Hz"
+                            : std::string()) +
+      ":\n";
   table += "  level " + fixedText(m.L0, 1) + " dB at 1 m (mass-controlled, half space)\n";
-  table += "  " + levelPoint("-3 dB", m.F3, s.range) + ", " + levelPoint("-6 dB", m.F6, s.range) + "\n";
+  table +=
+      "  " + levelPoint("-3 dB", m.F3, s.range) + ", " + levelPoint("-6 dB", m.F6, s.range) + "\n";
   if (m.DIP && m.DIP_F) {
     std::string where;
     if (m.F3.f) where = *m.DIP_F < *m.F3.f ? ", under F3" : ", above F3";
-    table += "  a notch of " + signedDecibels(*m.DIP) + " at " + fixedText(*m.DIP_F, 1) + " Hz" + where + "\n";
+    table += "  a notch of " + signedDecibels(*m.DIP) + " at " + fixedText(*m.DIP_F, 1) + " Hz" +
+             where + "\n";
   }
   table += "  highest " + signedDecibels(m.PEAK) + " at " + fixedText(m.PEAK_F, 1) + " Hz" +
-           (m.RIPPLE ? "; " + fixedText(*m.RIPPLE, 1) + " dB peak to peak " + (m.F3.f ? "from F3 up" : "across the range")
-                     : std::string()) + "\n";
-  std::string cone = "  cone: " + fixedText(m.XPEAK, 2) + " mm at " + fixedText(m.XPEAK_F, 1) + " Hz";
+           (m.RIPPLE ? "; " + fixedText(*m.RIPPLE, 1) + " dB peak to peak " +
+                           (m.F3.f ? "from F3 up" : "across the range")
+                     : std::string()) +
+           "\n";
+  std::string cone =
+      "  cone: " + fixedText(m.XPEAK, 2) + " mm at " + fixedText(m.XPEAK_F, 1) + " Hz";
   if (m.VMAX_X && m.VMAX_X_F) {
-    cone += ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V, at " + fixedText(*m.VMAX_X_F, 1) + " Hz";
+    cone += ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V, at " + fixedText(*m.VMAX_X_F, 1) +
+            " Hz";
     if (atRangeLow(*m.VMAX_X_F, s.range))
-      cone += s.highpass.order > 0 ? ", the range's lowest" : ", the range's lowest: a high-pass raises it";
+      cone += s.highpass.order > 0 ? ", the range's lowest"
+                                   : ", the range's lowest: a high-pass raises it";
   }
   table += cone + "\n";
   table += "  port " + std::to_string(m.VPPEAK_PORT) + ": " + fixedText(m.VPPEAK, 1) + " m/s at " +
@@ -652,22 +690,25 @@ std::string summaryTable(const Simulation& s) {
                             fixedText(*m.VMAX_VP, 1) + " V"
                       : std::string()) +
            (m.DMIN_VP ? "; ports of " +
-                            fixedText(lengthOfMetres(*m.DMIN_VP, s.units), s.units == UnitSystem::metric ? 1 : 2) +
+                            fixedText(lengthOfMetres(*m.DMIN_VP, s.units),
+                                      s.units == UnitSystem::metric ? 1 : 2) +
                             " " + unit + " or more stay quiet"
                       : std::string()) +
            "\n";
-  if (m.VMAX_P) table += "  coil: " + fixedText(m.PPEAK, 1) + " W at " + fixedText(m.PPEAK_F, 1) +
-                         " Hz, its rated " + fixedText(s.pe.value_or(0), 0) + " W reached at " +
-                         fixedText(*m.VMAX_P, 1) + " V\n";
+  if (m.VMAX_P)
+    table += "  coil: " + fixedText(m.PPEAK, 1) + " W at " + fixedText(m.PPEAK_F, 1) +
+             " Hz, its rated " + fixedText(s.pe.value_or(0), 0) + " W reached at " +
+             fixedText(*m.VMAX_P, 1) + " V\n";
   if (m.F1_BUILT) {
-    table += std::string("  as built") + (s.realEnds ? " (the ports' real ends)" : "") + ": tuned to " +
-             fixedText(*m.F1_BUILT, 1) + " Hz" + (m.F2_BUILT ? " and " + fixedText(*m.F2_BUILT, 1) + " Hz" : "") +
-             "\n";
+    table += std::string("  as built") + (s.realEnds ? " (the ports' real ends)" : "") +
+             ": tuned to " + fixedText(*m.F1_BUILT, 1) + " Hz" +
+             (m.F2_BUILT ? " and " + fixedText(*m.F2_BUILT, 1) + " Hz" : "") + "\n";
   }
   if (s.freeBox) {
     table += "  ports cut to " + fixedText(s.LVD[0], s.units == UnitSystem::metric ? 1 : 2) + ", " +
              fixedText(s.LVD[1], s.units == UnitSystem::metric ? 1 : 2) + " and " +
-             fixedText(s.LVD[2], s.units == UnitSystem::metric ? 1 : 2) + " " + unit + " (ports 1, 2, 3)\n";
+             fixedText(s.LVD[2], s.units == UnitSystem::metric ? 1 : 2) + " " + unit +
+             " (ports 1, 2, 3)\n";
   }
   return table;
 }

@@ -27,7 +27,7 @@ struct Options;
 
 /// The run's choices for the simulation, the same for every design.
 struct SimulationSettings {
-  DriverTexts driver;  // --driver FILE, then the options over it
+  DriverTexts driver;       // --driver FILE, then the options over it
   DriverNames driverNames;  // the file's parameters by its lines, where no option is over them
   bool driverFile = false;  // --driver given: a driver even when the file names no parameter
   std::optional<double> voltage, power;
@@ -67,7 +67,7 @@ struct DriverReading {
   std::optional<double> pe;  // W
 };
 Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns,
-                                         const DriverNames& names = {});
+                                        const DriverNames& names = {});
 
 /// A usage error for the first parameter typed that is not a value or not
 /// positive, as options name them ("--fs"), whatever is missing: the run's
@@ -81,14 +81,14 @@ struct Simulation {
   std::optional<double> pe;          // the driver's rated power, W
   std::optional<double> impliedQts;  // the Qts that Qes and Qms give, when the sheet's is off
   acoustics::Air air;
-  double V = 0;          // the drive, RMS volts, before the high-pass
+  double V = 0;  // the drive, RMS volts, before the high-pass
   acoustics::Highpass highpass;
   acoustics::Range range;
-  double D = 0;          // the design's port diameter (DEQ for a slot), in its unit
+  double D = 0;  // the design's port diameter (DEQ for a slot), in its unit
   UnitSystem units = UnitSystem::metric;
   double F1 = 0, F2 = 0;
-  bool realEnds = true;  // the ports simulated with their real end corrections
-  bool freeBox = false;  // --share or --tune: the ports' lengths are LVD1..3
+  bool realEnds = true;         // the ports simulated with their real end corrections
+  bool freeBox = false;         // --share or --tune: the ports' lengths are LVD1..3
   std::array<double, 3> LVD{};  // each port's cut length in the design's unit
   std::vector<acoustics::Row> rows;
   std::vector<acoustics::LimitRow> limits;  // the highest drive at each row's frequency

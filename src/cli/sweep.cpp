@@ -11,7 +11,8 @@ namespace {
 
 using Wide = __int128;
 
-constexpr int kMostDigits = kReaderDigits;  // what the number reader takes, and what a value may have
+constexpr int kMostDigits =
+    kReaderDigits;  // what the number reader takes, and what a value may have
 constexpr int kMostExponent = 400;
 // STOP and STEP only bound the values: any number the number reader's form
 // writes, up to these caps, which keep the exact arithmetic below small.
@@ -120,7 +121,8 @@ std::optional<Wide> wide(bool negative, std::string_view digits, int mostDigits)
 
 // The same of a whole number without its last `dropped` digits (toward zero).
 std::optional<Wide> wide(const Aligned& a, std::size_t dropped, int mostDigits) {
-  return wide(a.negative, std::string_view(a.digits).substr(0, a.digits.size() - dropped), mostDigits);
+  return wide(a.negative, std::string_view(a.digits).substr(0, a.digits.size() - dropped),
+              mostDigits);
 }
 
 int digitsOf(Wide n) {
@@ -152,9 +154,8 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
   if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos) {
     return usageFailure("a sweep is START:STOP:STEP");
   }
-  const std::string_view parts[] = {text.substr(0, first),
-                                    text.substr(first + 1, second - first - 1),
-                                    text.substr(second + 1)};
+  const std::string_view parts[] = {
+      text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
   Decimal d[3];
   for (int p = 0; p < 3; ++p) {
     const auto read = p == 0 ? readDecimal(parts[p], kMostDigits, kMostExponent)
@@ -165,7 +166,8 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
                           "' of the sweep is not a decimal number" +
                           (p == 0 ? " of at most " + std::to_string(kMostDigits) + " digits"
                                   : " of at most " + std::to_string(kMostBoundDigits) +
-                                        " digits and an exponent of at most " + std::to_string(kMostBoundExponent)));
+                                        " digits and an exponent of at most " +
+                                        std::to_string(kMostBoundExponent)));
     }
     d[p] = *read;
   }
@@ -201,7 +203,8 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
   // need more than 18.
   const auto by = wide(step, dropped, kMostDigits + 1);
   if (!from || !by) {
-    return usageFailure("the values of the sweep need more than " + std::to_string(kMostDigits) + " digits");
+    return usageFailure("the values of the sweep need more than " + std::to_string(kMostDigits) +
+                        " digits");
   }
   // A span of 38 digits or more is at least 10^18 steps of fewer than 20 digits.
   const auto distance = wide(span, dropped, 2 * kMostDigits + 1);
@@ -211,7 +214,8 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
   }
   const Wide last = *from + steps * *by;
   if (digitsOf(last) > kMostDigits) {
-    return usageFailure("the values of the sweep need more than " + std::to_string(kMostDigits) + " digits");
+    return usageFailure("the values of the sweep need more than " + std::to_string(kMostDigits) +
+                        " digits");
   }
   axis.start_ = *from;
   axis.step_ = *by;
@@ -230,7 +234,8 @@ std::string SweepAxis::valueText(std::uint64_t i) const {
   while (n % 10 == 0) n /= 10, ++exponent;
   const std::string digits = digitsText(n);
   const int count = static_cast<int>(digits.size());
-  if (exponent >= 0 && count + exponent <= kMostDigits) return text + digits + std::string(exponent, '0');
+  if (exponent >= 0 && count + exponent <= kMostDigits)
+    return text + digits + std::string(exponent, '0');
   if (exponent < 0 && count > -exponent) {
     return text + digits.substr(0, count + exponent) + "." + digits.substr(count + exponent);
   }
@@ -245,7 +250,8 @@ Result<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes) {
   for (const SweepAxis* axis : axes) {
     size *= axis->count();
     if (size > kMostDesigns) {
-      return usageFailure("the sweeps ask for more than " + std::to_string(kMostDesigns) + " designs");
+      return usageFailure("the sweeps ask for more than " + std::to_string(kMostDesigns) +
+                          " designs");
     }
   }
   return size;

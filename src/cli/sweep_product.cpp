@@ -17,7 +17,8 @@ Result<SweepProduct> SweepProduct::of(const Options& options) {
   if (options.slot) {
     const auto slot = splitSlot(*options.slot);
     if (!slot) {
-      return usageFailure("invalid slot '" + excerpt(*options.slot) + "' for --slot: WxH, such as 10x2.5");
+      return usageFailure("invalid slot '" + excerpt(*options.slot) +
+                          "' for --slot: WxH, such as 10x2.5");
     }
     texts[static_cast<int>(Given::W)] = slot->W;
     texts[static_cast<int>(Given::H)] = slot->H;
@@ -32,11 +33,15 @@ Result<SweepProduct> SweepProduct::of(const Options& options) {
     std::string& text = texts[static_cast<int>(q)];
     // Blanks around a value are taken, as a batch field's are.
     text = std::string(trimBlanks(text));
-    const std::string option =
-        q == Given::W || q == Given::H ? std::string("--slot ") + quantityOf(q).label : nameOf(q, Naming::option);
+    const std::string option = q == Given::W || q == Given::H
+                                   ? std::string("--slot ") + quantityOf(q).label
+                                   : nameOf(q, Naming::option);
     auto axis = SweepAxis::parse(text);
-    if (!axis) return usageFailure("invalid sweep '" + excerpt(text) + "' for " + option + ": " + axis.failure().message);
-    if (!axis->swept() && !Value::read(text).number) return usageFailure(notANumber(nameOf(q, Naming::option), text));
+    if (!axis)
+      return usageFailure("invalid sweep '" + excerpt(text) + "' for " + option + ": " +
+                          axis.failure().message);
+    if (!axis->swept() && !Value::read(text).number)
+      return usageFailure(notANumber(nameOf(q, Naming::option), text));
     product.swept_ = product.swept_ || axis->swept();
     product.axes_.push_back({q, std::move(*axis)});
   }
@@ -68,10 +73,18 @@ SweepProduct::Values SweepProduct::values(std::uint64_t n) const {
   return values;
 }
 
-DesignRequest SweepProduct::request(const Values& values, const Name& name, UnitSystem units) const {
-  DesignRequest request{name, units, Value::read(values.of(Given::VB)), Value::read(values.of(Given::F1)),
-                        Value::read(values.of(Given::D)), std::nullopt, std::nullopt, {}};
-  if (slot_) request.W = Value::read(values.of(Given::W)), request.H = Value::read(values.of(Given::H));
+DesignRequest SweepProduct::request(const Values& values, const Name& name,
+                                    UnitSystem units) const {
+  DesignRequest request{name,
+                        units,
+                        Value::read(values.of(Given::VB)),
+                        Value::read(values.of(Given::F1)),
+                        Value::read(values.of(Given::D)),
+                        std::nullopt,
+                        std::nullopt,
+                        {}};
+  if (slot_)
+    request.W = Value::read(values.of(Given::W)), request.H = Value::read(values.of(Given::H));
   return request;
 }
 
@@ -88,8 +101,8 @@ std::string SweepProduct::where(const Values& values) const {
     }
   }
   if (slotSwept)
-    where += (where.empty() ? "" : " ") + nameOf(Given::W, Naming::option) + " " + values.of(Given::W) +
-             "x" + values.of(Given::H);
+    where += (where.empty() ? "" : " ") + nameOf(Given::W, Naming::option) + " " +
+             values.of(Given::W) + "x" + values.of(Given::H);
   return where;
 }
 

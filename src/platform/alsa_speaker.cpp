@@ -20,16 +20,16 @@ constexpr const char* kLibrary = "libasound.so.2";
 
 // The few functions of the sound library that the speaker uses, looked up
 // when the first tone sounds.
-#define DUALREFLEX_ALSA_FUNCTIONS(X) \
+#define DUALREFLEX_ALSA_FUNCTIONS(X)            \
   X(setErrorHandler, snd_lib_error_set_handler) \
-  X(open, snd_pcm_open) \
-  X(nonblock, snd_pcm_nonblock) \
-  X(setParams, snd_pcm_set_params) \
-  X(writei, snd_pcm_writei) \
-  X(recover, snd_pcm_recover) \
-  X(drain, snd_pcm_drain) \
-  X(prepare, snd_pcm_prepare) \
-  X(close, snd_pcm_close) \
+  X(open, snd_pcm_open)                         \
+  X(nonblock, snd_pcm_nonblock)                 \
+  X(setParams, snd_pcm_set_params)              \
+  X(writei, snd_pcm_writei)                     \
+  X(recover, snd_pcm_recover)                   \
+  X(drain, snd_pcm_drain)                       \
+  X(prepare, snd_pcm_prepare)                   \
+  X(close, snd_pcm_close)                       \
   X(freeGlobal, snd_config_update_free_global)
 struct Alsa {
   DUALREFLEX_ALSA_FUNCTIONS(DUALREFLEX_LIBRARY_MEMBER)

@@ -21,21 +21,21 @@ namespace {
 constexpr double kSilenceCheck = 0.25;
 
 // The few functions of the CUPS library that the port uses, looked up once.
-#define DUALREFLEX_CUPS_FUNCTIONS(X) \
-  X(server, cupsServer) \
-  X(port, ippPort) \
-  X(encryption, cupsEncryption) \
-  X(connect, httpConnect2) \
-  X(setTimeout, httpSetTimeout) \
-  X(close, httpClose) \
-  X(getNamedDest, cupsGetNamedDest) \
-  X(getOption, cupsGetOption) \
-  X(freeDests, cupsFreeDests) \
-  X(createJob, cupsCreateJob) \
-  X(startDocument, cupsStartDocument) \
+#define DUALREFLEX_CUPS_FUNCTIONS(X)        \
+  X(server, cupsServer)                     \
+  X(port, ippPort)                          \
+  X(encryption, cupsEncryption)             \
+  X(connect, httpConnect2)                  \
+  X(setTimeout, httpSetTimeout)             \
+  X(close, httpClose)                       \
+  X(getNamedDest, cupsGetNamedDest)         \
+  X(getOption, cupsGetOption)               \
+  X(freeDests, cupsFreeDests)               \
+  X(createJob, cupsCreateJob)               \
+  X(startDocument, cupsStartDocument)       \
   X(writeRequestData, cupsWriteRequestData) \
-  X(finishDocument, cupsFinishDocument) \
-  X(cancelJob, cupsCancelJob2) \
+  X(finishDocument, cupsFinishDocument)     \
+  X(cancelJob, cupsCancelJob2)              \
   X(lastError, cupsLastError)
 struct Cups {
   DUALREFLEX_CUPS_FUNCTIONS(DUALREFLEX_LIBRARY_MEMBER)

@@ -31,7 +31,7 @@ class FilePrinterPort : public PrinterPort {
  private:
   std::string path_;
   int failure_ = 0;
-  int fd_ = -1;  // from the report's first byte to its end
+  int fd_ = -1;                    // from the report's first byte to its end
   std::vector<std::uint8_t> job_;  // the report so far
 };
 

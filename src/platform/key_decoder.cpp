@@ -60,7 +60,8 @@ std::optional<KeyPress> letterKey(std::uint8_t final) {
 KeyPress csiKey(std::string_view parameters, bool intermediates, std::uint8_t final) {
   // A modifier (";2" and up) or anything unusual makes it a key without a
   // character and without a scan code that the editor knows.
-  const bool plain = !intermediates && parameters.find_first_not_of("0123456789") == std::string::npos;
+  const bool plain =
+      !intermediates && parameters.find_first_not_of("0123456789") == std::string::npos;
   if (!plain) return kNoCharacter;
   if (final == '~') {
     int n = 0;
@@ -240,9 +241,10 @@ KeyParser::TableMatch KeyParser::matchTable(std::string_view pending, std::size_
       break;
     }
     const std::string_view held = pending.substr(at, n);
-    const auto found = std::lower_bound(
-        table_.begin(), table_.end(), held,
-        [](const KeyString& entry, std::string_view bytes) { return std::string_view(entry.bytes) < bytes; });
+    const auto found = std::lower_bound(table_.begin(), table_.end(), held,
+                                        [](const KeyString& entry, std::string_view bytes) {
+                                          return std::string_view(entry.bytes) < bytes;
+                                        });
     if (found == table_.end() || !found->bytes.starts_with(held)) {
       match.looked = at + n - 1;
       break;
@@ -282,8 +284,8 @@ KeyParse KeyParser::parse(std::string_view pending, bool expired) const {
       case TableMatch::Kind::partial: {
         // All Escapes, more than the strings and Alt can tell apart: one
         // more is one more Alt, which changes nothing.
-        const bool run = pending.find_first_not_of(static_cast<char>(code::kEscape)) ==
-                         std::string_view::npos;
+        const bool run =
+            pending.find_first_not_of(static_cast<char>(code::kEscape)) == std::string_view::npos;
         return partial(false, run && pending.size() >= longest_ + 3);
       }
       case TableMatch::Kind::none: break;
@@ -305,8 +307,7 @@ KeyParse KeyParser::parse(std::string_view pending, bool expired) const {
 }
 
 // A character from `at`, the first byte of the key or the one after its Escape.
-KeyParse KeyParser::ground(std::string_view pending, std::size_t at, bool alt,
-                           bool expired) const {
+KeyParse KeyParser::ground(std::string_view pending, std::size_t at, bool alt, bool expired) const {
   const std::uint8_t lead = byteAt(pending, at);
   const auto character = [alt](std::size_t length, char32_t c) {
     const auto key = keyOfCharacter(c);

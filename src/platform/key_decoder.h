@@ -90,7 +90,7 @@ class KeyParser {
   static KeyParse ss3(std::string_view pending, std::size_t at, bool alt, bool expired);
 
   bool utf8_;
-  KeyTable table_;  // sorted by bytes, each bytes once
+  KeyTable table_;           // sorted by bytes, each bytes once
   std::size_t longest_ = 0;  // bytes of the longest string of the table
 };
 

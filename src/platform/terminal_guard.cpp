@@ -107,7 +107,8 @@ void recordRestoreSequence(const terminfo::Capabilities& capabilities) {
   using terminfo::Str;
   restoreLength = 0;
   // Everything that the start may have switched on is switched off again.
-  for (const Str undo : {Str::sgr0, Str::rmkx, Str::rmcup, Str::cnorm}) append(capabilities.out(undo));
+  for (const Str undo : {Str::sgr0, Str::rmkx, Str::rmcup, Str::cnorm})
+    append(capabilities.out(undo));
   resumeLength = 0;
   for (const Str again : {Str::smcup, Str::civis})
     append(resumeSequence, sizeof resumeSequence, resumeLength, capabilities.out(again));

@@ -52,7 +52,7 @@ enum class Flag : std::size_t {
 
 /// Their terminfo names, in the order of the enumerations.
 inline constexpr std::string_view kStringNames[] = {
-    "cup",  "hpa",  "vpa",   "cuf",   "cub",  "cuf1", "cub1",  "cuu1",
+    "cup",  "hpa",  "vpa",   "cuf",   "cub",   "cuf1",  "cub1", "cuu1",
     "cud1", "cr",   "clear", "el",    "setaf", "setab", "smso", "rmso",
     "rev",  "sgr0", "rmkx",  "smcup", "rmcup", "civis", "cnorm"};
 inline constexpr std::string_view kNumberNames[] = {"colors", "lines", "cols"};

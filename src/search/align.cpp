@@ -50,11 +50,12 @@ class Searcher {
   Candidate at(BoxKind kind, double VB, const std::array<double, 4>& y) {
     ++trials_;
     const double Fs = problem_.driver.Fs;
-    if (kind == BoxKind::sealed) return evaluate(problem_, trialBox(problem_, kind, VB, 1, 0, 0, 0));
+    if (kind == BoxKind::sealed)
+      return evaluate(problem_, trialBox(problem_, kind, VB, 1, 0, 0, 0));
     if (problem_.mode == AlignMode::designBox && kind == BoxKind::doubleChamber)
       return evaluate(problem_, designTrial(problem_, VB, Fs * exp2Of(y[1])));
-    return evaluate(problem_, trialBox(problem_, kind, VB, y[0], Fs * exp2Of(y[1]), Fs * exp2Of(y[2]),
-                                       Fs * exp2Of(y[3])));
+    return evaluate(problem_, trialBox(problem_, kind, VB, y[0], Fs * exp2Of(y[1]),
+                                       Fs * exp2Of(y[2]), Fs * exp2Of(y[3])));
   }
 
   // Hooke and Jeeves' pattern search over the free variables from a start,
@@ -189,8 +190,8 @@ class Searcher {
 
 double cubeDepth(double VB) { return exp2Of(lnOf(VB) / (3 * kLn2)); }
 
-BoxDesign trialBox(const Problem& problem, BoxKind kind, double VB, double share, double FP1, double FP2,
-                   double FP3) {
+BoxDesign trialBox(const Problem& problem, BoxKind kind, double VB, double share, double FP1,
+                   double FP2, double FP3) {
   BoxDesign box;
   box.kind = kind;
   box.VB = VB;
@@ -227,12 +228,14 @@ Candidate evaluate(const Problem& problem, BoxDesign box) {
   box.D = c.D ? *c.D : kProbeDiameter;
   box.A = kPi * box.D * box.D / 4;
   Candidate out;
-  const BoxCircuit probe = acoustics::boxCircuitOf(problem.driver, box, problem.air, problem.drive.highpass);
+  const BoxCircuit probe =
+      acoustics::boxCircuitOf(problem.driver, box, problem.air, problem.drive.highpass);
   const acoustics::DrivePeaks peaks = acoustics::drivePeaks(probe, c.range, V);
   double violation = 0;
   if (ports > 0) {
     double fastest = 0;  // the largest peak volume velocity
-    for (int port = 0; port < ports; ++port) fastest = peaks.U[port] > fastest ? peaks.U[port] : fastest;
+    for (int port = 0; port < ports; ++port)
+      fastest = peaks.U[port] > fastest ? peaks.U[port] : fastest;
     if (c.D) {
       const double speed = fastest / box.A;
       if (speed > speedLimit) violation += speed / speedLimit - 1;
@@ -244,7 +247,8 @@ Candidate evaluate(const Problem& problem, BoxDesign box) {
       const double tunings[] = {box.FP1, box.FP2, box.FP3};
       for (int port = 1; port <= ports; ++port) {
         const double w = 2 * kPi * tunings[port - 1];
-        const double k = problem.air.c * problem.air.c / (w * w * acoustics::tuningVolume(box, port));
+        const double k =
+            problem.air.c * problem.air.c / (w * w * acoustics::tuningVolume(box, port));
         const double K = box.cutEnds.of(port);
         const double shortest = (K + std::sqrt(K * K + kPi * k * kShortestPort)) / (kPi * k / 2);
         if (shortest > D) D = shortest;
@@ -264,7 +268,8 @@ Candidate evaluate(const Problem& problem, BoxDesign box) {
       if (box.A * L > room) violation += box.A * L / room - 1;
     }
   }
-  if (problem.driver.Xmax && peaks.X > *problem.driver.Xmax) violation += peaks.X / *problem.driver.Xmax - 1;
+  if (problem.driver.Xmax && peaks.X > *problem.driver.Xmax)
+    violation += peaks.X / *problem.driver.Xmax - 1;
   const acoustics::Passband band = acoustics::passbandOf(probe, c.range.low, c.upTo, c.ripple, V);
   if (band.F3.side == acoustics::CornerSide::aboveRange) {
     out.F3 = std::nullopt;
@@ -273,8 +278,10 @@ Candidate evaluate(const Problem& problem, BoxDesign box) {
     out.F3 = band.F3.f ? *band.F3.f : c.range.low;
   }
   if (band.highest > c.ripple) violation += band.highest - c.ripple;
-  if (!band.FR) violation += 10;
-  else if (band.lowest < -c.ripple) violation += -c.ripple - band.lowest;
+  if (!band.FR)
+    violation += 10;
+  else if (band.lowest < -c.ripple)
+    violation += -c.ripple - band.lowest;
   out.box = box;
   out.violation = violation;
   out.meets = violation == 0 && out.F3.has_value();

@@ -32,12 +32,12 @@ struct Drive {
 };
 
 struct Constraints {
-  double ripple = 1;                    // dB: the level within +-ripple of L0 from F3 up to upTo
-  double upTo = 200;                    // Hz
-  std::optional<double> maxPort;        // m: the longest port; unless given the depth of a cube of VB
-  std::optional<double> VBmin, VBmax;   // m^3: unless given 0.1 and 3 Vas
-  std::optional<double> D;              // m: unless given the smallest keeping the ports under 5 % of c
-  acoustics::Range range{10, 500};      // Hz: where the limits hold; low is also F3's floor
+  double ripple = 1;              // dB: the level within +-ripple of L0 from F3 up to upTo
+  double upTo = 200;              // Hz
+  std::optional<double> maxPort;  // m: the longest port; unless given the depth of a cube of VB
+  std::optional<double> VBmin, VBmax;  // m^3: unless given 0.1 and 3 Vas
+  std::optional<double> D;          // m: unless given the smallest keeping the ports under 5 % of c
+  acoustics::Range range{10, 500};  // Hz: where the limits hold; low is also F3's floor
 };
 
 struct Losses {
@@ -61,10 +61,10 @@ struct Problem {
 /// A box tried, with what it gives.
 struct Candidate {
   acoustics::BoxDesign box;
-  bool meets = false;          // every constraint holds
-  std::optional<double> F3;    // Hz, from above over [range.low, upTo]; range.low when the
-                               // level is within 3 dB there already
-  double violation = 0;        // how far the constraints are missed (0 when met)
+  bool meets = false;        // every constraint holds
+  std::optional<double> F3;  // Hz, from above over [range.low, upTo]; range.low when the
+                             // level is within 3 dB there already
+  double violation = 0;      // how far the constraints are missed (0 when met)
 };
 
 struct Result {
@@ -82,8 +82,8 @@ Result align(const Problem& problem);
 /// share, the tunings (Hz; the design's box: FP1 = F1, see below), the
 /// port's diameter set later by evaluate. For AlignMode::designBox's boxes
 /// use designTrial.
-acoustics::BoxDesign trialBox(const Problem& problem, acoustics::BoxKind kind, double VB, double share,
-                              double FP1, double FP2, double FP3);
+acoustics::BoxDesign trialBox(const Problem& problem, acoustics::BoxKind kind, double VB,
+                              double share, double FP1, double FP2, double FP3);
 
 /// The design's box of VB and F1 with the problem's ends and losses.
 acoustics::BoxDesign designTrial(const Problem& problem, double VB, double F1);

@@ -67,7 +67,8 @@ BrowserKey namedKey(std::string_view key, unsigned modifiers) {
 BrowserKey controlKey(char32_t c, unsigned modifiers) {
   if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
   if (c >= 'a' && c <= 'z') {
-    if (modifiers & modifier::kShift || kBrowserLetters.find(static_cast<char>(c)) != std::string_view::npos)
+    if (modifiers & modifier::kShift ||
+        kBrowserLetters.find(static_cast<char>(c)) != std::string_view::npos)
       return {};
     return taken(keyOfCharacter(c & 0x1F));
   }
@@ -79,7 +80,7 @@ BrowserKey controlKey(char32_t c, unsigned modifiers) {
     case '_': return taken(keyOfCharacter(c & 0x1F));
     case '@':
     case ' ': return taken(kNoCharacter);  // the NUL that a terminal sends
-    default: return {};  // zoom, tab numbers and the like
+    default: return {};                    // zoom, tab numbers and the like
   }
 }
 

@@ -33,14 +33,16 @@ void showLine(int line, const std::vector<TextRun>& runs) {
 void waitForKeys() { js_wait_for_keys(); }
 void keysArrived() { js_keys_arrived(); }
 double audioTime() { return js_audio_time(); }
-void scheduleTone(double frequencyHz, double start, double stop) { js_schedule_tone(frequencyHz, start, stop); }
+void scheduleTone(double frequencyHz, double start, double stop) {
+  js_schedule_tone(frequencyHz, start, stop);
+}
 void sleep(double seconds) { emscripten_sleep(static_cast<unsigned>(seconds * 1000 + 0.5)); }
 double clockSeconds() { return emscripten_get_now() / 1000; }
 
 void addToPaper(std::string_view bytes, std::string_view text) {
   const std::string terminated(text);
-  js_add_to_paper(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
-                  terminated.c_str());
+  js_add_to_paper(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                  static_cast<int>(bytes.size()), terminated.c_str());
 }
 
 void programEnded(int status, const std::string& errorLine, const std::string& reason) {

@@ -56,5 +56,4 @@ EMSCRIPTEN_KEEPALIVE void dualreflex_text(const char* text) {
   waiting.insert(waiting.end(), keys.begin(), keys.end());
   page::keysArrived();
 }
-
 }

@@ -12,7 +12,8 @@ constexpr double kEndMarginSeconds = std::chrono::duration<double>(TonePlayer::k
 }  // namespace
 
 void WebTones::forgetEnded(double now) {
-  ends_.erase(ends_.begin(), std::find_if(ends_.begin(), ends_.end(), [now](double end) { return end > now; }));
+  ends_.erase(ends_.begin(),
+              std::find_if(ends_.begin(), ends_.end(), [now](double end) { return end > now; }));
 }
 
 void WebTones::play(const Tone& tone) {

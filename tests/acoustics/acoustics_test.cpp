@@ -26,9 +26,9 @@ constexpr double kInfinite = kLossless;
 // --- The portable functions against the C library ----------------------------
 
 TEST(PortableMath, LogarithmsMatchTheLibrary) {
-  const double table[] = {1e-300, 1e-20, 0.001, 0.1, 0.5, 0.7071, 0.99999, 1, 1.00001,
-                          1.4142, 2, 3, 10, 20e-6, 2.83, 1000, 12345.678, 1e20, 1e300,
-                          4.9e-324, 1.7e308};
+  const double table[] = {1e-300, 1e-20,   0.001,     0.1,  0.5,   0.7071,   0.99999,
+                          1,      1.00001, 1.4142,    2,    3,     10,       20e-6,
+                          2.83,   1000,    12345.678, 1e20, 1e300, 4.9e-324, 1.7e308};
   for (const double x : table) {
     SCOPED_TRACE(x);
     EXPECT_NEAR(portableLn(x), std::log(x), 1e-13 * std::max(1.0, std::fabs(std::log(x))));
@@ -37,7 +37,8 @@ TEST(PortableMath, LogarithmsMatchTheLibrary) {
   std::mt19937_64 random(7);
   for (int n = 0; n < 20000; ++n) {
     const double x = std::exp(std::uniform_real_distribution<double>(-700, 700)(random));
-    ASSERT_NEAR(portableLog10(x), std::log10(x), 1e-13 * std::max(1.0, std::fabs(std::log10(x)))) << x;
+    ASSERT_NEAR(portableLog10(x), std::log10(x), 1e-13 * std::max(1.0, std::fabs(std::log10(x))))
+        << x;
   }
   EXPECT_EQ(portableLn(1), 0.0);
   EXPECT_EQ(portableLn(0), -INFINITY);
@@ -47,7 +48,8 @@ TEST(PortableMath, LogarithmsMatchTheLibrary) {
 
 TEST(PortableMath, PowersOfTwoMatchTheLibraryAndAreExactAtIntegers) {
   for (int k = -1074; k <= 1023; ++k) ASSERT_EQ(portableExp2(k), std::ldexp(1.0, k)) << k;
-  const double table[] = {0.5, -0.5, 1.0 / 24, 23.0 / 24, 0.25, -0.49999, 0.49999, 5.6438, -7.3, 100.1};
+  const double table[] = {0.5,      -0.5,    1.0 / 24, 23.0 / 24, 0.25,
+                          -0.49999, 0.49999, 5.6438,   -7.3,      100.1};
   for (const double x : table) EXPECT_NEAR(portableExp2(x) / std::exp2(x), 1, 1e-14) << x;
   std::mt19937_64 random(8);
   for (int n = 0; n < 20000; ++n) {
@@ -113,7 +115,8 @@ TEST(Air, FromTheTemperatureAndBackFromTheSpeed) {
 
 Datasheet woofer() {
   Datasheet d;
-  d.Fs = 30, d.Qes = 0.4, d.Qms = 4, d.Vas = 0.06, d.Re = 6, d.Le = 0.5e-3, d.Sd = 0.022, d.Xmax = 6e-3;
+  d.Fs = 30, d.Qes = 0.4, d.Qms = 4, d.Vas = 0.06, d.Re = 6, d.Le = 0.5e-3, d.Sd = 0.022,
+  d.Xmax = 6e-3;
   return d;
 }
 
@@ -240,11 +243,11 @@ TEST(Box, NamesWhatCannotBeSimulated) {
     void (*change)(Box&);
     const char* starts;
   } cases[] = {
-      {[](Box& b) { b.LVD = 0; }, "LVD"},    {[](Box& b) { b.LVD = -0.01; }, "LVD"},
-      {[](Box& b) { b.V1 = 0; }, "V1"},      {[](Box& b) { b.V2 = -1; }, "V2"},
-      {[](Box& b) { b.A = NAN; }, "A"},      {[](Box& b) { b.D = 0; }, "D"},
-      {[](Box& b) { b.F1 = 0; }, "F1"},      {[](Box& b) { b.K = -1; }, "K"},
-      {[](Box& b) { b.Ql = 0; }, "Ql"},      {[](Box& b) { b.Qp = -5; }, "Qp"},
+      {[](Box& b) { b.LVD = 0; }, "LVD"}, {[](Box& b) { b.LVD = -0.01; }, "LVD"},
+      {[](Box& b) { b.V1 = 0; }, "V1"},   {[](Box& b) { b.V2 = -1; }, "V2"},
+      {[](Box& b) { b.A = NAN; }, "A"},   {[](Box& b) { b.D = 0; }, "D"},
+      {[](Box& b) { b.F1 = 0; }, "F1"},   {[](Box& b) { b.K = -1; }, "K"},
+      {[](Box& b) { b.Ql = 0; }, "Ql"},   {[](Box& b) { b.Qp = -5; }, "Qp"},
   };
   for (const auto& c : cases) {
     Box box = good;
@@ -397,8 +400,10 @@ TEST(Physics, LongPortsLeaveTheClosedBox) {
     EXPECT_LT(rowAt(circuit, fc * 1.001, 2.83).ZPHASE, 0);  // capacitive above
     EXPECT_NEAR(at.SPL - referenceLevel(circuit, 2.83), 20 * std::log10(Qtc), 1e-4);
     for (const double x : {0.25, 0.5, 2.0, 4.0}) {
-      const double expected = 10 * std::log10(std::pow(x, 4) / (std::pow(1 - x * x, 2) + x * x / (Qtc * Qtc)));
-      EXPECT_NEAR(rowAt(circuit, x * fc, 2.83).SPL - referenceLevel(circuit, 2.83), expected, 1e-4) << x;
+      const double expected =
+          10 * std::log10(std::pow(x, 4) / (std::pow(1 - x * x, 2) + x * x / (Qtc * Qtc)));
+      EXPECT_NEAR(rowAt(circuit, x * fc, 2.83).SPL - referenceLevel(circuit, 2.83), expected, 1e-4)
+          << x;
     }
   }
 }
@@ -414,7 +419,8 @@ TEST(Physics, HighFrequenciesApproachTheMassControlledLevel) {
       SCOPED_TRACE(c.name);
       const Air air = airAtTemperature(20);
       const Circuit circuit = circuitOf(driver, box, air);
-      const double p = air.rho * driver.Sd * circuit.Bl * 2.83 / (2 * kPi * driver.Re * circuit.Mms);
+      const double p =
+          air.rho * driver.Sd * circuit.Bl * 2.83 / (2 * kPi * driver.Re * circuit.Mms);
       const double L0 = 20 * std::log10(p / 20e-6);
       EXPECT_NEAR(referenceLevel(circuit, 2.83), L0, 1e-9);
       const Row far = rowAt(circuit, 1e5, 2.83);
@@ -445,7 +451,8 @@ TEST(Physics, WellBelowTheTuning) {
   const Driver driver = driverOf(woofer());
   for (const BoxCase& c : boxCases()) {
     for (const auto& k : cases) {
-      SCOPED_TRACE(std::string(c.name) + ", Ql " + std::to_string(k.Ql) + ", Qp " + std::to_string(k.Qp));
+      SCOPED_TRACE(std::string(c.name) + ", Ql " + std::to_string(k.Ql) + ", Qp " +
+                   std::to_string(k.Qp));
       if (c.box.V2 != c.box.V1 / 2) continue;  // the port shares need V1 = 2 V2
       Box box = c.box;
       box.Ql = k.Ql;
@@ -510,9 +517,11 @@ TEST(Response, RowsAreTheSolutionInTheBuildersUnits) {
     SCOPED_TRACE(f);
     const State s = solve(e, f, V);
     const Row row = rowAt(e, f, V);
-    EXPECT_NEAR(row.SPL, 20 * std::log10(std::abs(std::complex<double>(s.p.re, s.p.im)) / 20e-6), 1e-9);
+    EXPECT_NEAR(row.SPL, 20 * std::log10(std::abs(std::complex<double>(s.p.re, s.p.im)) / 20e-6),
+                1e-9);
     EXPECT_NEAR(row.PHASE, std::atan2(s.p.im, s.p.re) * 180 / kPi, 1e-9);
-    EXPECT_NEAR(row.X, std::sqrt(2.0) * std::hypot(s.u.re, s.u.im) / (2 * kPi * f) * 1e3, 1e-9 * row.X);
+    EXPECT_NEAR(row.X, std::sqrt(2.0) * std::hypot(s.u.re, s.u.im) / (2 * kPi * f) * 1e3,
+                1e-9 * row.X);
     EXPECT_NEAR(row.VP2, std::sqrt(2.0) * std::hypot(s.U2.re, s.U2.im) / box.A, 1e-9 * row.VP2);
     EXPECT_NEAR(row.Z, std::hypot(s.Z.re, s.Z.im), 1e-12 * row.Z);
     // The group delay: the slope of the phase, here from a wider difference.
@@ -548,19 +557,23 @@ TEST(Summary, TheCornersOfTheClosedBox) {
     const double V1 = c.Vas / alpha;
     const double fc = c.Fs * std::sqrt(1 + alpha);
     const Circuit circuit = circuitOf(driver, closedBox(V1), airAtTemperature(20));
-    const Summary s = summarize(circuit, response(circuit, gridFrequencies({10, 500, 96}), 2.83), 2.83);
+    const Summary s =
+        summarize(circuit, response(circuit, gridFrequencies({10, 500, 96}), 2.83), 2.83);
     ASSERT_TRUE(s.F3 && s.F6);
     EXPECT_NEAR(*s.F3, fc * cornerOf(Qtc, 3), 2e-3 * fc);
     EXPECT_NEAR(*s.F6, fc * cornerOf(Qtc, 6), 2e-3 * fc);
     EXPECT_LT(*s.F6, *s.F3);
     // A grid that starts above the corner has none.
-    const Summary high = summarize(circuit, response(circuit, gridFrequencies({200, 500, 24}), 2.83), 2.83);
+    const Summary high =
+        summarize(circuit, response(circuit, gridFrequencies({200, 500, 24}), 2.83), 2.83);
     EXPECT_FALSE(high.F3);
     // One that stops below it has none either.
-    const Summary low = summarize(circuit, response(circuit, gridFrequencies({10, fc / 3, 24}), 2.83), 2.83);
+    const Summary low =
+        summarize(circuit, response(circuit, gridFrequencies({10, fc / 3, 24}), 2.83), 2.83);
     EXPECT_FALSE(low.F3);
   }
-  EXPECT_NEAR(cornerOf(std::sqrt(0.5), 10 * std::log10(2.0)), 1, 1e-12);  // Butterworth: -3.01 dB at fc
+  EXPECT_NEAR(cornerOf(std::sqrt(0.5), 10 * std::log10(2.0)), 1,
+              1e-12);  // Butterworth: -3.01 dB at fc
 }
 
 TEST(Summary, PeaksAndTheDriveAtEachLimit) {
@@ -597,7 +610,8 @@ TEST(Summary, PeaksAndTheDriveAtEachLimit) {
     narrow.A = c.box.A * std::pow(s.DMIN_VP / c.box.D, 2);
     narrow.LVD = (c.box.LVD + c.box.K * c.box.D) * narrow.A / c.box.A - narrow.K * narrow.D;
     const Circuit narrowed = circuitOf(driver, narrow, air);
-    EXPECT_NEAR(summarize(narrowed, response(narrowed, grid, 2.83), 2.83).VPPEAK, 0.05 * air.c, 1e-9);
+    EXPECT_NEAR(summarize(narrowed, response(narrowed, grid, 2.83), 2.83).VPPEAK, 0.05 * air.c,
+                1e-9);
   }
   Datasheet sheet = woofer();
   sheet.Xmax.reset();

@@ -29,7 +29,9 @@ Driver tenInch() {
 
 const Air kAir = airAtSpeed(340.047);
 
-double relative(double a, double b) { return std::fabs(a - b) / std::max(std::fabs(a), std::fabs(b)); }
+double relative(double a, double b) {
+  return std::fabs(a - b) / std::max(std::fabs(a), std::fabs(b));
+}
 double relative(Complex a, Complex b) {
   return magnitude(a - b) / std::max(magnitude(a), magnitude(b));
 }
@@ -76,8 +78,8 @@ TEST(Box, TheDesignsBoxIsTheProgramsCircuit) {
     for (const double f : {10.0, 31.6, 40.0, 79.6, 120.0, 500.0}) {
       SCOPED_TRACE(std::to_string(K) + " at " + std::to_string(f));
       const State a = solve(old, f, 2.83), b = solveBox(general, f, 2.83);
-      for (const auto member : {&State::i, &State::u, &State::p1, &State::p2, &State::U1, &State::U2, &State::U3,
-                                &State::p, &State::Z})
+      for (const auto member : {&State::i, &State::u, &State::p1, &State::p2, &State::U1,
+                                &State::U2, &State::U3, &State::p, &State::Z})
         EXPECT_LT(relative(a.*member, b.*member), 1e-9);
     }
   }
@@ -100,7 +102,8 @@ TEST(Box, TheBuiltTuningsAreTheImpedanceMinimaOfTheLosslessBox) {
   driver.Le = 0;
   const struct {
     double share, FP1, FP2, FP3;
-  } boxes[] = {{2.0 / 3, 30, 42, 42}, {0.85, 39.9, 19.0, 68.4}, {0.3, 25, 60, 35}, {0.5, 50, 50, 20}};
+  } boxes[] = {
+      {2.0 / 3, 30, 42, 42}, {0.85, 39.9, 19.0, 68.4}, {0.3, 25, 60, 35}, {0.5, 50, 50, 20}};
   for (const auto& b : boxes) {
     BoxDesign box;
     box.VB = 0.066, box.share = b.share, box.FP1 = b.FP1, box.FP2 = b.FP2, box.FP3 = b.FP3;
@@ -118,7 +121,8 @@ TEST(Box, TheBuiltTuningsAreTheImpedanceMinimaOfTheLosslessBox) {
   }
   // The vented box rings at its tuning when cut as it is simulated; the sealed box not at all.
   BoxDesign vented;
-  vented.kind = BoxKind::vented, vented.VB = 0.06, vented.FP1 = 33, vented.D = 0.05, vented.A = kPi * 0.0025 / 4;
+  vented.kind = BoxKind::vented, vented.VB = 0.06, vented.FP1 = 33, vented.D = 0.05,
+  vented.A = kPi * 0.0025 / 4;
   vented.cutEnds = vented.ends = kRealEnds;
   EXPECT_NEAR(*builtTunings(boxCircuitOf(driver, vented, kAir)).F1, 33, 1e-9);
   BoxDesign sealed = vented;
@@ -136,8 +140,10 @@ TEST(Box, PortsThatCannotBeCutAreNamed) {
   } cases[] = {
       {"share 1", [](BoxDesign& b) { b.share = 1; }, "share"},
       {"no VB", [](BoxDesign& b) { b.VB = 0; }, "VB"},
-      {"port 3 tuned too high", [](BoxDesign& b) { b.FP3 = 400; }, "port 3's length is not positive"},
-      {"port 1 too long", [](BoxDesign& b) { b.FP1 = 5; }, "port 1's air takes more than a quarter"},
+      {"port 3 tuned too high", [](BoxDesign& b) { b.FP3 = 400; },
+       "port 3's length is not positive"},
+      {"port 1 too long", [](BoxDesign& b) { b.FP1 = 5; },
+       "port 1's air takes more than a quarter"},
       {"no tuning", [](BoxDesign& b) { b.FP2 = 0; }, "port 2's tuning"},
   };
   for (const auto& c : cases) {
@@ -159,7 +165,8 @@ TEST(Highpass, ButterworthCornerSlopeAndPhase) {
     // maximally flat: nothing above 1 anywhere
     for (double f = 3; f < 3000; f *= 1.05) EXPECT_LE(norm(highpassGain(filter, f)), 1 + 1e-12);
     // n x 6 dB an octave far below, 1 far above
-    EXPECT_NEAR(magnitude(highpassGain(filter, 0.03)), std::pow(1e-3, order), 1e-6 * std::pow(1e-3, order));
+    EXPECT_NEAR(magnitude(highpassGain(filter, 0.03)), std::pow(1e-3, order),
+                1e-6 * std::pow(1e-3, order));
     EXPECT_NEAR(magnitude(highpassGain(filter, 30000)), 1, 1e-5);
     // the phase at the corner: n x 45 degrees
     const Complex h = highpassGain(filter, 30);
@@ -243,7 +250,8 @@ TEST(Figures, TheReadmeBoxSaysItsNotchAndAnHonestCorner) {
   EXPECT_LT(*g.F6_LOW, 45);
   // the cone's peak is the range's lowest point, where a high-pass helps
   EXPECT_EQ(g.XPEAK_F, 10);
-  const Figures filtered = figuresOf(boxCircuitOf(tenInch(), readmeBox(sameEnds(1)), kAir, {20, 2}), {10, 500}, 2.83);
+  const Figures filtered =
+      figuresOf(boxCircuitOf(tenInch(), readmeBox(sameEnds(1)), kAir, {20, 2}), {10, 500}, 2.83);
   EXPECT_GT(*filtered.VMAX_X, *g.VMAX_X * 1.5);
   EXPECT_GT(filtered.XPEAK_F, 10);
 }
@@ -256,17 +264,21 @@ TEST(Figures, EveryExtremeAndCornerHoldsAgainstAFineScan) {
   } cases[] = {
       {"the README's box, cut with 1 D", readmeBox(sameEnds(1)), {}},
       {"the README's box as built", readmeBox(kRealEnds), {15, 2}},
-      {"a free box", [] {
+      {"a free box",
+       [] {
          BoxDesign b = readmeBox(kRealEnds);
          b.VB = 0.066, b.share = 0.85, b.FP1 = 39.9, b.FP2 = 19.0, b.FP3 = 68.4, b.Fr = 0;
          b.D = 0.07, b.A = kPi * 0.0049 / 4;
          return b;
-       }(), {12, 3}},
-      {"with fibre fill", [] {
+       }(),
+       {12, 3}},
+      {"with fibre fill",
+       [] {
          BoxDesign b = readmeBox(kRealEnds);
          b.Qa = 3;
          return b;
-       }(), {}},
+       }(),
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,7 +356,8 @@ TEST(Figures, TheHighestDriveAtEachFrequencyNamesItsLimit) {
     seen[static_cast<int>(limit.LIMIT)] = true;
     const State s = solveBox(circuit, f, *limit.VMAX);
     const double x = kSqrt2 * magnitude(s.u) / s.w, heat = norm(s.i) * 5.6;
-    const double speeds[] = {kSqrt2 * magnitude(s.U1) / circuit.A, kSqrt2 * magnitude(s.U2) / circuit.A,
+    const double speeds[] = {kSqrt2 * magnitude(s.U1) / circuit.A,
+                             kSqrt2 * magnitude(s.U2) / circuit.A,
                              kSqrt2 * magnitude(s.U3) / circuit.A};
     const double limitSpeed = 0.05 * kAir.c;
     // every limit kept, the one named reached
@@ -386,13 +399,14 @@ TEST(Datasheet, ARoundedQtsIsAWarningUpToFivePercent) {
     bool error;
     bool warning;
   } cases[] = {
-      {0.3841, false, false}, {0.38, false, true}, {0.3841 * 1.049, false, true},
+      {0.3841, false, false},        {0.38, false, true},          {0.3841 * 1.049, false, true},
       {0.3841 * 0.951, false, true}, {0.3841 * 1.06, true, false}, {0.3841 * 0.94, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Qts);
     Datasheet sheet;
-    sheet.Fs = 38, sheet.Qes = 0.42, sheet.Qms = 4.5, sheet.Qts = c.Qts, sheet.Vas = 0.095, sheet.Re = 5.6;
+    sheet.Fs = 38, sheet.Qes = 0.42, sheet.Qms = 4.5, sheet.Qts = c.Qts, sheet.Vas = 0.095,
+    sheet.Re = 5.6;
     sheet.Sd = 214e-4;
     const auto made = completeDatasheetLeniently(sheet);
     if (c.error) {
@@ -412,7 +426,8 @@ TEST(Datasheet, ARoundedQtsIsAWarningUpToFivePercent) {
   }
   // the other problems stay what they were
   Datasheet missing;
-  missing.Fs = 38, missing.Qes = 0.42, missing.Qms = 4.5, missing.Qts = 0.38, missing.Re = 5.6, missing.Sd = 0.02;
+  missing.Fs = 38, missing.Qes = 0.42, missing.Qms = 4.5, missing.Qts = 0.38, missing.Re = 5.6,
+  missing.Sd = 0.02;
   const auto made = completeDatasheetLeniently(missing);
   ASSERT_TRUE(std::holds_alternative<DatasheetError>(made));
   EXPECT_EQ(std::get<DatasheetError>(made).parameter, "Vas");

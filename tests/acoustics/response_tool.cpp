@@ -67,21 +67,25 @@ int oneDesign(int argc, char** argv) {
       std::fprintf(stderr, "response_tool: not KEY=VALUE: %s\n", argv[k]);
       return 2;
     }
-    given[std::string(argv[k], static_cast<std::size_t>(equals - argv[k]))] = std::strtod(equals + 1, nullptr);
+    given[std::string(argv[k], static_cast<std::size_t>(equals - argv[k]))] =
+        std::strtod(equals + 1, nullptr);
   }
   auto has = [&](const char* key) { return given.count(key) != 0; };
   auto get = [&](const char* key, double otherwise) { return has(key) ? given[key] : otherwise; };
-  auto maybe = [&](const char* key) { return has(key) ? std::optional<double>(given[key]) : std::nullopt; };
+  auto maybe = [&](const char* key) {
+    return has(key) ? std::optional<double>(given[key]) : std::nullopt;
+  };
 
-  const auto made = completeDatasheet({maybe("fs"), maybe("qes"), maybe("qms"), maybe("qts"),
-                                       maybe("vas"), maybe("re"), maybe("le"), maybe("sd"),
-                                       maybe("xmax")});
+  const auto made =
+      completeDatasheet({maybe("fs"), maybe("qes"), maybe("qms"), maybe("qts"), maybe("vas"),
+                         maybe("re"), maybe("le"), maybe("sd"), maybe("xmax")});
   if (const auto* error = std::get_if<DatasheetError>(&made)) {
-    std::fprintf(stderr, "response_tool: %s: %s\n", error->parameter.c_str(), error->problem.c_str());
+    std::fprintf(stderr, "response_tool: %s: %s\n", error->parameter.c_str(),
+                 error->problem.c_str());
     return 2;
   }
-  const Box box{get("v1", 0), get("v2", 0), get("a", 0), get("lvd", 0), get("d", 0),
-                get("k", 1), get("f1", 0), get("ql", 10), get("qp", 100)};
+  const Box box{get("v1", 0), get("v2", 0), get("a", 0),   get("lvd", 0), get("d", 0),
+                get("k", 1),  get("f1", 0), get("ql", 10), get("qp", 100)};
   if (const auto problem = boxProblem(box)) {
     std::fprintf(stderr, "response_tool: %s\n", problem->c_str());
     return 1;
@@ -109,8 +113,9 @@ struct Seeded {
 int randomDesigns(long count) {
   Seeded random{20260101};
   for (long n = 0; n < count; ++n) {
-    const Driver driver{random.uniform(15, 80), random.uniform(0.2, 1.2), random.uniform(2, 12),
-                        random.uniform(0.005, 0.3), random.uniform(3, 8), random.uniform(0, 2e-3),
+    const Driver driver{random.uniform(15, 80),      random.uniform(0.2, 1.2),
+                        random.uniform(2, 12),       random.uniform(0.005, 0.3),
+                        random.uniform(3, 8),        random.uniform(0, 2e-3),
                         random.uniform(0.005, 0.12), random.uniform(2e-3, 15e-3)};
     const double VB = random.uniform(0.01, 0.3);
     const double F1 = random.uniform(20, 80);
@@ -120,7 +125,8 @@ int randomDesigns(long count) {
     const double FV = F1 / 1.126;
     const double LVD = A * c * c / (4 * 9.8696044010893586 * FV * FV * (VB / 1.5)) - D;
     if (!(LVD > 0)) continue;
-    const Box box{VB / 1.5, VB / 3, A, LVD, D, 1, F1, random.uniform(3, 30), random.uniform(20, 200)};
+    const Box box{
+        VB / 1.5, VB / 3, A, LVD, D, 1, F1, random.uniform(3, 30), random.uniform(20, 200)};
     const Circuit circuit = circuitOf(driver, box, airAtSpeed(c));
     const double V = random.uniform(1, 40);
     const std::vector<Row> rows = response(circuit, gridFrequencies({}), V);
@@ -133,24 +139,27 @@ int randomDesigns(long count) {
 
 void printFigures(const Figures& g) {
   const auto some = [](const std::optional<double>& x) { return x.value_or(-1.0); };
-  std::printf("figures %a %a %d %a %d %a %a %a %a %a %a %a %a %a %d %a %a %a %a %a %a %a %a %a\n", g.L0, some(g.F3.f),
-              static_cast<int>(g.F3.side), some(g.F6.f), static_cast<int>(g.F6.side), some(g.F6_LOW), some(g.DIP),
-              some(g.DIP_F), g.PEAK, g.PEAK_F, some(g.RIPPLE), g.XPEAK, g.XPEAK_F, g.VPPEAK, g.VPPEAK_PORT,
-              g.VPPEAK_F, g.PPEAK, some(g.VMAX_X), some(g.VMAX_VP), some(g.VMAX_P), some(g.DMIN_VP),
+  std::printf("figures %a %a %d %a %d %a %a %a %a %a %a %a %a %a %d %a %a %a %a %a %a %a %a %a\n",
+              g.L0, some(g.F3.f), static_cast<int>(g.F3.side), some(g.F6.f),
+              static_cast<int>(g.F6.side), some(g.F6_LOW), some(g.DIP), some(g.DIP_F), g.PEAK,
+              g.PEAK_F, some(g.RIPPLE), g.XPEAK, g.XPEAK_F, g.VPPEAK, g.VPPEAK_PORT, g.VPPEAK_F,
+              g.PPEAK, some(g.VMAX_X), some(g.VMAX_VP), some(g.VMAX_P), some(g.DMIN_VP),
               some(g.F1_BUILT), some(g.F2_BUILT), g.PPEAK_F);
 }
 
 void printCandidate(const char* name, const dualreflex::search::Candidate& c) {
-  std::printf("%s %d %a %a %d %a %a %a %a %a %a\n", name, c.meets ? 1 : 0, c.F3.value_or(-1.0), c.violation,
-              static_cast<int>(c.box.kind), c.box.VB, c.box.share, c.box.FP1, c.box.FP2, c.box.FP3, c.box.D);
+  std::printf("%s %d %a %a %d %a %a %a %a %a %a\n", name, c.meets ? 1 : 0, c.F3.value_or(-1.0),
+              c.violation, static_cast<int>(c.box.kind), c.box.VB, c.box.share, c.box.FP1,
+              c.box.FP2, c.box.FP3, c.box.D);
 }
 
 int randomBoxes(long count) {
   Seeded random{20270102};
   const BoxKind kinds[] = {BoxKind::doubleChamber, BoxKind::vented, BoxKind::sealed};
   for (long n = 0; n < count; ++n) {
-    const Driver driver{random.uniform(15, 80), random.uniform(0.2, 1.2), random.uniform(2, 12),
-                        random.uniform(0.005, 0.3), random.uniform(3, 8), random.uniform(0, 2e-3),
+    const Driver driver{random.uniform(15, 80),      random.uniform(0.2, 1.2),
+                        random.uniform(2, 12),       random.uniform(0.005, 0.3),
+                        random.uniform(3, 8),        random.uniform(0, 2e-3),
                         random.uniform(0.005, 0.12), random.uniform(2e-3, 15e-3)};
     BoxDesign box;
     box.kind = kinds[n % 3];
@@ -175,8 +184,8 @@ int randomBoxes(long count) {
     for (const double f : {12.5, 31.5, 80.0, 200.0}) {
       const Row r = boxRowAt(circuit, f, V);
       const LimitRow l = limitAt(circuit, f, V, 100.0);
-      std::printf("%a %a %a %a %a %a %a %a %a %a %a %d\n", r.F, r.SPL, r.PHASE, r.GD, r.X, r.VP1, r.VP2, r.VP3, r.Z,
-                  r.ZPHASE, l.MAXSPL.value_or(-1.0), static_cast<int>(l.LIMIT));
+      std::printf("%a %a %a %a %a %a %a %a %a %a %a %d\n", r.F, r.SPL, r.PHASE, r.GD, r.X, r.VP1,
+                  r.VP2, r.VP3, r.Z, r.ZPHASE, l.MAXSPL.value_or(-1.0), static_cast<int>(l.LIMIT));
     }
   }
   // The search on the README's 10-inch and a 6.5-inch behind a high-pass.
@@ -204,6 +213,7 @@ int randomBoxes(long count) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--random") == 0) return randomDesigns(std::atol(argv[2]));
-  if (argc == 3 && std::strcmp(argv[1], "--random-boxes") == 0) return randomBoxes(std::atol(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--random-boxes") == 0)
+    return randomBoxes(std::atol(argv[2]));
   return oneDesign(argc, argv);
 }

@@ -309,7 +309,8 @@ class Comparison {
   }
   template <typename T>
   void report(const std::string& op, ExtendedParts a, ExtendedParts b, const T& bySoftware,
-              const T& byHardware, const char* first = "software", const char* second = "hardware") {
+              const T& byHardware, const char* first = "software",
+              const char* second = "hardware") {
     if (++failures_ > 20) return;  // enough to see the pattern
     ADD_FAILURE() << op << " of " << hex(a) << " and " << hex(b) << ": " << first << " "
                   << bySoftware << ", " << second << " " << byHardware;

@@ -208,7 +208,8 @@ TEST(PrintedNumber, WritesInPlaceOnlyWhatTheIntegerPathHolds) {
     ASSERT_NE(end, nullptr) << c.text;
     EXPECT_EQ(std::string(static_cast<const char*>(buffer), end), c.text);
     EXPECT_LE(end - buffer, kMostFixedChars);
-    EXPECT_EQ(std::string(buffer + kMostFixedChars, buffer + sizeof buffer), "########") << "nothing past the room";
+    EXPECT_EQ(std::string(buffer + kMostFixedChars, buffer + sizeof buffer), "########")
+        << "nothing past the room";
   }
 }
 

@@ -50,7 +50,8 @@ void expectChambersRebuilt(const BoxRequest& r, const BuildPlan& p) {
   // A port no longer than the wood it passes has no tube inside.
   const auto inside = [&](int port) { return std::max(0.0, r.portLength[port] - T); };
   const double V1 = (above - tube * inside(0) - tube * inside(1) - r.driverVolume * cubic -
-                     brace * (1 - v2Share)) / cubic;
+                     brace * (1 - v2Share)) /
+                    cubic;
   const double V2 = (below - tube * inside(2) - brace * v2Share) / cubic;
   EXPECT_NEAR(V1, r.V1, 0.005 * r.V1);
   EXPECT_NEAR(V2, r.V2, 0.005 * r.V2);
@@ -107,10 +108,12 @@ TEST(BuildPlan, SizingKeepsWhatWasGiven) {
   const BuildPlan p = planOf(makeBuildPlan(worked()));
   EXPECT_NEAR(p.inner.width / p.inner.height, 0.62, 1e-12);
   EXPECT_NEAR(p.inner.depth / p.inner.height, 0.38, 1e-12);
-  const BuildPlan in = planOf(makeBuildPlan(sized(worked(), Sizing::Kind::inside, 30, 60, std::nullopt)));
+  const BuildPlan in =
+      planOf(makeBuildPlan(sized(worked(), Sizing::Kind::inside, 30, 60, std::nullopt)));
   EXPECT_EQ(in.inner.width, 30);
   EXPECT_EQ(in.inner.height, 60);
-  const BuildPlan out = planOf(makeBuildPlan(sized(worked(), Sizing::Kind::outside, std::nullopt, 70, 40)));
+  const BuildPlan out =
+      planOf(makeBuildPlan(sized(worked(), Sizing::Kind::outside, std::nullopt, 70, 40)));
   EXPECT_NEAR(out.outer.height, 70, 1e-12);
   EXPECT_NEAR(out.outer.depth, 40, 1e-12);
   EXPECT_NEAR(out.inner.height, 70 - 3.6, 1e-12);
@@ -196,14 +199,23 @@ TEST(BuildPlan, ImpossibleBoxesAreFaults) {
     BoxRequest request;
     PlanFault fault;
   } cases[] = {
-      {"outer width of two walls", sized(worked(), Sizing::Kind::outside, 3.6, std::nullopt, 30), PlanFault::wallTooThick},
-      {"outer depth under two walls", sized(worked(), Sizing::Kind::outside, std::nullopt, 50, 2), PlanFault::wallTooThick},
-      {"inner height of the partition", sized(worked(), Sizing::Kind::inside, 30, 1.8, std::nullopt), PlanFault::noRoomForPartition},
-      {"two sides to compute", sized(worked(), Sizing::Kind::inside, 30, std::nullopt, std::nullopt), PlanFault::badRequest},
-      {"no side to compute", sized(worked(), Sizing::Kind::inside, 30, 60, 25), PlanFault::badRequest},
-      {"a side of zero", sized(worked(), Sizing::Kind::inside, 0, 60, std::nullopt), PlanFault::badRequest},
-      {"narrower than three ports", sized(worked(), Sizing::Kind::inside, 14, std::nullopt, 60), PlanFault::portDoesNotFit},
-      {"V2 lower than port 3", sized(worked(), Sizing::Kind::inside, 100, std::nullopt, 60), PlanFault::portDoesNotFit},
+      {"outer width of two walls", sized(worked(), Sizing::Kind::outside, 3.6, std::nullopt, 30),
+       PlanFault::wallTooThick},
+      {"outer depth under two walls", sized(worked(), Sizing::Kind::outside, std::nullopt, 50, 2),
+       PlanFault::wallTooThick},
+      {"inner height of the partition",
+       sized(worked(), Sizing::Kind::inside, 30, 1.8, std::nullopt), PlanFault::noRoomForPartition},
+      {"two sides to compute",
+       sized(worked(), Sizing::Kind::inside, 30, std::nullopt, std::nullopt),
+       PlanFault::badRequest},
+      {"no side to compute", sized(worked(), Sizing::Kind::inside, 30, 60, 25),
+       PlanFault::badRequest},
+      {"a side of zero", sized(worked(), Sizing::Kind::inside, 0, 60, std::nullopt),
+       PlanFault::badRequest},
+      {"narrower than three ports", sized(worked(), Sizing::Kind::inside, 14, std::nullopt, 60),
+       PlanFault::portDoesNotFit},
+      {"V2 lower than port 3", sized(worked(), Sizing::Kind::inside, 100, std::nullopt, 60),
+       PlanFault::portDoesNotFit},
       {"ports wider than the box", hugePorts, PlanFault::portDoesNotFit},
       {"the driver larger than the baffle", bigDriver, PlanFault::driverDoesNotFit},
       {"all bracing", braceAll, PlanFault::badBracing},
@@ -239,7 +251,8 @@ TEST(BuildPlan, EveryPlanOfAWideGridHolds) {
           const double side = std::cbrt(VB * 1000);
           if (sizing == 1) r = sized(r, Sizing::Kind::inside, side * 0.6, side, std::nullopt);
           if (sizing == 2) r = sized(r, Sizing::Kind::inside, std::nullopt, side * 1.2, side * 0.5);
-          if (sizing == 3) r = sized(r, Sizing::Kind::outside, side, std::nullopt, side * 0.5 + 2 * wall);
+          if (sizing == 3)
+            r = sized(r, Sizing::Kind::outside, side, std::nullopt, side * 0.5 + 2 * wall);
           if (sizing == 4) r.sizing.proportions = {1, 0.2, 3};
           const auto made = makeBuildPlan(r);
           if (std::holds_alternative<PlanFault>(made)) {
@@ -247,8 +260,8 @@ TEST(BuildPlan, EveryPlanOfAWideGridHolds) {
             continue;
           }
           ++plans;
-          SCOPED_TRACE(testing::Message() << "VB " << VB << " D " << D << " wall " << wall
-                                          << " sizing " << sizing);
+          SCOPED_TRACE(testing::Message()
+                       << "VB " << VB << " D " << D << " wall " << wall << " sizing " << sizing);
           const BuildPlan& p = std::get<BuildPlan>(made);
           expectChambersRebuilt(r, p);
           for (const PortPlace& port : p.ports) {

@@ -84,18 +84,20 @@ std::vector<RootCase> hardRoots() {
     const mpq_class tie = exactMid * exactMid;
     add("a tie", mid * mid, tie);
     const mpq_class step = exact::pow2(exact::binaryExponent(tie) - 62);
-    const Extended eStep = Extended(std::ldexp(1.0, static_cast<int>(exact::binaryExponent(tie) - 62)));
+    const Extended eStep =
+        Extended(std::ldexp(1.0, static_cast<int>(exact::binaryExponent(tie) - 62)));
     add("above a tie", mid * mid + eStep, tie + step);
     add("below a tie", mid * mid - eStep, tie - step);
   }
   add("zero", Extended(0.0f), 0);
-  add("at most half the smallest subnormal", Extended(0x1p-100f) * Extended(0x1p-100f) *
-                                                 Extended(0x1p-100f),
-      exact::pow2(-300));
+  add("at most half the smallest subnormal",
+      Extended(0x1p-100f) * Extended(0x1p-100f) * Extended(0x1p-100f), exact::pow2(-300));
   add("just above it", Extended(0x1p-100f) * Extended(0x1p-100f) * Extended(0x1.0000000000001p-100),
       exact::pow2(-300) * exact::value(0x1.0000000000001p0));
-  add("tiny", Extended(1e-200) * Extended(1e-100), roundTo64Bits(exact::value(1e-200) * exact::value(1e-100)));
-  add("huge", Extended(1e200) * Extended(1e70), roundTo64Bits(exact::value(1e200) * exact::value(1e70)));
+  add("tiny", Extended(1e-200) * Extended(1e-100),
+      roundTo64Bits(exact::value(1e-200) * exact::value(1e-100)));
+  add("huge", Extended(1e200) * Extended(1e70),
+      roundTo64Bits(exact::value(1e200) * exact::value(1e70)));
   return cases;
 }
 
@@ -301,7 +303,8 @@ TEST(SlotPort, AnAreaBeyondTheRangeIsError6) {
 TEST(DiameterForZeroLength, SeparatesTheBuildablePorts) {
   for (const float K : {1.0f, 0.614f, 0.85f}) {
     for (const UnitSystem units : {UnitSystem::metric, UnitSystem::imperial}) {
-      SCOPED_TRACE(testing::Message() << K << (units == UnitSystem::metric ? " metric" : " imperial"));
+      SCOPED_TRACE(testing::Message()
+                   << K << (units == UnitSystem::metric ? " metric" : " imperial"));
       const VentRule rule{float(ventConstant(units)), K};
       const DesignRecord box = worked(1);
       const auto limit = diameterForZeroLength(box, rule);

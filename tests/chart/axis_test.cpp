@@ -112,11 +112,27 @@ TEST(LogAxis, DecadesMinorTicksAndLabelsForATableOfRanges) {
 
 TEST(LogAxis, FrequencyTexts) {
   const std::pair<double, const char*> cases[] = {
-      {1, "1"},   {10, "10"}, {200, "200"}, {1000, "1k"}, {2000, "2k"},
-      {10000, "10k"}, {50000, "50k"}, {0.5, "0.5"}, {0.02, "0.02"}, {3, "3"},
+      {1, "1"},
+      {10, "10"},
+      {200, "200"},
+      {1000, "1k"},
+      {2000, "2k"},
+      {10000, "10k"},
+      {50000, "50k"},
+      {0.5, "0.5"},
+      {0.02, "0.02"},
+      {3, "3"},
       // Prefixes up to G, three decimals down; beyond, a power of ten.
-      {1e6, "1M"}, {5e7, "50M"}, {2e9, "2G"}, {1e11, "100G"}, {1e12, "1e12"},
-      {3e17, "3e17"}, {1e30, "1e30"}, {0.001, "0.001"}, {0.0002, "2e-4"}, {1e-30, "1e-30"}};
+      {1e6, "1M"},
+      {5e7, "50M"},
+      {2e9, "2G"},
+      {1e11, "100G"},
+      {1e12, "1e12"},
+      {3e17, "3e17"},
+      {1e30, "1e30"},
+      {0.001, "0.001"},
+      {0.0002, "2e-4"},
+      {1e-30, "1e-30"}};
   for (const auto& [hertz, text] : cases) EXPECT_EQ(frequencyText(hertz), text) << hertz;
 }
 
@@ -146,7 +162,7 @@ TEST(DecimalPower, ExactWhereADoubleHoldsItAndDecadesOfValues) {
   EXPECT_EQ(decimalPower(22), 1e22);
   EXPECT_EQ(decimalPower(-1), 0.1);
   EXPECT_EQ(decimalPower(-22), 1e-22);
-  const std::pair<double, int> decades[] = {{1, 0}, {9.999, 0}, {10, 1}, {0.1, -1},
+  const std::pair<double, int> decades[] = {{1, 0},      {9.999, 0}, {10, 1},    {0.1, -1},
                                             {0.099, -2}, {5e30, 30}, {123456, 5}};
   for (const auto& [x, k] : decades) EXPECT_EQ(decadeOf(x), k) << x;
 }

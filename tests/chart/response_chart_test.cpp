@@ -8,8 +8,8 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,8 @@ ResponsePlot knownPlot() {
   for (int k = 0; k <= 40; ++k) {
     const double u = k / 20.0;
     plot.rows.push_back({10 * std::pow(10.0, u), 60 + 20 * u, 12 * (2 - u) / (1 + u),
-                         17 * (1 - (u - 1) * (u - 1)), 5 + 3 * u, 10 * u, 4 + 20 * (u - 1) * (u - 1)});
+                         17 * (1 - (u - 1) * (u - 1)), 5 + 3 * u, 10 * u,
+                         4 + 20 * (u - 1) * (u - 1)});
   }
   return plot;
 }
@@ -103,8 +104,8 @@ TEST(ResponseSvg, EachCurveInItsPanelWithAPointARowInsideThePlotArea) {
   const auto areas = plotAreas(elements);
   ASSERT_EQ(areas.size(), 4u);
   const std::pair<const char*, const char*> curves[] = {
-      {"spl", "spl"}, {"excursion", "excursion"}, {"vp1", "ports"},
-      {"vp2", "ports"}, {"vp3", "ports"}, {"impedance", "impedance"}};
+      {"spl", "spl"},   {"excursion", "excursion"}, {"vp1", "ports"},
+      {"vp2", "ports"}, {"vp3", "ports"},           {"impedance", "impedance"}};
   for (const auto& [name, panel] : curves) {
     SCOPED_TRACE(name);
     const auto lines = polylines(elements, name);
@@ -196,7 +197,8 @@ TEST(ResponseSvg, TheLegendNamesThePortsInTheirCurvesColours) {
   std::vector<std::string> legendColours;
   bool inLegend = false;
   for (const auto& e : elements) {
-    if (e.name == "g") inLegend = e.attributes.count("class") && e.attributes.at("class") == "legend";
+    if (e.name == "g")
+      inLegend = e.attributes.count("class") && e.attributes.at("class") == "legend";
     if (inLegend && e.name == "line") legendColours.push_back(e.attributes.at("stroke"));
   }
   std::vector<std::string> curveColours;
@@ -205,10 +207,10 @@ TEST(ResponseSvg, TheLegendNamesThePortsInTheirCurvesColours) {
   }
   EXPECT_EQ(legendColours, curveColours);
   EXPECT_EQ(std::set<std::string>(curveColours.begin(), curveColours.end()).size(), 3u);
-  for (const char* text : {">port 1: V1 to the outside<", ">port 2: V1 to V2<",
-                           ">port 3: V2 to the outside<", ">SPL (dB)<", ">X (mm)<",
-                           ">Port air (m/s)<", ">Z (\u03A9)<", ">Frequency (Hz)<", ">10<",
-                           ">100<", ">1k<", ">A known box<", ">F1<", ">F2<"}) {
+  for (const char* text :
+       {">port 1: V1 to the outside<", ">port 2: V1 to V2<", ">port 3: V2 to the outside<",
+        ">SPL (dB)<", ">X (mm)<", ">Port air (m/s)<", ">Z (\u03A9)<", ">Frequency (Hz)<", ">10<",
+        ">100<", ">1k<", ">A known box<", ">F1<", ">F2<"}) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(svg.find("scale("), std::string::npos);
@@ -216,13 +218,15 @@ TEST(ResponseSvg, TheLegendNamesThePortsInTheirCurvesColours) {
 }
 
 // The texts of the groups of one class, in order, each with its x.
-std::vector<std::pair<double, std::string>> textsIn(const std::string& svg, const std::string& group) {
+std::vector<std::pair<double, std::string>> textsIn(const std::string& svg,
+                                                    const std::string& group) {
   std::vector<std::pair<double, std::string>> texts;
   const std::string start = "<g class=\"" + group + "\"";
   for (auto at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
     const std::string inside = svg.substr(at, svg.find("</g>", at) - at);
     const std::regex text(R"re(<text x="([-0-9.]+)"[^>]*>([^<]*)</text>)re");
-    for (auto t = std::sregex_iterator(inside.begin(), inside.end(), text); t != std::sregex_iterator(); ++t) {
+    for (auto t = std::sregex_iterator(inside.begin(), inside.end(), text);
+         t != std::sregex_iterator(); ++t) {
       texts.emplace_back(std::stod((*t)[1]), (*t)[2]);
     }
   }
@@ -300,7 +304,8 @@ TEST(ResponseSvg, TheMaximumLevelBesideTheLevelWhereTheRowsHaveIt) {
   const auto plain = elementsOf(responseSvgChart(knownPlot()));
   EXPECT_TRUE(polylines(plain, "maxspl").empty());
   for (const auto& e : plain)
-    EXPECT_FALSE(e.panel == "spl" && e.attributes.count("class") && e.attributes.at("class") == "legend");
+    EXPECT_FALSE(e.panel == "spl" && e.attributes.count("class") &&
+                 e.attributes.at("class") == "legend");
   // With it, 20 dB over the level but for the first five rows: drawn in
   // the level's panel on the same axis, above the level, a point a row
   // that has it, both named in their colours.
@@ -323,11 +328,13 @@ TEST(ResponseSvg, TheMaximumLevelBesideTheLevelWhereTheRowsHaveIt) {
   std::vector<std::string> legend;
   bool inLegend = false;
   for (const auto& e : elements) {
-    if (e.name == "g") inLegend = e.panel == "spl" && e.attributes.count("class") && e.attributes.at("class") == "legend";
+    if (e.name == "g")
+      inLegend =
+          e.panel == "spl" && e.attributes.count("class") && e.attributes.at("class") == "legend";
     if (inLegend && e.name == "line") legend.push_back(e.attributes.at("stroke"));
   }
   EXPECT_EQ(legend, (std::vector<std::string>{polylines(elements, "spl")[0].attributes.at("stroke"),
-                                               most[0].attributes.at("stroke")}));
+                                              most[0].attributes.at("stroke")}));
   EXPECT_NE(svg.find(">the most within the limits<"), std::string::npos);
 }
 
@@ -373,7 +380,8 @@ TEST(ResponseText, FitsATerminalInBrailleOrAscii) {
     EXPECT_EQ(std::all_of(chart.begin(), chart.end(),
                           [](char c) { return static_cast<unsigned char>(c) < 0x80; }),
               !utf8);
-    EXPECT_EQ(chart.find("\xE2\xA0") != std::string::npos || chart.find("\xE2\xA1") != std::string::npos ||
+    EXPECT_EQ(chart.find("\xE2\xA0") != std::string::npos ||
+                  chart.find("\xE2\xA1") != std::string::npos ||
                   chart.find("\xE2\xA2") != std::string::npos ||
                   chart.find("\xE2\xA3") != std::string::npos,
               utf8);
@@ -381,7 +389,6 @@ TEST(ResponseText, FitsATerminalInBrailleOrAscii) {
   plot.rows.clear();
   EXPECT_EQ(linesOf(responseTextChart(plot, false)).back(), "no response to plot");
 }
-
 
 // The plot columns of an ASCII chart where the curve has a point, counted
 // from the first column right of the axis, and the number of plot columns.
@@ -423,10 +430,12 @@ struct EdgePlot {
 TEST(ResponseCharts, DrawValuesAtTheEndsOfTheDoubleRange) {
   const std::vector<EdgePlot> plots = {
       {"two rows 1e-15 apart are one frequency",
-       {{100, 80, 1, 1, 1, 1, 8}, {100 * (1 + 1e-15), 81, 1, 1, 1, 1, 8}}, EdgePlot::middle},
+       {{100, 80, 1, 1, 1, 1, 8}, {100 * (1 + 1e-15), 81, 1, 1, 1, 1, 8}},
+       EdgePlot::middle},
       {"a row at the smallest subnormal frequency", {{5e-324, 80, 1, 1, 1, 1, 8}}, EdgePlot::left},
       {"a row at the largest frequency", {{1.7e308, 80, 1, 1, 1, 1, 8}}, EdgePlot::anywhere},
-      {"rows at the largest frequencies", {{1e308, 80, 1, 1, 1, 1, 8}, {1.7e308, 81, 1, 1, 1, 1, 8}},
+      {"rows at the largest frequencies",
+       {{1e308, 80, 1, 1, 1, 1, 8}, {1.7e308, 81, 1, 1, 1, 1, 8}},
        EdgePlot::anywhere},
       {"a level of the smallest subnormal",
        {{10, 5e-324, 5e-324, 5e-324, 5e-324, 5e-324, 5e-324},
@@ -486,8 +495,10 @@ TEST(ResponseOverlaySvg, EachPanelACurveADesignInItsOwnColourAndStroke) {
     const auto areas = plotAreas(elements);
     ASSERT_EQ(areas.size(), 4u);
     std::map<std::string, std::pair<std::string, std::string>> styleOf;  // by design
-    const std::pair<const char*, const char*> curves[] = {
-        {"spl", "spl"}, {"excursion", "excursion"}, {"vp-max", "ports"}, {"impedance", "impedance"}};
+    const std::pair<const char*, const char*> curves[] = {{"spl", "spl"},
+                                                          {"excursion", "excursion"},
+                                                          {"vp-max", "ports"},
+                                                          {"impedance", "impedance"}};
     for (const auto& [name, panel] : curves) {
       SCOPED_TRACE(name);
       const auto lines = polylines(elements, name);
@@ -496,7 +507,8 @@ TEST(ResponseOverlaySvg, EachPanelACurveADesignInItsOwnColourAndStroke) {
         const Element& line = lines[d];
         EXPECT_EQ(line.panel, panel);
         EXPECT_EQ(attributeOr(line, "data-design"), std::to_string(d + 1));
-        const auto style = std::pair{attributeOr(line, "stroke"), attributeOr(line, "stroke-dasharray")};
+        const auto style =
+            std::pair{attributeOr(line, "stroke"), attributeOr(line, "stroke-dasharray")};
         // The same design is drawn alike in every panel.
         const auto [known, fresh] = styleOf.emplace(std::to_string(d + 1), style);
         EXPECT_EQ(known->second, style);
@@ -519,7 +531,8 @@ TEST(ResponseOverlaySvg, EachPanelACurveADesignInItsOwnColourAndStroke) {
     const auto markers = polylines(elements, "marker");
     EXPECT_EQ(markers.size(), 4 * 2 * n);
     for (std::size_t m = 0; m < markers.size(); ++m) {
-      EXPECT_EQ(attributeOr(markers[m], "stroke"), styleOf.at(std::to_string(m % (2 * n) / 2 + 1)).first);
+      EXPECT_EQ(attributeOr(markers[m], "stroke"),
+                styleOf.at(std::to_string(m % (2 * n) / 2 + 1)).first);
     }
 
     // The legend: its heading, then an entry a design in order, its line in
@@ -534,9 +547,11 @@ TEST(ResponseOverlaySvg, EachPanelACurveADesignInItsOwnColourAndStroke) {
     std::string design;
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& e : elements) {
-      if (e.name == "g" && attributeOr(e, "class") == "entry") design = attributeOr(e, "data-design");
+      if (e.name == "g" && attributeOr(e, "class") == "entry")
+        design = attributeOr(e, "data-design");
       if (e.name == "line" && !design.empty()) {
-        EXPECT_EQ(std::pair(attributeOr(e, "stroke"), attributeOr(e, "stroke-dasharray")), styleOf.at(design));
+        EXPECT_EQ(std::pair(attributeOr(e, "stroke"), attributeOr(e, "stroke-dasharray")),
+                  styleOf.at(design));
         entries.emplace_back(design, attributeOr(e, "stroke"));
         design.clear();
       }
@@ -619,7 +634,8 @@ TEST(ResponseOverlayText, TwelveDesignsWithLongNamesFitATerminal) {
   ResponseOverlay overlay = knownOverlay(kMaxOverlay);
   overlay.legendTitle = "the rows of a batch file named at length";
   for (std::size_t d = 0; d < overlay.designs.size(); ++d) {
-    overlay.designs[d].label = "row " + std::to_string(d + 1) + ": a name far too long for a legend";
+    overlay.designs[d].label =
+        "row " + std::to_string(d + 1) + ": a name far too long for a legend";
   }
   for (const bool utf8 : {true, false}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
@@ -629,11 +645,13 @@ TEST(ResponseOverlayText, TwelveDesignsWithLongNamesFitATerminal) {
     for (const auto& line : lines) EXPECT_LE(columnsOf(line), 80u) << line;
     // Every letter on the chart, and named once in the legend that ends it.
     std::string legend;
-    for (auto line = lines.rbegin(); line != lines.rend() && line->find("F (Hz)") == std::string::npos; ++line) {
+    for (auto line = lines.rbegin();
+         line != lines.rend() && line->find("F (Hz)") == std::string::npos; ++line) {
       legend = *line + "\n" + legend;
     }
     for (std::size_t d = 0; d < kMaxOverlay; ++d) {
-      const std::string entry = std::string(1, "ABCDEFGHIJKL"[d]) + " row " + std::to_string(d + 1) + ": ";
+      const std::string entry =
+          std::string(1, "ABCDEFGHIJKL"[d]) + " row " + std::to_string(d + 1) + ": ";
       EXPECT_NE(legend.find(entry), std::string::npos) << entry << "\n" << legend;
     }
     EXPECT_EQ(legend.find("legend"), std::string::npos) << "the names are cut";

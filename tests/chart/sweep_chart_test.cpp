@@ -242,7 +242,6 @@ TEST(TextChart, ANonFiniteLvdBreaksTheCurveAndAJoinedOneHasNoGap) {
   EXPECT_FALSE(broken[lastCurve.base() - 1 - joined.begin()].empty());
 }
 
-
 // LVD crossing zero between each two designs: the line naming the crossings
 // is cut with ", ..." where the next would not fit, and the ", ..." fits too.
 // Here the second crossing would end at column 76, where the ", ..." after it

@@ -8,9 +8,9 @@
 
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace dualreflex {
@@ -41,7 +41,8 @@ class AtomicFileTest : public testing::Test {
   // Every name in the folder: nothing may be left beside the target.
   std::vector<std::string> names() const {
     std::vector<std::string> all;
-    for (const auto& entry : fs::directory_iterator(folder_)) all.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder_))
+      all.push_back(entry.path().filename());
     std::sort(all.begin(), all.end());
     return all;
   }
@@ -129,9 +130,9 @@ TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFile) {
   write(target_, "old\n");
   // Every signal whose default action ends the program, by a user, the
   // terminal, a timer, a limit or a fault.
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                              SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT,
+  std::vector<int> signals = {SIGHUP,  SIGINT,   SIGQUIT,      SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                              SIGFPE,  SIGUSR1,  SIGSEGV,      SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                              SIGXCPU, SIGXFSZ,  SIGVTALRM,    SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT,
                               SIGPWR,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
   // As a program starts: the signal's default action (not a sanitizer's
   // handler), and no core file.

@@ -68,8 +68,10 @@ TEST(BuildSettings, ReadsLengthsInTheirUnits) {
   const auto defaults = BuildSettings::read(plain, std::string("1.5"));
   ASSERT_TRUE(defaults.ok());
   EXPECT_DOUBLE_EQ(buildBox(*defaults, UnitSystem::metric, 40, 20, 5, {6, 6, 6}).request.wall, 1.8);
-  EXPECT_DOUBLE_EQ(buildBox(*defaults, UnitSystem::metric, 40, 20, 5, {6, 6, 6}).request.driverVolume, 1.5);
-  EXPECT_DOUBLE_EQ(buildBox(*defaults, UnitSystem::imperial, 1, 0.5, 3, {6, 6, 6}).request.wall, 0.75);
+  EXPECT_DOUBLE_EQ(
+      buildBox(*defaults, UnitSystem::metric, 40, 20, 5, {6, 6, 6}).request.driverVolume, 1.5);
+  EXPECT_DOUBLE_EQ(buildBox(*defaults, UnitSystem::imperial, 1, 0.5, 3, {6, 6, 6}).request.wall,
+                   0.75);
 }
 
 TEST(BuildSettings, RefusesWhatCannotBeABox) {

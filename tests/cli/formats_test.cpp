@@ -68,7 +68,7 @@ TEST(OutputDigits, RoundToTheirLastDigitAndAreAllWrittenForALargeValue) {
            {1.35, 1, "1.4"},
            {-0.001, 2, "0.00"},  // never "-0.00"
            {-2.5, 0, "-2"},
-           {0.0005, 3, "0.001"},  // 0.000500000000000000010...: above the half
+           {0.0005, 3, "0.001"},      // 0.000500000000000000010...: above the half
            {1965.215, 2, "1965.21"},  // 1965.2149999...: below it
            {0.125, 2, "0.12"},        // an exact half, to even
            {7, 3, "7.000"},
@@ -133,9 +133,9 @@ TEST(Writers, GiveTheWorkedDesignInEachFormat) {
   const DesignRecord record = worked("TEST", 60, 40, 5, UnitSystem::metric);
   const ComputedDesign design = computed(record, UnitSystem::metric, "A, B");
   EXPECT_EQ(csvHeader(), "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD\n");
-  EXPECT_EQ(csvRow(design),
-            "\"A, B\",metric,60,40,20,40,77.19999694824219,5," + jsonNumber(record.A) + "," +
-                jsonNumber(record.FV) + ",6.393235683441162\n");
+  EXPECT_EQ(csvRow(design), "\"A, B\",metric,60,40,20,40,77.19999694824219,5," +
+                                jsonNumber(record.A) + "," + jsonNumber(record.FV) +
+                                ",6.393235683441162\n");
   // The one key that JSON objects gain: the warnings, none here.
   EXPECT_EQ(jsonObject(computed(record, UnitSystem::metric, "TEST")),
             "{\"name\":\"TEST\",\"units\":\"metric\",\"VB\":60,\"V1\":40,\"V2\":20,\"F1\":40,"
@@ -153,7 +153,8 @@ TEST(Writers, GiveTheWorkedDesignInEachFormat) {
 }
 
 TEST(Writers, NameTheChoicesThatWereGivenOnly) {
-  ComputedDesign design = computed(worked("S", 60, 40, 5, UnitSystem::metric), UnitSystem::metric, "S");
+  ComputedDesign design =
+      computed(worked("S", 60, 40, 5, UnitSystem::metric), UnitSystem::metric, "S");
   design.K = 0.5f;
   design.T = 20;
   design.c = 343.25f;
@@ -169,11 +170,13 @@ TEST(Writers, NameTheChoicesThatWereGivenOnly) {
   const CsvColumns all{true, true, true};
   EXPECT_EQ(csvHeader(all), "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD,K,T,c,W,H,DEQ\n");
   const std::string row = csvRow(design, all);
-  EXPECT_EQ(row.substr(row.find(",6.393235683441162,")), ",6.393235683441162,0.5,20,343.25,10,2.5," + D + "\n");
+  EXPECT_EQ(row.substr(row.find(",6.393235683441162,")),
+            ",6.393235683441162,0.5,20,343.25,10,2.5," + D + "\n");
   const std::string object = jsonObject(design);
-  EXPECT_EQ(object.substr(object.find(",\"LVD\":")),
-            ",\"LVD\":6.393235683441162,\"K\":0.5,\"T\":20,\"c\":343.25,\"W\":10,\"H\":2.5,\"DEQ\":" + D +
-                ",\"warnings\":[\"a \\\"warning\\\"\"]}\n");
+  EXPECT_EQ(
+      object.substr(object.find(",\"LVD\":")),
+      ",\"LVD\":6.393235683441162,\"K\":0.5,\"T\":20,\"c\":343.25,\"W\":10,\"H\":2.5,\"DEQ\":" + D +
+          ",\"warnings\":[\"a \\\"warning\\\"\"]}\n");
   // A round-port row of a run with slot columns leaves them empty.
   ComputedDesign round = computed(design.record, UnitSystem::metric, "R");
   const std::string roundRow = csvRow(round, CsvColumns{false, false, true});
@@ -190,7 +193,8 @@ TEST(Writers, CsvReadsBackThroughTheBatchReader) {
       ",", "\",,\"",
   };
   // clang-format on
-  ComputedDesign design = computed(worked("", 60, 40, 5, UnitSystem::metric), UnitSystem::imperial, "");
+  ComputedDesign design =
+      computed(worked("", 60, 40, 5, UnitSystem::metric), UnitSystem::imperial, "");
   design.W = 10;
   design.H = 2.5f;
   const CsvColumns slot{false, false, true};
@@ -213,10 +217,20 @@ TEST(Writers, CsvReadsBackThroughTheBatchReader) {
     const auto record = reader.next();
     ASSERT_TRUE(record) << name;
     EXPECT_FALSE(record->broken || record->overlong) << name;
-    const std::vector<std::string> values = {
-        name, "imperial", jsonNumber(r.VB), jsonNumber(r.V1), jsonNumber(r.V2),
-        jsonNumber(r.F1), jsonNumber(r.F2), jsonNumber(r.D), jsonNumber(r.A), jsonNumber(r.FV),
-        jsonNumber(r.LVD), "10", "2.5", jsonNumber(r.D)};
+    const std::vector<std::string> values = {name,
+                                             "imperial",
+                                             jsonNumber(r.VB),
+                                             jsonNumber(r.V1),
+                                             jsonNumber(r.V2),
+                                             jsonNumber(r.F1),
+                                             jsonNumber(r.F2),
+                                             jsonNumber(r.D),
+                                             jsonNumber(r.A),
+                                             jsonNumber(r.FV),
+                                             jsonNumber(r.LVD),
+                                             "10",
+                                             "2.5",
+                                             jsonNumber(r.D)};
     EXPECT_EQ(record->fields, values) << name;
   }
   EXPECT_FALSE(reader.next());

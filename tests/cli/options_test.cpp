@@ -35,10 +35,9 @@ TEST(OptionTable, EveryOptionIsInTheHelpWithItsArgumentAndText) {
     names += spelled(row);
     if (row.argument != nullptr) {
       names += row.argumentOptional ? std::string("[=") + row.argument + "]"
-                                     : std::string("=") + row.argument;
+                                    : std::string("=") + row.argument;
     }
-    const std::string firstLine =
-        std::string(row.help).substr(0, std::string(row.help).find('\n'));
+    const std::string firstLine = std::string(row.help).substr(0, std::string(row.help).find('\n'));
     const auto at = help.find("\n  " + names + " ");
     ASSERT_NE(at, std::string::npos) << names;
     EXPECT_EQ(help.find(firstLine, at), help.find_first_not_of(' ', at + 3 + names.size()))
@@ -112,7 +111,8 @@ TEST(OptionTable, SaysWhichOptionTakesNoArgument) {
        "invalid format '" + z80 + "...' for '--format': text, csv, json, table, frd or zma"},
       // A text from outside never reaches the terminal raw.
       {{"--format", "6\x1b]0;PWNED\a\x1b[2J"},
-       "invalid format '6\\e]0;PWNED\\x07\\e[2J' for '--format': text, csv, json, table, frd or zma"},
+       "invalid format '6\\e]0;PWNED\\x07\\e[2J' for '--format': text, csv, json, table, frd or "
+       "zma"},
       {{"--\x1b[2J"}, "unrecognized option '--\\e[2J'"},
       {{"-\x1b"}, "unrecognized option '-\\e'"},
       // A character beyond ASCII is named whole, not by its first byte.
@@ -136,14 +136,17 @@ TEST(OptionTable, SaysWhichOptionHasNoValueWhenTheNextOptionFollows) {
   };
   const std::string z90(90, 'z');
   const Case cases[] = {
-      {{"--vb", "--f1", "40", "--d", "5"}, "option '--vb' requires an argument; '--f1' is an option"},
-      {{"--vb", "60", "--f1", "--d", "5"}, "option '--f1' requires an argument; '--d' is an option"},
+      {{"--vb", "--f1", "40", "--d", "5"},
+       "option '--vb' requires an argument; '--f1' is an option"},
+      {{"--vb", "60", "--f1", "--d", "5"},
+       "option '--f1' requires an argument; '--d' is an option"},
       {{"--vb", "60", "--f1", "40", "--d", "--imperial"},
        "option '--d' requires an argument; '--imperial' is an option"},
       {{"--name", "--vb=60"}, "option '--name' requires an argument; '--vb' is an option"},
       {{"--temp", "--f1"}, "option '--temperature' requires an argument; '--f1' is an option"},
       {{"-o", "--batch", "x.csv"}, "option '-o' requires an argument; '--batch' is an option"},
-      {{"-P", "--" + z90}, "option '-P' requires an argument; '--" + z90.substr(0, 78) + "...' is an option"},
+      {{"-P", "--" + z90},
+       "option '-P' requires an argument; '--" + z90.substr(0, 78) + "...' is an option"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.arguments);
@@ -207,8 +210,9 @@ TEST(Excerpt, CutsAfterEightyCharactersWithAnEllipsis) {
 // --align takes its kind only as --align=KIND; the search's options land as
 // typed, and the ones that do not go with it are usage errors.
 TEST(OptionTable, TheSearchsOptionsLandInTheirFields) {
-  const ParsedCommandLine free = parse({"--fs", "38", "--align=FREE", "--ripple", "2", "--up-to=150",
-                                        "--max-port", "30cm", "--vb", "40:80", "--d", "6"});
+  const ParsedCommandLine free =
+      parse({"--fs", "38", "--align=FREE", "--ripple", "2", "--up-to=150", "--max-port", "30cm",
+             "--vb", "40:80", "--d", "6"});
   ASSERT_TRUE(free.options.has_value()) << free.err;
   EXPECT_TRUE(free.options->designMode);
   EXPECT_EQ(free.options->align, "free");
@@ -220,7 +224,8 @@ TEST(OptionTable, TheSearchsOptionsLandInTheirFields) {
   const ParsedCommandLine design = parse({"--align", "--driver", "woofer.txt"});
   ASSERT_TRUE(design.options.has_value()) << design.err;
   EXPECT_EQ(design.options->align, "design");
-  EXPECT_FALSE(parse({"--fs", "38", "--vb", "60", "--f1", "40", "--d", "5"}).options->align.has_value());
+  EXPECT_FALSE(
+      parse({"--fs", "38", "--vb", "60", "--f1", "40", "--d", "5"}).options->align.has_value());
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
@@ -232,7 +237,8 @@ TEST(OptionTable, TheSearchsOptionsLandInTheirFields) {
       {{"--fs", "38", "--align", "--vb", "1:9:1"}, "takes no sweep"},
       {{"--fs", "38", "--align", "--d", "4:6"}, "takes no sweep of '--d'"},
       {{"--fs", "38", "--align", "--print"}, "'--report' and '--print'"},
-      {{"--vb", "60", "--f1", "40", "--d", "5", "--max-port", "20"}, "'--max-port' goes with '--align'"},
+      {{"--vb", "60", "--f1", "40", "--d", "5", "--max-port", "20"},
+       "'--max-port' goes with '--align'"},
       {{"--batch", "rows.csv", "--up-to", "100"}, "'--up-to' goes with '--align'"},
   };
   for (const Case& c : cases) {
@@ -273,9 +279,11 @@ TEST(BashCompletion, OffersWhatTheOptionTableSays) {
   for (const OptionRow& row : optionTable()) {
     if (row.argument == nullptr) continue;
     script << "echo '@" << spelled(row) << "='; COMP_WORDS=(dualreflex '" << spelled(row)
-           << "='); COMP_CWORD=1; COMPREPLY=(); _dualreflex_joined; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    script << "echo '@=" << spelled(row) << "'; COMP_WORDS=(dualreflex '" << spelled(row)
-           << "' = ''); COMP_CWORD=3; COMPREPLY=(); _dualreflex; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+           << "='); COMP_CWORD=1; COMPREPLY=(); _dualreflex_joined; printf '%s\\n' "
+              "\"${COMPREPLY[@]}\"\n";
+    script
+        << "echo '@=" << spelled(row) << "'; COMP_WORDS=(dualreflex '" << spelled(row)
+        << "' = ''); COMP_CWORD=3; COMPREPLY=(); _dualreflex; printf '%s\\n' \"${COMPREPLY[@]}\"\n";
   }
   std::ofstream(work / "run.sh") << script.str();
   std::FILE* output = popen(("bash '" + (work / "run.sh").string() + "'").c_str(), "r");

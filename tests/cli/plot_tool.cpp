@@ -31,11 +31,11 @@ dualreflex::ResponsePlot madeUpResponse() {
   for (int k = 0; k <= 24 * 5.64; ++k) {
     const double f = 10 * std::pow(2.0, k / 24.0);
     const double s8 = std::pow(f / 38, 8);
-    plot.rows.push_back({f, 90 + 10 * std::log10(s8 / (1 + s8)) + bump(f, 120, 1.5, 0.4),
-                         9 / (1 + std::pow(f / 22, 2)) + bump(f, 55, 1.2, 0.3),
-                         bump(f, 40, 21, 0.3), bump(f, 77, 12, 0.25), bump(f, 42, 15, 0.35),
-                         6.5 + bump(f, 24, 30, 0.12) + bump(f, 58, 18, 0.1) + bump(f, 98, 24, 0.12) +
-                             f / 100});
+    plot.rows.push_back(
+        {f, 90 + 10 * std::log10(s8 / (1 + s8)) + bump(f, 120, 1.5, 0.4),
+         9 / (1 + std::pow(f / 22, 2)) + bump(f, 55, 1.2, 0.3), bump(f, 40, 21, 0.3),
+         bump(f, 77, 12, 0.25), bump(f, 42, 15, 0.35),
+         6.5 + bump(f, 24, 30, 0.12) + bump(f, 58, 18, 0.1) + bump(f, 98, 24, 0.12) + f / 100});
   }
   return plot;
 }
@@ -44,7 +44,8 @@ dualreflex::ResponseOverlay madeUpOverlay() {
   const auto plot = madeUpResponse();
   dualreflex::ResponseOverlay overlay{"Responses of eight made-up boxes", "D (cm)", {}, 6.0, 17.0};
   for (int d = 0; d < 8; ++d) {
-    dualreflex::ResponseDesign design{std::to_string(4 + d), plot.rows, plot.F1 + 2 * d, plot.F2 + 3 * d};
+    dualreflex::ResponseDesign design{std::to_string(4 + d), plot.rows, plot.F1 + 2 * d,
+                                      plot.F2 + 3 * d};
     for (auto& row : design.rows) {
       row.SPL -= 1.5 * d;
       row.X *= 1 + 0.12 * d;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
-#include <utility>
-#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/run_error.h"
@@ -88,8 +88,9 @@ TEST(Runner, APrinterFaultIsSaidInThePortsWordsAndTheDesignStillWritten) {
       });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out.rfind("{\"name\":\"A\",\"units\"", 0), 0u);
-  EXPECT_EQ(result.err,
-            "dualreflex: standard input:2: error 24: no spooler here; no more reports are printed\n");
+  EXPECT_EQ(
+      result.err,
+      "dualreflex: standard input:2: error 24: no spooler here; no more reports are printed\n");
 }
 
 // The first printer fault ends the printing for the rest of the batch: one
@@ -100,8 +101,8 @@ TEST(Runner, APrinterFaultEndsThePrintingButNotTheBatch) {
   port.faultStatus = printer_status::kTimeout;
   Options options = batchOf(OutputFormat::csv);
   options.print = true;
-  const Ran result = run(options, port,
-                         "name,units,VB,F1,D\nA,metric,60,40,5\nB,metric,50,40,5\nC,metric,40,40,5\n");
+  const Ran result = run(
+      options, port, "name,units,VB,F1,D\nA,metric,60,40,5\nB,metric,50,40,5\nC,metric,40,40,5\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(port.attempts, 1u);
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4);
@@ -219,8 +220,8 @@ TEST(Runner, ABatchRowIsToldByItsFaultAndTheNextRowStillComes) {
 TEST(Runner, AQuoteNeverClosedIsToldAtItsRowAfterTheRowsBefore) {
   for (const char* last : {"\"open", "\"open,metric,1,2,3\nB,metric,60,40,5\n"}) {
     FakePrinterPort port;
-    const Ran result =
-        run(batchOf(OutputFormat::csv), port, std::string("name,units,VB,F1,D\nA,metric,60,40,5\n") + last);
+    const Ran result = run(batchOf(OutputFormat::csv), port,
+                           std::string("name,units,VB,F1,D\nA,metric,60,40,5\n") + last);
     EXPECT_EQ(result.status, 1) << last;
     EXPECT_EQ(result.err, "dualreflex: standard input:3: a quoted field is not closed\n") << last;
     EXPECT_EQ(result.out,
@@ -253,7 +254,9 @@ TEST(Runner, ItsOwnCsvIsABatchOfTheSameDesigns) {
 // from it, what is committed to it, and what stays as it was.
 TEST(Runner, ReadsAndReplacesFilesThroughItsFileSystem) {
   const std::string header = "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD\n";
-  const std::string row = ",metric,60,40,20,40,77.19999694824219,5,19.63500022888184,35.52397918701172,6.393235683441162\n";
+  const std::string row =
+      ",metric,60,40,20,40,77.19999694824219,5,19.63500022888184,35.52397918701172,6."
+      "393235683441162\n";
   const std::string driver = "fs = 38\nqts = 0.38\nqes = 0.45\nvas = 95L\nre = 5.6\nsd = 214\n";
   struct Case {
     const char* what;
@@ -272,37 +275,126 @@ TEST(Runner, ReadsAndReplacesFilesThroughItsFileSystem) {
     o.format = OutputFormat::csv;
   };
   const Case cases[] = {
-      {"-o FILE", {}, [&](Options& o) { design(o); o.output = "out.csv"; }, 0, "", "",
+      {"-o FILE",
+       {},
+       [&](Options& o) {
+         design(o);
+         o.output = "out.csv";
+       },
+       0,
+       "",
+       "",
        {{"out.csv", header + row}}},
-      {"a failed design replaces no file", {{"out.csv", "old"}},
-       [&](Options& o) { design(o); o.D = "0"; o.F1 = "0"; o.output = "out.csv"; }, 1, "",
+      {"a failed design replaces no file",
+       {{"out.csv", "old"}},
+       [&](Options& o) {
+         design(o);
+         o.D = "0";
+         o.F1 = "0";
+         o.output = "out.csv";
+       },
+       1,
+       "",
        "dualreflex: error 11: division by zero in the vent length: VB or F1 is zero\n",
        {{"out.csv", "old"}}},
-      {"--report FILE beside the results", {}, [&](Options& o) { design(o); o.report = "r.prn"; }, 0,
-       header + row, "", {}, {"r.prn"}},
+      {"--report FILE beside the results",
+       {},
+       [&](Options& o) {
+         design(o);
+         o.report = "r.prn";
+       },
+       0,
+       header + row,
+       "",
+       {},
+       {"r.prn"}},
       // Its folders are the current one and /tmp, as the page's: any other
       // is not there, and nothing is written.
-      {"-o FILE in a folder that is not there", {}, [&](Options& o) { design(o); o.output = "nodir/out.csv"; }, 1,
-       "", "dualreflex: cannot write the results to 'nodir/out.csv': No such file or directory\n",
+      {"-o FILE in a folder that is not there",
+       {},
+       [&](Options& o) {
+         design(o);
+         o.output = "nodir/out.csv";
+       },
+       1,
+       "",
+       "dualreflex: cannot write the results to 'nodir/out.csv': No such file or directory\n",
        {{"nodir/out.csv", std::nullopt}}},
-      {"--report FILE in a folder that is not there", {}, [&](Options& o) { design(o); o.report = "a/b/r.prn"; }, 1,
-       "", "dualreflex: cannot write the report to 'a/b/r.prn': No such file or directory\n",
+      {"--report FILE in a folder that is not there",
+       {},
+       [&](Options& o) {
+         design(o);
+         o.report = "a/b/r.prn";
+       },
+       1,
+       "",
+       "dualreflex: cannot write the report to 'a/b/r.prn': No such file or directory\n",
        {{"a/b/r.prn", std::nullopt}}},
-      {"files in ./ and /tmp", {}, [&](Options& o) { design(o); o.output = "./out.csv"; o.report = "/tmp/r.prn"; }, 0,
-       "", "", {{"./out.csv", header + row}}, {"/tmp/r.prn"}},
-      {"two outputs of one file", {}, [&](Options& o) { design(o); o.output = "x"; o.report = "x"; }, 2, "",
-       "dualreflex: '-o' and '--report' name the same file 'x'\nTry 'dualreflex --help'.\n", {{"x", std::nullopt}}},
-      {"--batch FILE", {{"rows.csv", "name,units,VB,F1,D\nA,metric,60,40,5\n"}},
-       [](Options& o) { o.batch = "rows.csv"; o.format = OutputFormat::csv; }, 0, header + "A" + row, "", {}},
-      {"--batch FILE not there", {}, [](Options& o) { o.batch = "none.csv"; }, 1, "",
-       "dualreflex: cannot read 'none.csv': No such file or directory\n", {}},
+      {"files in ./ and /tmp",
+       {},
+       [&](Options& o) {
+         design(o);
+         o.output = "./out.csv";
+         o.report = "/tmp/r.prn";
+       },
+       0,
+       "",
+       "",
+       {{"./out.csv", header + row}},
+       {"/tmp/r.prn"}},
+      {"two outputs of one file",
+       {},
+       [&](Options& o) {
+         design(o);
+         o.output = "x";
+         o.report = "x";
+       },
+       2,
+       "",
+       "dualreflex: '-o' and '--report' name the same file 'x'\nTry 'dualreflex --help'.\n",
+       {{"x", std::nullopt}}},
+      {"--batch FILE",
+       {{"rows.csv", "name,units,VB,F1,D\nA,metric,60,40,5\n"}},
+       [](Options& o) {
+         o.batch = "rows.csv";
+         o.format = OutputFormat::csv;
+       },
+       0,
+       header + "A" + row,
+       "",
+       {}},
+      {"--batch FILE not there",
+       {},
+       [](Options& o) { o.batch = "none.csv"; },
+       1,
+       "",
+       "dualreflex: cannot read 'none.csv': No such file or directory\n",
+       {}},
       // (cut and simulated with one K: the box as built tunes where the design says, no warning)
-      {"--driver FILE", {{"woofer.txt", driver}},
-       [&](Options& o) { design(o); o.driverFile = "woofer.txt"; o.endCorrection = "1"; }, 0,
-       ",L0,F3,F6,", "", {}, {}, true},
-      {"--driver FILE not there", {}, [&](Options& o) { design(o); o.driverFile = "none.txt"; }, 2, "",
+      {"--driver FILE",
+       {{"woofer.txt", driver}},
+       [&](Options& o) {
+         design(o);
+         o.driverFile = "woofer.txt";
+         o.endCorrection = "1";
+       },
+       0,
+       ",L0,F3,F6,",
+       "",
+       {},
+       {},
+       true},
+      {"--driver FILE not there",
+       {},
+       [&](Options& o) {
+         design(o);
+         o.driverFile = "none.txt";
+       },
+       2,
+       "",
        "dualreflex: --driver: cannot read the driver file 'none.txt': No such file or directory\n"
-       "Try 'dualreflex --help'.\n", {}},
+       "Try 'dualreflex --help'.\n",
+       {}},
   };
   for (const Case& c : cases) {
     FakePrinterPort port;
@@ -319,7 +411,8 @@ TEST(Runner, ReadsAndReplacesFilesThroughItsFileSystem) {
       EXPECT_EQ(result.out, c.out) << c.what;
     }
     EXPECT_EQ(result.err, c.err) << c.what;
-    for (const auto& [path, bytes] : c.after) EXPECT_EQ(files.take(path), bytes) << c.what << ": " << path;
+    for (const auto& [path, bytes] : c.after)
+      EXPECT_EQ(files.take(path), bytes) << c.what << ": " << path;
     for (const std::string& path : c.written) {
       const auto kept = files.take(path);
       EXPECT_TRUE(kept && !kept->empty()) << c.what << ": " << path;
@@ -383,7 +476,9 @@ TEST(Runner, MessagesGoOutInBlocksNotAWriteEach) {
   std::fclose(err);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(std::count(counted.bytes.begin(), counted.bytes.end(), '\n'), 2000);
-  EXPECT_EQ(counted.bytes.substr(0, counted.bytes.find('\n') + 1), "dualreflex: --vb 1: error 11: division by zero in the vent length: VB or F1 is zero\n");
+  EXPECT_EQ(
+      counted.bytes.substr(0, counted.bytes.find('\n') + 1),
+      "dualreflex: --vb 1: error 11: division by zero in the vent length: VB or F1 is zero\n");
   EXPECT_LT(counted.writes, 20) << "2000 messages of about 50 bytes";
   for (std::FILE* f : {in, out}) std::fclose(f);
 }

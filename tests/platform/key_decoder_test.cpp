@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -388,7 +388,8 @@ TEST(KeyParser, TheFirstKeyOfThePendingBytesAndItsLength) {
       {"Escape alone after the wait", "\x1b", true, Status::complete, 1, KeyPress{27, 1}, false},
       {"a sequence cut short", "\x1b[1;", false, Status::partial, 0, std::nullopt, false},
       {"a sequence cut short after the wait", "\x1b[1;", true, Status::complete, 4, kNone, false},
-      {"a broken sequence leaves its last byte", "\x1b[1\x07", false, Status::complete, 3, kNone, false},
+      {"a broken sequence leaves its last byte", "\x1b[1\x07", false, Status::complete, 3, kNone,
+       false},
       {"half a character", "\xe2\x94", false, Status::partial, 0, std::nullopt, true},
       {"Alt with half a character", "\x1b\xe2", false, Status::partial, 0, std::nullopt, true},
       {"half a character after the wait", "\xe2\x94", true, Status::complete, 2, kNone, false},
@@ -396,7 +397,10 @@ TEST(KeyParser, TheFirstKeyOfThePendingBytesAndItsLength) {
        "\xe2\x82\xac"
        "a",
        false, Status::complete, 3, std::nullopt, false},
-      {"Alt with a letter", "\x1b" "ab", false, Status::complete, 2, kNone, false},
+      {"Alt with a letter",
+       "\x1b"
+       "ab",
+       false, Status::complete, 2, kNone, false},
       {"Escapes in a row are one Alt", "\x1b\x1b\x1b[Ax", false, Status::complete, 5, kNone, false},
       {"SS3 with no final", "\x1bO\x07", false, Status::complete, 2, kNone, false},
   };

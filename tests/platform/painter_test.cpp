@@ -92,14 +92,14 @@ TEST_F(PainterTest, EachJumpIsTheShortestWay) {
     const char* bytes;  // the move, then the changed glyph
   };
   const Case cases[] = {
-      {3, 10, 3, 12, "Wz"},        // one unchanged cell written over
-      {3, 10, 3, 15, "WWWWz"},     // four: as short as <C4>, and needs no sequence
-      {3, 10, 3, 16, "<C5>z"},     // five: the count is shorter
-      {3, 10, 4, 0, "\r\nz"},      // the next line's start
-      {3, 10, 5, 11, "\n\nz"},     // straight down
-      {3, 10, 20, 11, "<d20>z"},   // far down the same column
-      {3, 10, 4, 1, "\r\nWz"},     // the next line's start, then over a cell
-      {3, 10, 12, 40, "<12,40>z"}, // anywhere else
+      {3, 10, 3, 12, "Wz"},         // one unchanged cell written over
+      {3, 10, 3, 15, "WWWWz"},      // four: as short as <C4>, and needs no sequence
+      {3, 10, 3, 16, "<C5>z"},      // five: the count is shorter
+      {3, 10, 4, 0, "\r\nz"},       // the next line's start
+      {3, 10, 5, 11, "\n\nz"},      // straight down
+      {3, 10, 20, 11, "<d20>z"},    // far down the same column
+      {3, 10, 4, 1, "\r\nWz"},      // the next line's start, then over a cell
+      {3, 10, 12, 40, "<12,40>z"},  // anywhere else
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -244,7 +244,9 @@ TEST_F(DescriptionTest, PaddingIsNeverSentAsText) {
   EXPECT_EQ(p.paint(g), "\x1b[H\x1b[J\x1b[24CHEAD\r\n\x1b[7m ");
   g[1][0] = Cell{'1', false};
   g[1][1].inverted = true;
-  EXPECT_EQ(p.paint(g), "\b\x1b[m\x0f" "1\x1b[7m ");
+  EXPECT_EQ(p.paint(g),
+            "\b\x1b[m\x0f"
+            "1\x1b[7m ");
 }
 
 // Reverse ends alone only where the entry's standout is reverse and its end
@@ -257,7 +259,7 @@ TEST_F(DescriptionTest, ReverseEndsAsTheEntrySays) {
   } cases[] = {
       {"xterm-256color", "\x1b[27m"},
       {"linux", "\x1b[27m"},
-      {"ansi", "\x1b[0;10m\x1b[37m\x1b[40m"},  // its rmso is a reset
+      {"ansi", "\x1b[0;10m\x1b[37m\x1b[40m"},    // its rmso is a reset
       {"screen", "\x1b[m\x0f\x1b[37m\x1b[40m"},  // its standout is italics
       {"xterm-mono", "\x1b[m"},                  // no colours to set again
   };

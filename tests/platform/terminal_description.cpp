@@ -75,7 +75,8 @@ InfocmpEntry infocmp(const std::string& name) {
   if (!pipe) return entry;
   std::string text;
   char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) text.append(buffer, n);
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
+    text.append(buffer, n);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);

@@ -25,7 +25,8 @@ TEST(InfocmpEntry, TheSourceFormsEscapesAreUndone) {
       {"\\0x\\200^@", "\200x\200\200"},
       {"\\E[H\\E[J$<50>", "\x1b[H\x1b[J$<50>"},
   };
-  for (const auto& [source, bytes] : cases) EXPECT_EQ(testing::terminfoBytes(source), bytes) << source;
+  for (const auto& [source, bytes] : cases)
+    EXPECT_EQ(testing::terminfoBytes(source), bytes) << source;
 }
 
 // What the program reads of a description is what infocmp prints of it:
@@ -58,7 +59,8 @@ TEST(Capabilities, TheTableHoldsWhatInfocmpPrints) {
     }
     for (std::size_t i = 0; i < std::size(terminfo::kFlagNames); ++i) {
       const std::string name(terminfo::kFlagNames[i]);
-      EXPECT_EQ(capabilities.flag(static_cast<terminfo::Flag>(i)), entry.flags.count(name) == 1) << name;
+      EXPECT_EQ(capabilities.flag(static_cast<terminfo::Flag>(i)), entry.flags.count(name) == 1)
+          << name;
     }
     const std::map<std::string, std::string> keys(capabilities.keys().begin(),
                                                   capabilities.keys().end());

@@ -36,7 +36,9 @@ const DriverCase kDrivers[] = {
     {"the README's 10-inch", withQ({38, 0, 0, 0.095, 5.6, 0.9e-3, 214e-4, 0.006}, 0.38, 0.45), {}},
     {"a 6.5-inch", withQ({45, 0, 0, 0.018, 5.8, 0.5e-3, 133e-4, 0.005}, 0.36, 0.40), {18, 2}},
     {"a 12-inch of Qts 0.6", withQ({25, 0, 0, 0.150, 6.2, 1.5e-3, 500e-4, 0.008}, 0.6, 0.67), {}},
-    {"a 15-inch of Qts 0.2", withQ({40, 0, 0, 0.180, 5.4, 1.2e-3, 855e-4, 0.005}, 0.2, 0.21), {20, 2}},
+    {"a 15-inch of Qts 0.2",
+     withQ({40, 0, 0, 0.180, 5.4, 1.2e-3, 855e-4, 0.005}, 0.2, 0.21),
+     {20, 2}},
 };
 
 Problem problemOf(const DriverCase& c, AlignMode mode) {
@@ -62,15 +64,17 @@ Candidate gridBest(const Problem& p) {
   const double volumes[] = {3 * Vas, 1.5 * Vas, 0.6 * Vas, 0.3 * Vas};
   for (const double VB : volumes) {
     if (p.mode == AlignMode::designBox) {
-      for (int k = -20; k <= 20; ++k) consider(evaluate(p, designTrial(p, VB, Fs * std::exp2(k / 10.0))));
+      for (int k = -20; k <= 20; ++k)
+        consider(evaluate(p, designTrial(p, VB, Fs * std::exp2(k / 10.0))));
       continue;
     }
     for (const double share : {0.3, 0.55, 0.75, 0.9})
       for (int k1 = -4; k1 <= 3; ++k1)
         for (int k2 = -6; k2 <= 4; ++k2)
           for (int k3 = -6; k3 <= 4; ++k3)
-            consider(evaluate(p, trialBox(p, BoxKind::doubleChamber, VB, share, Fs * std::exp2(k1 / 3.0),
-                                          Fs * std::exp2(k2 / 2.5), Fs * std::exp2(k3 / 2.5))));
+            consider(
+                evaluate(p, trialBox(p, BoxKind::doubleChamber, VB, share, Fs * std::exp2(k1 / 3.0),
+                                     Fs * std::exp2(k2 / 2.5), Fs * std::exp2(k3 / 2.5))));
   }
   return best;
 }
@@ -89,7 +93,8 @@ void expectBuildable(const Problem& p, const Candidate& c) {
   const double R = p.constraints.ripple;
   bool entered = false;
   double previous = -1e9;
-  for (double f = p.constraints.range.low; f <= p.constraints.range.high; f *= std::exp2(1.0 / 200)) {
+  for (double f = p.constraints.range.low; f <= p.constraints.range.high;
+       f *= std::exp2(1.0 / 200)) {
     const acoustics::Row row = acoustics::boxRowAt(circuit, f, p.drive.V);
     EXPECT_LE(row.X, *p.driver.Xmax * 1000 * (1 + 1e-6)) << f;
     EXPECT_LE(std::max({row.VP1, row.VP2, row.VP3}), 0.05 * p.air.c * (1 + 1e-6)) << f;
@@ -128,18 +133,18 @@ TEST_P(SearchOnADriver, FindsNoWorseThanABruteForceGridAndItsBoxesMeetTheRipple)
   {
     const DriverCase& d = kDrivers[GetParam()];
     for (const AlignMode mode : {AlignMode::designBox, AlignMode::free}) {
-      SCOPED_TRACE(std::string(d.name) + (mode == AlignMode::free ? ", free" : ", the design's box"));
+      SCOPED_TRACE(std::string(d.name) +
+                   (mode == AlignMode::free ? ", free" : ", the design's box"));
       const Problem p = problemOf(d, mode);
       const Result r = align(p);
       const Candidate grid = gridBest(p);
       ASSERT_TRUE(grid.meets);
       ASSERT_TRUE(r.best.meets);
-      EXPECT_LE(*r.best.F3, *grid.F3 * (1 + 1e-9)) << "the grid's best is " << *grid.F3 << " Hz at "
-                                                    << grid.box.VB * 1000 << " L, S " << grid.box.share << ", "
-                                                    << grid.box.FP1 << ", " << grid.box.FP2 << ", " << grid.box.FP3
-                                                    << " Hz; the search's at S " << r.best.box.share << ", "
-                                                    << r.best.box.FP1 << ", " << r.best.box.FP2 << ", "
-                                                    << r.best.box.FP3 << " Hz";
+      EXPECT_LE(*r.best.F3, *grid.F3 * (1 + 1e-9))
+          << "the grid's best is " << *grid.F3 << " Hz at " << grid.box.VB * 1000 << " L, S "
+          << grid.box.share << ", " << grid.box.FP1 << ", " << grid.box.FP2 << ", " << grid.box.FP3
+          << " Hz; the search's at S " << r.best.box.share << ", " << r.best.box.FP1 << ", "
+          << r.best.box.FP2 << ", " << r.best.box.FP3 << " Hz";
       expectBuildable(p, r.best);
       if (mode == AlignMode::designBox) {
         EXPECT_EQ(r.best.box.share, acoustics::kDesignShare);
@@ -153,8 +158,8 @@ TEST_P(SearchOnADriver, FindsNoWorseThanABruteForceGridAndItsBoxesMeetTheRipple)
       EXPECT_EQ(r.sealed.box.VB, r.best.box.VB);
       Candidate ventedGrid;
       for (int k = -30; k <= 20; ++k) {
-        const Candidate c = evaluate(
-            p, trialBox(p, BoxKind::vented, r.best.box.VB, 1, p.driver.Fs * std::exp2(k / 15.0), 0, 0));
+        const Candidate c = evaluate(p, trialBox(p, BoxKind::vented, r.best.box.VB, 1,
+                                                 p.driver.Fs * std::exp2(k / 15.0), 0, 0));
         if (rankOf(c) < rankOf(ventedGrid)) ventedGrid = c;
       }
       if (ventedGrid.meets) {
@@ -207,7 +212,8 @@ TEST(Search, ARunGivesTheSameBoxEveryTime) {
 }
 
 TEST(Search, TheCubesDepth) {
-  for (const double VB : {0.001, 0.027, 0.06, 1.0, 8.0}) EXPECT_NEAR(cubeDepth(VB), std::cbrt(VB), 1e-15 * 2);
+  for (const double VB : {0.001, 0.027, 0.06, 1.0, 8.0})
+    EXPECT_NEAR(cubeDepth(VB), std::cbrt(VB), 1e-15 * 2);
 }
 
 }  // namespace

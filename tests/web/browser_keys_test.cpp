@@ -64,10 +64,11 @@ TEST(BrowserKeys, TheBrowserKeepsItsShortcutsAndKeysWithoutUse) {
     const char* key;
     unsigned modifiers;
   } cases[] = {
-      {"r", kCtrl}, {"t", kCtrl}, {"c", kCtrl}, {"v", kCtrl}, {"f", kCtrl}, {"i", kCtrl | kShift},
-      {"F5", 0},    {"F1", 0},    {"F12", 0},   {"+", kCtrl}, {"1", kCtrl}, {"ArrowLeft", kAlt},
-      {"Tab", kShift}, {"Tab", kCtrl}, {"a", kMeta}, {"Shift", kShift}, {"Control", kCtrl},
-      {"Dead", 0}, {"Unidentified", 0},
+      {"r", kCtrl},       {"t", kCtrl},          {"c", kCtrl},        {"v", kCtrl},
+      {"f", kCtrl},       {"i", kCtrl | kShift}, {"F5", 0},           {"F1", 0},
+      {"F12", 0},         {"+", kCtrl},          {"1", kCtrl},        {"ArrowLeft", kAlt},
+      {"Tab", kShift},    {"Tab", kCtrl},        {"a", kMeta},        {"Shift", kShift},
+      {"Control", kCtrl}, {"Dead", 0},           {"Unidentified", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " with " + std::to_string(c.modifiers));
@@ -88,14 +89,16 @@ TEST(BrowserKeys, ACharacterWithoutACodeIsTakenAndIgnored) {
 
 TEST(BrowserKeys, APasteIsTypedCharacters) {
   EXPECT_THAT(keysOfText("A☺\a♪←◘B\tC"),
-              ElementsAre(KeyPress{'A', 0}, KeyPress{1, 0}, KeyPress{code::kBell, 0}, KeyPress{'B', 0},
-                          KeyPress{code::kTab, scan::kTab}, KeyPress{'C', 0}));
+              ElementsAre(KeyPress{'A', 0}, KeyPress{1, 0}, KeyPress{code::kBell, 0},
+                          KeyPress{'B', 0}, KeyPress{code::kTab, scan::kTab}, KeyPress{'C', 0}));
   // Every kind of line end is one Enter; an escape or backspace code is its key.
   EXPECT_THAT(keysOfText("1\r\n2\n3\r\x1b\b"),
-              ElementsAre(KeyPress{'1', 0}, kEnterKey, KeyPress{'2', 0}, kEnterKey, KeyPress{'3', 0},
-                          kEnterKey, KeyPress{code::kEscape, 0}, kBackspaceKey));
+              ElementsAre(KeyPress{'1', 0}, kEnterKey, KeyPress{'2', 0}, kEnterKey,
+                          KeyPress{'3', 0}, kEnterKey, KeyPress{code::kEscape, 0}, kBackspaceKey));
   // A broken byte is skipped, the rest still comes.
-  EXPECT_THAT(keysOfText("\xff" "A\xc3"), ElementsAre(KeyPress{'A', 0}));
+  EXPECT_THAT(keysOfText("\xff"
+                         "A\xc3"),
+              ElementsAre(KeyPress{'A', 0}));
 }
 
 TEST(ScreenLines, RunsSplitAtTheInvertedCellsAndKeepAllColumns) {
