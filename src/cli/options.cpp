@@ -239,22 +239,33 @@ std::string firstCharacter(const char* text) {
 // it is the one still being read (argv[optind]), or the one just finished
 // (argv[optind - 1]) when nothing follows the letter.
 std::string spelledLetter(int argc, char** argv) {
-  std::string unit;  // what getopt stopped at: the byte or the character
+  // What getopt stopped at: a byte (glibc: a signed char where char is
+  // signed, an unsigned one where it is not, as on arm64) or a character
+  // (musl). From 0x80 to 0xFF it may be either: the argument tells which.
+  std::vector<std::string> units;
   if (optopt < 0) {
-    unit = std::string(1, static_cast<char>(optopt));
+    units.emplace_back(1, static_cast<char>(optopt));
   } else if (optopt >= 0xDF80 && optopt <= 0xDFFF) {
-    unit = std::string(1, static_cast<char>(optopt - 0xDF00));
+    units.emplace_back(1, static_cast<char>(optopt - 0xDF00));
   } else if (optopt <= 0x10FFFF) {
-    appendUtf8(unit, static_cast<char32_t>(optopt));
+    if (optopt >= 0x80 && optopt <= 0xFF) units.emplace_back(1, static_cast<char>(optopt));
+    std::string character;
+    appendUtf8(character, static_cast<char32_t>(optopt));
+    units.push_back(std::move(character));
   }
-  const auto holds = [&](int at, bool more) {
+  const auto holds = [&](const std::string& unit, int at, bool more) {
     if (unit.empty() || at < 1 || at >= argc || argv[at][0] != '-' || argv[at][1] == '-')
       return false;
     const std::string_view rest = argv[at] + 1;
     return rest.starts_with(unit) && (rest.size() > unit.size()) == more;
   };
-  const int at = holds(optind, true) ? optind : holds(optind - 1, false) ? optind - 1 : -1;
-  return "-" + (at < 0 ? unit : firstCharacter(argv[at] + 1));
+  for (const std::string& unit : units) {
+    const int at = holds(unit, optind, true)        ? optind
+                   : holds(unit, optind - 1, false) ? optind - 1
+                                                    : -1;
+    if (at >= 0) return "-" + firstCharacter(argv[at] + 1);
+  }
+  return "-" + (units.empty() ? std::string() : units.back());
 }
 
 // How the user spelled the option that getopt_long stopped at.
