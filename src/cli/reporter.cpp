@@ -222,6 +222,13 @@ int Reporter::finish(int status) {
     outputs_.writeChart(options_.plot->empty() ? responseTextChart(plot, utf8Terminal())
                                                : responseSvgChart(plot));
   }
+  const bool overlaying = options_.plot && options_.response && shape_ != RunShape::single;
+  if (overlaying && overlay_.empty() && !outputs_.stopped()) {
+    // Every design failed or had no driver: said, and the chart's file left as it was.
+    messages_.say("", "no design with a response to chart");
+    outputs_.dropChart();
+    if (status == 0) status = 1;
+  }
   if (!overlay_.empty() && !outputs_.stopped()) {
     const ResponseOverlay overlay = overlayOf();
     outputs_.writeChart(options_.plot->empty() ? responseTextChart(overlay, utf8Terminal())

@@ -102,6 +102,20 @@ root = svg_of(["--batch", "-"], (HEADER + "a" + ROW.format(d=4) + ROW.format(d=5
 if root is not None and legend(root) != (None, ["a", "standard input:3"]):
     failures.append(f"batch without a name: the legend is {legend(root)}")
 
+# No row with a driver: said, no chart, and the chart's file as it was.
+EMPTY_ROW = ",metric,60,40,{d},,,,,,\n"
+with tempfile.TemporaryDirectory() as folder:
+    path = os.path.join(folder, "chart.svg")
+    with open(path, "w") as f:
+        f.write("old")
+    status, out, err = run(["--batch", "-", "--response", f"--plot={path}", "-o", os.devnull],
+                           (HEADER + "a" + EMPTY_ROW.format(d=4) + "b" + EMPTY_ROW.format(d=5))
+                           .encode())
+    with open(path) as f:
+        kept = f.read()
+    if status != 1 or "no design with a response to chart" not in err or kept != "old":
+        failures.append(f"no driver in any row: status {status}, {err!r}, the file {kept!r}")
+
 # The text chart for a terminal: a letter a design, the legend under it.
 status, out, err = run(BOX + ["--d", "4:6:1", "--response", "--plot"] + DRIVER)
 if status != 0 or not out.endswith("D (cm):  A 4  B 5  C 6\n") or len(out.splitlines()) > 24:
