@@ -358,11 +358,10 @@ Status checkDesignOptions(const Options& options) {
   if (options.batch) {
     if (options.VB || options.F1 || options.D || options.slot || !options.name.empty())
       return usageFailure("'--batch' takes the values and names from its file");
-    if (options.plot) {
-      return usageFailure(options.response
-                              ? "'--plot' with '--response' needs one design, not a batch"
-                              : "'--plot' needs a sweep of one quantity, not a batch");
-    }
+    // (With --response, the batch's designs are overlaid: at most
+    // kMaxOverlay, counted as the rows come.)
+    if (options.plot && !options.response)
+      return usageFailure("'--plot' needs a sweep of one quantity, not a batch");
     if (Status build = checkBuildOptions(options, false); !build) return build;
     if (Status files = checkResponseFileOptions(options, false); !files) return files;
     return checkAlignOnly(options);
@@ -390,10 +389,9 @@ Status checkDesignOptions(const Options& options) {
     return build;
   if (Status files = checkResponseFileOptions(options, sweptQuantities(options) == 0); !files)
     return files;
-  if (options.plot && options.response) {
-    if (sweptQuantities(options) != 0)
-      return usageFailure("'--plot' with '--response' needs one design, not a sweep");
-  } else if (options.plot && sweptQuantities(options) != 1) {
+  // (With --response, a sweep's designs are overlaid: at most kMaxOverlay,
+  // counted once the sweep's values are read.)
+  if (options.plot && !options.response && sweptQuantities(options) != 1) {
     return usageFailure("'--plot' needs a sweep of one quantity (START:STOP:STEP)");
   }
   return checkAlignOnly(options);

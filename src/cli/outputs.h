@@ -47,6 +47,8 @@ class Outputs {
   }
   /// There is no drawing: the --drawing file stays as it was.
   void dropDrawing() { drawingFile_.reset(); }
+  /// No chart after all: the chart's file keeps what it held.
+  void dropChart() { chartFile_.reset(); }
   /// Hands what was written so far on; false (said) when that fails.
   bool flushed();
   bool failed() const { return writeFailed_; }

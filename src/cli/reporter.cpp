@@ -60,7 +60,7 @@ bool Reporter::start() {
 // The design's warnings said, its report printed, then the report to its
 // file (or standard output) and the results to theirs unless the report or
 // the chart took their place; text designs separated by an empty line.
-bool Reporter::report(ComputedDesign design, const std::string& where) {
+bool Reporter::report(ComputedDesign design, const std::string& where, const std::string& label) {
   warn(where, design.number, design.warnings);
   for (std::string& warning : design.warnings) warning.insert(0, where);
   print(design.record, where);
@@ -87,7 +87,12 @@ bool Reporter::report(ComputedDesign design, const std::string& where) {
   first_ = false;
   if (design.build && !planned(*design.build, design.name, where)) return false;
   if (sweepChart_) sweepChart_->add(design);
-  if (options_.plot && options_.response) responseChart_ = std::move(design.simulation);
+  if (options_.plot && options_.response && shape_ == RunShape::single) {
+    responseChart_ = std::move(design.simulation);
+  } else if (options_.plot && options_.response && design.simulation) {
+    overlay_.push_back(std::move(*design.simulation));
+    overlayLabels_.push_back(label);
+  }
   return true;
 }
 
@@ -185,6 +190,27 @@ void Reporter::sayHeldWarnings() {
   held_.clear();
 }
 
+// The overlaid designs' responses on one chart, each drawn from what its
+// own chart would be; the drivers' Xmax only when they share it.
+ResponseOverlay Reporter::overlayOf() const {
+  ResponseOverlay overlay;
+  overlay.legendTitle = legendTitle_;
+  for (std::size_t k = 0; k < overlay_.size(); ++k) {
+    // A batch's designs have names of their own: the legend says them.
+    ResponsePlot plot =
+        responsePlotOf(overlay_[k], shape_ == RunShape::batch ? std::string() : options_.name);
+    if (k == 0) {
+      overlay.title = std::move(plot.title);
+      overlay.xmax = plot.xmax;
+      overlay.portLimit = plot.portLimit;
+    } else if (overlay.xmax != plot.xmax) {
+      overlay.xmax.reset();
+    }
+    overlay.designs.push_back({overlayLabels_[k], std::move(plot.rows), plot.F1, plot.F2});
+  }
+  return overlay;
+}
+
 // The chart, then every output put in place; a printer fault makes the
 // status 1 although every design was written.
 int Reporter::finish(int status) {
@@ -195,6 +221,18 @@ int Reporter::finish(int status) {
     const ResponsePlot plot = responsePlotOf(*responseChart_, options_.name);
     outputs_.writeChart(options_.plot->empty() ? responseTextChart(plot, utf8Terminal())
                                                : responseSvgChart(plot));
+  }
+  const bool overlaying = options_.plot && options_.response && shape_ != RunShape::single;
+  if (overlaying && overlay_.empty() && !outputs_.stopped()) {
+    // Every design failed or had no driver: said, and the chart's file left as it was.
+    messages_.say("", "no design with a response to chart");
+    outputs_.dropChart();
+    if (status == 0) status = 1;
+  }
+  if (!overlay_.empty() && !outputs_.stopped()) {
+    const ResponseOverlay overlay = overlayOf();
+    outputs_.writeChart(options_.plot->empty() ? responseTextChart(overlay, utf8Terminal())
+                                               : responseSvgChart(overlay));
   }
   if (sweepChart_ && !outputs_.stopped())
     outputs_.writeChart(options_.plot->empty() ? sweepChart_->text(utf8Terminal())

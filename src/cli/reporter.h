@@ -4,11 +4,13 @@
 // then the chart and every file put in place. Only what an output takes is
 // formatted: where a --plot chart on standard output stands in for the
 // results, no design's results are made.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "chart/response_chart.h"
 #include "cli/design_request.h"
 #include "cli/formats.h"
 #include "cli/messages.h"
@@ -48,7 +50,14 @@ class Reporter {
   /// A computed design, found `where` ("rows.csv:3: ", or nothing): its
   /// warnings said, its report printed, the run started, its outputs
   /// written; false (said) when a write failed, which ends the run.
-  bool report(ComputedDesign design, const std::string& where);
+  /// With --plot and --response in a sweep or a batch, `label` names the
+  /// design in the overlay's legend (its swept value, or its name).
+  bool report(ComputedDesign design, const std::string& where, const std::string& label = "");
+  /// The head of the overlay's legend: what its labels are ("D (cm)"), or
+  /// nothing when they are names.
+  void overlayLegend(std::string title) { legendTitle_ = std::move(title); }
+  /// How many designs the overlay holds so far.
+  std::size_t overlaid() const { return overlay_.size(); }
   /// A design that failed (its failure said): it ends a sweep's run of
   /// warnings, and is a gap at `sweptValue` in a sweep's chart.
   void missed(const std::string& sweptValue = "");
@@ -77,6 +86,7 @@ class Reporter {
   bool planned(const BuiltBox& box, const std::string& name, const std::string& where);
   bool writeDesignFile(const ComputedDesign& design);
   bool sideBySide() const;
+  ResponseOverlay overlayOf() const;
 
   const Options& options_;
   const Outlets& outlets_;
@@ -90,7 +100,10 @@ class Reporter {
   bool planFailed_ = false;     // a design's box could not be planned: the status is 1
   std::optional<PlottedSweep> sweepChart_;   // --plot with a sweep
   std::optional<Simulation> responseChart_;  // --plot with --response: the design's response
-  std::optional<SideBySideTable> table_;     // --format table of a sweep or a batch
+  std::vector<Simulation> overlay_;          // --plot with --response: a sweep's or a batch's
+  std::vector<std::string> overlayLabels_;   // each overlaid design's label in the legend
+  std::string legendTitle_;
+  std::optional<SideBySideTable> table_;  // --format table of a sweep or a batch
   // A sweep's warnings, held by kind (the words with each number that varies
   // from design to design taken out, warning_kinds.h) until the sweep ends:
   // each kind is said once, with the first and the last design it covers,

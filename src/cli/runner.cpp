@@ -12,12 +12,14 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "chart/response_chart.h"
 #include "cli/align_run.h"
 #include "cli/batch_columns.h"
 #include "cli/batch_reader.h"
 #include "cli/design_request.h"
 #include "cli/designer.h"
 #include "cli/messages.h"
+#include "cli/quantities.h"
 #include "cli/reporter.h"
 #include "cli/sweep_product.h"
 
@@ -35,6 +37,12 @@ bool wouldWait(const BatchReader& reader, std::FILE* from) {
   if (fd < 0 || ::fstat(fd, &status) != 0 || S_ISREG(status.st_mode)) return false;
   pollfd ready{fd, POLLIN, 0};
   return ::poll(&ready, 1, 0) == 0;
+}
+
+// More designs than one chart overlays: a usage error that says why.
+Failure overlayFailure(const std::string& how) {
+  return usageFailure("'--plot' with '--response' overlays at most " + std::to_string(kMaxOverlay) +
+                      " designs; " + how);
 }
 
 UnitSystem unitsOf(const Options& options) {
@@ -65,6 +73,16 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   if (const auto status = reporter.open()) return *status;
   const std::optional<Given> swept = product.sweptQuantity();
   if (options.plot && !options.response && swept) reporter.chartSweep(*swept, unitsOf(options));
+  const bool overlaid = options.plot && options.response;
+  if (overlaid && product.count() > kMaxOverlay) {
+    reporter.stop();
+    return reporter.finish(
+        messages.fail("", overlayFailure("the sweep has " + std::to_string(product.count()))));
+  }
+  if (overlaid && swept) {
+    const QuantityRow& row = quantityOf(*swept);
+    reporter.overlayLegend(std::string(row.label) + " (" + unitOf(row, unitsOf(options)) + ")");
+  }
   if (!reporter.start()) return reporter.finish(1);
   const Designer designer(settings, messages);
   bool failed = false;
@@ -74,7 +92,9 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
     auto design = designer.design(product.request(values, name, unitsOf(options)), Naming::option,
                                   where, static_cast<int>(n + 1));
     if (!design) messages.fail(where, design.failure());
-    if (reporter.writeFailed() || (design && !reporter.report(std::move(*design), where)))
+    const std::string label =
+        swept ? values.of(*swept) : product.where(values);  // several swept: all their values
+    if (reporter.writeFailed() || (design && !reporter.report(std::move(*design), where, label)))
       return reporter.finish(1);
     if (!design) {
       failed = true;
@@ -165,7 +185,17 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
     const bool noResponse = design && options.response && !design->simulation;
     if (noResponse) messages.say(where, "no driver; no response");
     failed = failed || noResponse;
-    if (reporter.writeFailed() || (design && !reporter.report(std::move(*design), where)))
+    // The overlay's designs are counted as they come: the 13th with a
+    // response is a usage error, and no chart is drawn.
+    if (design && design->simulation && options.plot && options.response &&
+        reporter.overlaid() == kMaxOverlay) {
+      reporter.stop();
+      return reporter.finish(messages.fail("", overlayFailure(where.substr(0, where.size() - 2) +
+                                                              " is the 13th row with a driver")));
+    }
+    const std::string label =
+        design && !design->name.empty() ? design->name : where.substr(0, where.size() - 2);
+    if (reporter.writeFailed() || (design && !reporter.report(std::move(*design), where, label)))
       return reporter.finish(1);
     failed = failed || !design;
   }
