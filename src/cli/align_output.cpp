@@ -182,16 +182,6 @@ std::string alignText(const AlignReport& r) {
 
 namespace {
 
-// A line of the builder's table: the quantity, its value and unit, what it is.
-std::string tableLine(const std::string& label, const std::string& value, const std::string& unit,
-                      const std::string& what) {
-  std::string line = label;
-  line.resize(std::max<std::size_t>(line.size() + 1, 8), ' ');
-  std::string number = value + (unit.empty() ? "" : " " + unit);
-  line += std::string(number.size() < 12 ? 12 - number.size() : 0, ' ') + number;
-  return line + "  " + what + "\n";
-}
-
 std::string sawText(double m, const AlignReport& r) {
   return metric(r) ? fixedText(m * 1000, 1) : fixedText(m / physical::kMetresPerInch, 2);
 }

@@ -224,8 +224,6 @@ std::string jsonObject(const ComputedDesign& design) {
   return object + "}\n";
 }
 
-namespace {
-
 // One line of the builder's table: the quantity, its value and unit, what it is.
 std::string tableLine(const std::string& label, const std::string& value, const std::string& unit,
                       const std::string& what) {
@@ -235,8 +233,6 @@ std::string tableLine(const std::string& label, const std::string& value, const 
   line += std::string(number.size() < 12 ? 12 - number.size() : 0, ' ') + number;
   return line + "  " + what + "\n";
 }
-
-}  // namespace
 
 std::vector<TableRow> builderRows(const ComputedDesign& design) {
   const DesignRecord& r = design.record;

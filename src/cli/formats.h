@@ -45,6 +45,11 @@ struct TableRow {
 };
 /// The builder's table's quantities, in its order.
 std::vector<TableRow> builderRows(const ComputedDesign& design);
+
+/// One line of the builder's table: the label, the value and unit right
+/// aligned in their column, and what the quantity is; ended by LF.
+std::string tableLine(const std::string& label, const std::string& value, const std::string& unit,
+                      const std::string& what);
 /// The lines after them that say where the three ports go.
 extern const char* const kPortLines;
 
