@@ -536,9 +536,7 @@ window.dualreflexPanel = (() => {
     const given = givenOf(state);
     const both = await newest(async () => {
       const files = [chartFile, drawingFile];
-      let first = await run(plotted ? [...args, `--plot=${chartFile}`] : args, files, given);
-      // The command shown has no --plot: its own usage error, if any.
-      if (plotted && first.status === 2) first = await run(args, files, given);
+      const first = await run(plotted ? [...args, `--plot=${chartFile}`] : args, files, given);
       // (Not for more than the page would draw.)
       const data = response && first.status === 0 && format !== 'json' && first.out.length < 4e6
         ? await run(argumentsOf(state, 'json'), [], given) : first;
