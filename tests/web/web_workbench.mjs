@@ -766,13 +766,14 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
     { what: 'two sizes of the box', label: 'or the outside', value: '40:?:30', field: 'inside',
       args: [...plan.slice(0, 11), '--outside', '40:?:30', ...plan.slice(11)] },
     { what: 'a ripple without a search', label: 'Ripple ±R (dB)', value: '2', field: 'ripple', args: [...plan, '--ripple', '2'] }]) {
+    const refused = inFolder(args);
+    const verdict = `The options are wrong: ${refused.err.toString().split('\n')[0]}`;
     await page.getByLabel(label).fill(value);
     await page.getByRole('button', { name: 'Compute' }).click();
-    await page.waitForFunction(() => document.getElementById('outcome').textContent.startsWith('The options are wrong'));
-    const refused = inFolder(args);
+    await page.waitForFunction(v => document.getElementById('outcome').textContent === v, verdict).catch(() => {});
     shown = await shownText(page);
-    check(refused.status === 2 && shown.outcome === `The options are wrong: ${refused.err.toString().split('\n')[0]}` &&
-      shown.err === refused.err.toString() && shown.out === '', `${what}: the terminal's message`, `${shown.outcome}\n${refused.err}`);
+    check(refused.status === 2 && shown.outcome === verdict && shown.err === refused.err.toString() && shown.out === '',
+      `${what}: the terminal's message`, `${shown.outcome}\n${refused.err}`);
     const marked = await invalid();
     check(marked.marked === field && marked.focus === field, `${what}: its field marked and focused`, JSON.stringify(marked));
     check(await page.locator('#box-drawing').isHidden(), `${what}: no drawing shown`);
