@@ -755,6 +755,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   let d = await drawingBox();
   check(d.width >= 960 && d.alt === 'The drawing: the box to cut', 'the drawing shown at its own size (its text 12 px), described',
     JSON.stringify(d));
+  check(await page.locator('#readout').isHidden(), 'no readout offered for the drawing');
   await page.locator('#full').click();
   d = await drawingBox();
   check(d.width >= d.window - 60, 'full window, the drawing takes the window\'s width', JSON.stringify(d));
@@ -765,7 +766,11 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   for (const { what, label, value, args, field } of [
     { what: 'two sizes of the box', label: 'or the outside', value: '40:?:30', field: 'inside',
       args: [...plan.slice(0, 11), '--outside', '40:?:30', ...plan.slice(11)] },
-    { what: 'a ripple without a search', label: 'Ripple ±R (dB)', value: '2', field: 'ripple', args: [...plan, '--ripple', '2'] }]) {
+    { what: 'a ripple without a search', label: 'Ripple ±R (dB)', value: '2', field: 'ripple', args: [...plan, '--ripple', '2'] },
+    { what: 'a build plan without VB', label: 'VB, total volume', value: '', field: 'vb', args: plan.slice(2) },
+    { what: 'an F1 that is no number', label: 'F1, lower tuning (Hz)', value: 'abc', field: 'f1',
+      args: [...plan.slice(0, 3), 'abc', ...plan.slice(4)] }]) {
+    const before = await page.getByLabel(label).inputValue();
     const refused = inFolder(args);
     const verdict = `The options are wrong: ${refused.err.toString().split('\n')[0]}`;
     await page.getByLabel(label).fill(value);
@@ -777,7 +782,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
     const marked = await invalid();
     check(marked.marked === field && marked.focus === field, `${what}: its field marked and focused`, JSON.stringify(marked));
     check(await page.locator('#box-drawing').isHidden(), `${what}: no drawing shown`);
-    await page.getByLabel(label).fill('');
+    await page.getByLabel(label).fill(before);
   }
   await context.close();
   server.close();

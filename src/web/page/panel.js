@@ -229,6 +229,8 @@ window.dualreflexPanel = (() => {
     }
     charts.hidden = Object.keys(views).length === 0;
     $('phase-switch').hidden = designs.length === 0;
+    // (The drawing and the search's chart have nothing to read.)
+    readout.hidden = !Object.values(views).some(({ layout }) => layout.panels.length + layout.points.length > 0);
     readout.textContent = 'Point at a curve (or tap it) for its values.';
     for (const cursor of charts.querySelectorAll('.cursor')) cursor.remove();
   }
@@ -511,13 +513,14 @@ window.dualreflexPanel = (() => {
 
   // The field of the option that a usage error names is marked invalid
   // (and, for a design asked for in the form, has the focus): of the options
-  // it names, the first that the form gives, or else the first.
+  // it names, the first that the form gives, or else (and when one is
+  // missing) the first.
   function markInvalid(message, focusing, state) {
     for (const field of form.querySelectorAll('[aria-invalid]')) field.removeAttribute('aria-invalid');
-    const fields = Array.from(message.matchAll(/--([a-z][a-z-]*)/g), ([, option]) =>
+    const fields = Array.from(message.matchAll(/--([a-z][a-z\d-]*)/g), ([, option]) =>
       ({ imperial: 'units', response: 'response', format: 'format' }[option] ||
         (valued.find(([, name]) => name === option) || [])[0])).filter(Boolean);
-    const named = fields.find(name => state.has(name)) || fields[0];
+    const named = (!message.includes('missing') && fields.find(name => state.has(name))) || fields[0];
     const field = named && (named === 'units' ? form.elements.units[0] : form.elements[named]);
     if (!field) return;
     field.setAttribute('aria-invalid', 'true');
