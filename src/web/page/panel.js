@@ -5,12 +5,13 @@
 // responsive while it computes, and Stop ends the worker (a fresh one takes
 // the next command). The form makes the argument vector that a shell would
 // pass; what the program writes to standard output and standard error, its
-// exit status and its SVG chart are shown as they come, and results of more
-// rows than the page lays out are offered as a file, their first rows
-// shown. The form's state is the page's address, so a design is shared by
-// its link and the back button steps through the designs computed. page.js
-// calls dualreflexPanel.attach with the screen's module once it has loaded;
-// the form's option names are those of the module's option table.
+// exit status, its SVG chart and its drawing of the box are shown as they
+// come, and results of more rows than the page lays out are offered as a
+// file, their first rows shown. The form's state is the page's address, so
+// a design is shared by its link and the back button steps through the
+// designs computed. page.js calls dualreflexPanel.attach with the screen's
+// module once it has loaded; the form's option names are those of the
+// module's option table.
 window.dualreflexPanel = (() => {
   const $ = id => document.getElementById(id);
   const panel = $('panel');

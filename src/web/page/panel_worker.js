@@ -6,9 +6,9 @@
 // argument vector, with the files `given` ({ path: text }) there to be read
 // (--driver FILE); the reply holds its exit status, standard output and
 // error, the files that it wrote of the paths `files` ({ path: bytes }), and
-// the size of the module's memory. WebAssembly memory never shrinks: after a command that
-// grew it (a large result), the module is dropped, and the next command
-// gets a fresh one (of the same compiled code).
+// the size of the module's memory. WebAssembly memory never shrinks: after a
+// command that grew it (a large result), the module is dropped, and the next
+// command gets a fresh one (of the same compiled code).
 importScripts('dualreflex.js');
 
 let program = null;
