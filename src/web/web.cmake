@@ -127,15 +127,17 @@ target_link_options(dualreflex_page PRIVATE
 
 # Binaryen's optimizer once more over the finished module, after the steps
 # that Emscripten runs past its own (Asyncify, the minified imports and
-# exports): about 1 KB less to download. Debian's binaryen, which
-# Emscripten uses too; the same WebAssembly features (the first version's).
+# exports): about 1 KB less to download; its control flow flattened and
+# rebuilt first (--flatten --rereloop) and optimized twice, 1 KB less again.
+# Debian's binaryen, which Emscripten uses too; the same WebAssembly
+# features (the first version's).
 find_program(DUALREFLEX_WASM_OPT wasm-opt PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(DUALREFLEX_WASM_OPT wasm-opt)
 if(NOT DUALREFLEX_WASM_OPT)
   message(FATAL_ERROR "No wasm-opt: run scripts/install-deps.sh web (Debian's binaryen)")
 endif()
 add_custom_command(TARGET dualreflex_page POST_BUILD
-  COMMAND ${DUALREFLEX_WASM_OPT} -Oz --converge --low-memory-unused --zero-filled-memory --mvp-features
+  COMMAND ${DUALREFLEX_WASM_OPT} --flatten --rereloop -Oz -Oz --low-memory-unused --zero-filled-memory --mvp-features
     ${DUALREFLEX_WEB_SITE}/dualreflex.wasm -o ${DUALREFLEX_WEB_SITE}/dualreflex.wasm
   VERBATIM)
 
