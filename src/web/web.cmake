@@ -13,9 +13,11 @@ set(DUALREFLEX_FONT_LICENSE /usr/share/doc/fonts-dejavu-core/copyright CACHE FIL
 # need (the page's code asks none: no typeid, no dynamic_cast). Emscripten's
 # -Oz turns off the compiler's inlining of functions not marked inline, and
 # with it the inlining of the standard library's one-line members, each then
-# a call; -finline-functions puts it back (2.9 KB less to download). A
+# a call; -finline-functions puts it back (5 KB less to download). A
 # function that catches (the list below) is marked never to be inlined, so
-# that its catch stays in a function of that name.
+# that its catch stays in a function of that name, and so are the large
+# functions that it calls, which would otherwise make each of their calls
+# one through JavaScript (invoke_*).
 target_compile_options(dualreflex_flags INTERFACE -fexceptions -fno-rtti -flto -Oz -finline-functions)
 target_link_options(dualreflex_flags INTERFACE -flto -Oz)
 
