@@ -135,8 +135,9 @@ void Reporter::missed(const std::string& sweptValue) {
 }
 
 // The report on paper. A printer fault is said once and ends the printing
-// for the rest of the run; the designs go on.
-void Reporter::print(const DesignRecord& record, const std::string& where) {
+// for the rest of the run; the designs go on. Never inlined: the web page's
+// module lets only the functions that it names catch (src/web/web.cmake).
+[[gnu::noinline]] void Reporter::print(const DesignRecord& record, const std::string& where) {
   if (!options_.print || printerFailed_) return;
   // A reader gone (a closed pipe) stops the run before the printer gets
   // another report.

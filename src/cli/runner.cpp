@@ -104,8 +104,11 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   return reporter.finish(failed ? 1 : 0);
 }
 
-// The designs of --vb, --f1 and --d (or --slot): one, or a sweep.
-int runCommandLine(const Options& options, const Outlets& outlets, const Messages& messages) {
+// The designs of --vb, --f1 and --d (or --slot): one, or a sweep. Never
+// inlined into runDesigns, whose every call goes through JavaScript in the
+// web page (it catches: src/web/web.cmake); nor is runBatch.
+[[gnu::noinline]] int runCommandLine(const Options& options, const Outlets& outlets,
+                                     const Messages& messages) {
   const auto name = readName(options.name);
   if (!name) return messages.fail("", name.failure());
   const auto product = SweepProduct::of(options);
@@ -120,7 +123,8 @@ int runCommandLine(const Options& options, const Outlets& outlets, const Message
 }
 
 // The rows of --batch: status 0, or 1 when a row or the file failed.
-int runBatch(const Options& options, const Outlets& outlets, const Messages& messages) {
+[[gnu::noinline]] int runBatch(const Options& options, const Outlets& outlets,
+                               const Messages& messages) {
   auto settings = RunSettings::read(options, outlets.files, outlets.in, messages);
   if (!settings) return messages.fail("", settings.failure());
   const std::string& path = *options.batch;
@@ -208,7 +212,9 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
 
 }  // namespace
 
-int runDesigns(const Options& options, const Outlets& outlets) {
+// Never inlined: the web page's module lets only the functions that it names
+// catch (src/web/web.cmake).
+[[gnu::noinline]] int runDesigns(const Options& options, const Outlets& outlets) {
   const Messages messages(outlets.err, outlets.printerWords);
   try {
     if (options.align) return runAlign(options, outlets);
