@@ -263,6 +263,7 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
                         std::to_string(kMostFrequencies) + " frequencies");
   settings.frequencies = acoustics::gridFrequencies(grid);
   settings.range = {grid.low, grid.high};
+  settings.scan = acoustics::scanOf(settings.range);
   auto box = readBoxSettings(options);
   if (!box) return std::move(box).failure();
   settings.box = *box;
@@ -422,10 +423,14 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   s.rows.reserve(settings.frequencies.size());
   s.limits.reserve(settings.frequencies.size());
   for (const double f : settings.frequencies) {
-    s.rows.push_back(acoustics::boxRowAt(circuit, f, s.V));
-    s.limits.push_back(acoustics::limitAt(circuit, f, s.V, s.pe));
+    const acoustics::State state = acoustics::solveBox(circuit, f, s.V);
+    s.rows.push_back(acoustics::boxRowOf(circuit, state, s.V));
+    s.limits.push_back(acoustics::limitOf(circuit, state, s.V, s.pe));
   }
-  s.figures = acoustics::figuresOf(circuit, s.range, s.V, s.pe);
+  // The settings' scan, unless they were made without it.
+  const bool scanned = settings.scan.range == s.range && !settings.scan.f.empty();
+  s.figures = scanned ? acoustics::figuresOfScan(circuit, settings.scan, s.V, s.pe)
+                      : acoustics::figuresOf(circuit, s.range, s.V, s.pe);
   if (!printable(s)) {
     return designFailure(
         "no simulation: the driver in this box at this drive gives numbers too large to write or "
