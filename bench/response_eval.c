@@ -293,7 +293,8 @@ static struct figures figuresOf(const struct circuit* e, const struct scan* scan
   g.VPPEAK = g.VPPEAK_F = 0;
   g.VPPEAK_PORT = 0;
   for (int port = 0; port < 3; ++port) {
-    struct maxima air = {.q = &q, .scan = scan, .v = vp[port], .what = (enum quantity)(SPEED1 + port)};
+    struct maxima air = {
+        .q = &q, .scan = scan, .v = vp[port], .what = (enum quantity)(SPEED1 + port)};
     const struct point p = maximumOf(&air);
     if (p.value > g.VPPEAK) {
       g.VPPEAK = p.value;
@@ -319,8 +320,8 @@ static struct figures figuresOf(const struct circuit* e, const struct scan* scan
 
 static double sumOf(const struct figures* g) {
   return g->L0 + g->F3 + g->F6 + g->F6_LOW + g->DIP + g->DIP_F + g->PEAK + g->PEAK_F + g->RIPPLE +
-         g->XPEAK + g->XPEAK_F + g->VPPEAK + g->VPPEAK_PORT + g->VPPEAK_F + g->VMAX_X +
-         g->VMAX_VP + g->DMIN_VP + g->F1_BUILT + g->F2_BUILT;
+         g->XPEAK + g->XPEAK_F + g->VPPEAK + g->VPPEAK_PORT + g->VPPEAK_F + g->VMAX_X + g->VMAX_VP +
+         g->DMIN_VP + g->F1_BUILT + g->F2_BUILT;
 }
 
 int main(int argc, char** argv) {
@@ -436,11 +437,12 @@ int main(int argc, char** argv) {
       const struct figures g = figuresOf(&e, &scan, V);
       checksum += sumOf(&g);
       if (show)
-        printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %d %.4f %.4f %.4f %.6f "
-               "%.4f %.4f\n",
-               g.L0, g.F3, g.F6, g.F6_LOW, g.DIP, g.DIP_F, g.PEAK, g.PEAK_F, g.RIPPLE, g.XPEAK,
-               g.XPEAK_F, g.VPPEAK, g.VPPEAK_PORT, g.VPPEAK_F, g.VMAX_X, g.VMAX_VP, g.DMIN_VP,
-               g.F1_BUILT, g.F2_BUILT);
+        printf(
+            "%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %d %.4f %.4f %.4f %.6f "
+            "%.4f %.4f\n",
+            g.L0, g.F3, g.F6, g.F6_LOW, g.DIP, g.DIP_F, g.PEAK, g.PEAK_F, g.RIPPLE, g.XPEAK,
+            g.XPEAK_F, g.VPPEAK, g.VPPEAK_PORT, g.VPPEAK_F, g.VMAX_X, g.VMAX_VP, g.DMIN_VP,
+            g.F1_BUILT, g.F2_BUILT);
     }
     ++designs;
   }
