@@ -3,6 +3,7 @@
 #include "cli/options.h"
 #include "cli/simulation_forms.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -669,16 +670,19 @@ void appendResponseJson(std::string& json, const Simulation& s) {
   constexpr std::size_t kRowBytes = 192;
   json += ",\"response\":[";
   json.reserve(json.size() + s.rows.size() * kRowBytes + 1);
+  // Each column's key as its row writes it: "F": first, then ,"SPL": ...
+  static const std::array<std::string, std::size(kColumns)> keys = [] {
+    std::array<std::string, std::size(kColumns)> made;
+    for (std::size_t k = 0; k < made.size(); ++k)
+      made[k] = std::string(k == 0 ? "\"" : ",\"") + kColumns[k].key + "\":";
+    return made;
+  }();
   RowBuffer row(json);
   for (std::size_t i = 0; i < s.rows.size(); ++i) {
     row.put(i == 0 ? "{" : ",{");
     for (std::size_t k = 0; k < std::size(kColumns); ++k) {
-      const Column& c = kColumns[k];
-      if (k != 0) row.put(',');
-      row.put('"');
-      row.put(c.key);
-      row.put("\":");
-      row.number(s.rows[i].*c.value, decimalsOf(c, s.rows[i]));
+      row.put(keys[k]);
+      row.number(s.rows[i].*kColumns[k].value, decimalsOf(kColumns[k], s.rows[i]));
     }
     const acoustics::LimitRow& limit = s.limits[i];
     row.put(",\"MAXSPL\":");
