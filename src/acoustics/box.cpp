@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "acoustics/portable_math.h"
+#include "base/portable_math.h"
 
 namespace dualreflex::acoustics {
 

@@ -15,7 +15,7 @@
 // Phasors are RMS and the drive voltage is real. Doc: doc/acoustics.md.
 //
 // The same bits on every machine: only +, -, x, / and sqrt (acoustics/complex.h,
-// acoustics/portable_math.h), all in IEEE double, built with -ffp-contract=off
+// base/portable_math.h), all in IEEE double, built with -ffp-contract=off
 // so that no compiler fuses a multiply and an add into one rounding (GCC does
 // on aarch64 by default; x86-64 without FMA and WebAssembly cannot).
 #include <limits>

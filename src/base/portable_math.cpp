@@ -1,11 +1,15 @@
-#include "acoustics/portable_math.h"
+#include "base/portable_math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <limits>
 
 #include "base/physical.h"
+#include "base/powers_of_ten.h"
 
-namespace dualreflex::acoustics {
+namespace dualreflex {
 
 namespace {
 
@@ -16,6 +20,7 @@ constexpr double kHalfPi = kPi / 2;
 constexpr double kQuarterPi = kPi / 4;
 constexpr double kDegreesPerRadian = 180 / kPi;
 constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
+constexpr double kSqrtTen = 3.16227766016837933199889354443271853;
 constexpr double kTanEighthPi = 0.414213562373095048801688724209698079;  // sqrt 2 - 1
 
 // ln m = 2 atanh t, t = (m - 1) / (m + 1) = 2 (t + t^3/3 + t^5/5 + ...); for
@@ -67,7 +72,21 @@ double portableLn(double x) {
   return e * kLn2 + lnNearOne(m);
 }
 
-double portableLog10(double x) { return portableLn(x) * kLog10OfE; }
+double portableLog10(double x) {
+  if (!(x > 0) || std::isinf(x)) return portableLn(x);
+  // Below the decades that decadeOf tells apart (subnormals among them):
+  // 10^300 times as much, one rounding, is within them.
+  double shift = 0;
+  if (x < 1e-300) {
+    x *= 1e300;
+    shift = -300;
+  }
+  // The decade exactly, and what is left between 1/sqrt 10 and sqrt 10, where
+  // no cancellation between the two parts loses digits: x = 10^k is k.
+  int k = decadeOf(x);
+  if (x >= kSqrtTen * decimalPower(k)) ++k;
+  return (shift + k) + portableLn(x / decimalPower(k)) * kLog10OfE;
+}
 
 double portableExp2(double x) {
   if (std::isnan(x)) return x;
@@ -81,6 +100,25 @@ double portableExp2(double x) {
   double sum = 1;
   for (int k = 17; k >= 1; --k) sum = 1 + z / k * sum;
   return std::ldexp(sum, static_cast<int>(q));
+}
+
+double decimalPower(int k) {
+  // Up to 10^22 every power is exact, and so is 1 / 10^k correctly rounded.
+  constexpr int kExact = kLargestExactDoublePower;
+  const double p = kDoublePowersOfTen[static_cast<std::size_t>(std::min(std::abs(k), kExact))];
+  if (k > kExact) return p * decimalPower(k - kExact);
+  if (k < -kExact) return decimalPower(k + kExact) / p;
+  return k < 0 ? 1 / p : p;
+}
+
+int decadeOf(double x) {
+  if (!(x > 0) || !std::isfinite(x)) return 0;
+  // From the binary exponent's decade (exact on every machine), within one of
+  // the answer, so that the steps below are few.
+  int k = std::clamp(static_cast<int>(std::floor(std::ilogb(x) * 0.30103)), -308, 308);
+  while (k < 308 && decimalPower(k + 1) <= x) ++k;
+  while (k > -308 && decimalPower(k) > x) --k;
+  return k;
 }
 
 double portableAtan2(double y, double x) {
@@ -108,4 +146,4 @@ double portableAngleDegrees(double y, double x) {
   return degrees <= -180 ? degrees + 360 : degrees;
 }
 
-}  // namespace dualreflex::acoustics
+}  // namespace dualreflex
