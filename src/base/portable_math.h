@@ -16,8 +16,10 @@ double portableLn(double x);
 
 /// The decimal logarithm: the nearer decade k exactly plus the logarithm of
 /// x / 10^k, within 1/sqrt 10 to sqrt 10. Exact at 10^k (as decimalPower
-/// gives it, and the nearest double to it), within 4 units in the last place
-/// elsewhere; -inf at 0, NaN below 0 or for NaN, +inf at +inf.
+/// gives it, and the nearest double to it); elsewhere within 4.1 units in
+/// the last place (the most between 1/sqrt 10 and sqrt 10, where the series
+/// alone gives the result) and correctly rounded for 99 % of all doubles;
+/// -inf at 0, NaN below 0 or for NaN, +inf at +inf.
 double portableLog10(double x);
 
 /// 2^x; exact at integer x (within the double range).
