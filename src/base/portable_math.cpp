@@ -64,12 +64,10 @@ double portableLn(double x) {
   if (x == 0) return -std::numeric_limits<double>::infinity();
   if (std::isinf(x)) return x;
   int e = 0;
-  double m = std::frexp(x, &e);  // x = m 2^e, m in [1/2, 1), exactly
-  if (m < kSqrtHalf) {
-    m *= 2;
-    --e;
-  }
-  return e * kLn2 + lnNearOne(m);
+  const double m = std::frexp(x, &e);  // x = m 2^e, m in [1/2, 1), exactly
+  // Into [sqrt 1/2, sqrt 2), exactly, without a branch to guess.
+  const bool low = m < kSqrtHalf;
+  return (e - low) * kLn2 + lnNearOne(m * (1 + low));
 }
 
 double portableLog10(double x) {
@@ -81,11 +79,22 @@ double portableLog10(double x) {
     x *= 1e300;
     shift = -300;
   }
-  // The decade exactly, and what is left between 1/sqrt 10 and sqrt 10, where
-  // no cancellation between the two parts loses digits: x = 10^k is k.
-  int k = decadeOf(x);
-  if (x >= kSqrtTen * decimalPower(k)) ++k;
-  return (shift + k) + portableLn(x / decimalPower(k)) * kLog10OfE;
+  // The nearer decade k exactly, and what is left between 1/sqrt 10 and
+  // sqrt 10, where no cancellation between the two parts loses digits: x =
+  // 10^k is k. From the binary exponent, k0 - 0.005 < log10 x < k0 + 1.31
+  // (0.30103 is log10 2 within 4.4e-6, the exponent within 1100), so that
+  // the nearer decade is k0 or k0 + 1.
+  int k = static_cast<int>(std::floor(std::ilogb(x) * 0.30103));
+  double power;
+  if (k >= 0 && k < kLargestExactDoublePower) {
+    // The usual case (the response's pressures), without a branch to guess.
+    k += x >= kSqrtTen * kDoublePowersOfTen[static_cast<std::size_t>(k)];
+    power = kDoublePowersOfTen[static_cast<std::size_t>(k)];
+  } else {
+    power = decimalPower(k);
+    if (x >= kSqrtTen * power) power = decimalPower(++k);
+  }
+  return (shift + k) + portableLn(x / power) * kLog10OfE;
 }
 
 double portableExp2(double x) {
