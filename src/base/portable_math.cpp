@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
+#include "base/bit_cast.h"
 #include "base/physical.h"
 #include "base/powers_of_ten.h"
 
@@ -20,6 +22,7 @@ constexpr double kHalfPi = kPi / 2;
 constexpr double kQuarterPi = kPi / 4;
 constexpr double kDegreesPerRadian = 180 / kPi;
 constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
+constexpr double kSqrtTwo = 1.41421356237309504880168872420969808;
 constexpr double kSqrtTen = 3.16227766016837933199889354443271853;
 constexpr double kTanEighthPi = 0.414213562373095048801688724209698079;  // sqrt 2 - 1
 
@@ -34,6 +37,42 @@ double lnNearOne(double m) {
   double sum = 0;
   for (int k = 11; k >= 0; --k) sum = kOddReciprocals[k] + t2 * sum;
   return 2 * t * sum;
+}
+
+// ln(x 2^-scale) for a positive normal x: x 2^-scale = m 2^e, m in [sqrt
+// 1/2, sqrt 2), from the bits (frexp's exact steps, without a call), then
+// the series.
+double lnOfNormal(double x, int scale = 0) {
+  const auto bits = bitCast<std::uint64_t>(x);
+  const int e = static_cast<int>(bits >> 52) - 1022 - scale;  // m in [1/2, 1)
+  const double m = bitCast<double>((bits & 0x000FFFFFFFFFFFFF) | 0x3FE0000000000000);
+  // Into [sqrt 1/2, sqrt 2), exactly, without a branch to guess.
+  const bool low = m < kSqrtHalf;
+  return (e - low) * kLn2 + lnNearOne(m * (1 + low));
+}
+
+// ln(x / p) for positive normal x and p whose quotient lies within 1/4 to 4,
+// without rounding the quotient: x 2^-e / p in [sqrt 1/2, sqrt 2), and t =
+// (x 2^-e - p) / (x 2^-e + p) = (x - q) / (x + q) with q = p 2^e and x
+// scaled by 1/2 or 2 (exact steps), whose x - q is exact too.
+double lnOfQuotient(double x, double p) {
+  const auto exponentOf = [](double v) {
+    return static_cast<int>(bitCast<std::uint64_t>(v) >> 52);
+  };
+  int e = exponentOf(x) - exponentOf(p);  // x / (p 2^e) in (1/2, 2)
+  // q has x's binary exponent, so is finite.
+  const double q = p * bitCast<double>(static_cast<std::uint64_t>(1023 + e) << 52);
+  // x halved or doubled (exactly, and finite: doubled only below q / sqrt 2),
+  // without a branch to guess.
+  const bool up = x >= kSqrtTwo * q, down = x < kSqrtHalf * q;
+  e += up - down;
+  x *= 1.0 - 0.5 * up + down;
+  // x + q halved, exactly, so that it stays finite near the largest double.
+  const double t = 0.5 * ((x - q) / (0.5 * x + 0.5 * q));
+  const double t2 = t * t;
+  double sum = 0;
+  for (int k = 11; k >= 0; --k) sum = kOddReciprocals[k] + t2 * sum;
+  return e * kLn2 + 2 * t * sum;
 }
 
 // atan s = s (1 - s^2 (1/3 - s^2 (1/5 - ...))); for |s| <= 0.2, s^2 <= 0.04 and 12 terms
@@ -63,38 +102,30 @@ double portableLn(double x) {
   if (std::isnan(x) || x < 0) return std::numeric_limits<double>::quiet_NaN();
   if (x == 0) return -std::numeric_limits<double>::infinity();
   if (std::isinf(x)) return x;
-  int e = 0;
-  const double m = std::frexp(x, &e);  // x = m 2^e, m in [1/2, 1), exactly
-  // Into [sqrt 1/2, sqrt 2), exactly, without a branch to guess.
-  const bool low = m < kSqrtHalf;
-  return (e - low) * kLn2 + lnNearOne(m * (1 + low));
+  // A subnormal x made normal, exactly, and its exponent taken back.
+  if (x < std::numeric_limits<double>::min()) return lnOfNormal(x * 0x1p54, 54);
+  return lnOfNormal(x);
 }
 
 double portableLog10(double x) {
   if (!(x > 0) || std::isinf(x)) return portableLn(x);
-  // Below the decades that decadeOf tells apart (subnormals among them):
-  // 10^300 times as much, one rounding, is within them.
+  // Near the subnormals (and among them), where the decade's power is no
+  // normal double: 10^300 times as much, one rounding.
   double shift = 0;
   if (x < 1e-300) {
     x *= 1e300;
     shift = -300;
   }
-  // The nearer decade k exactly, and what is left between 1/sqrt 10 and
-  // sqrt 10, where no cancellation between the two parts loses digits: x =
-  // 10^k is k. From the binary exponent, k0 - 0.005 < log10 x < k0 + 1.31
-  // (0.30103 is log10 2 within 4.4e-6, the exponent within 1100), so that
-  // the nearer decade is k0 or k0 + 1.
-  int k = static_cast<int>(std::floor(std::ilogb(x) * 0.30103));
-  double power;
-  if (k >= 0 && k < kLargestExactDoublePower) {
-    // The usual case (the response's pressures), without a branch to guess.
-    k += x >= kSqrtTen * kDoublePowersOfTen[static_cast<std::size_t>(k)];
-    power = kDoublePowersOfTen[static_cast<std::size_t>(k)];
-  } else {
-    power = decimalPower(k);
-    if (x >= kSqrtTen * power) power = decimalPower(++k);
-  }
-  return (shift + k) + portableLn(x / power) * kLog10OfE;
+  // The decade k exactly, and what is left within 10^-0.66 to 10^0.66, where
+  // no cancellation between the two parts loses more than a bit: x = 10^k is
+  // k. k from the binary exponent alone: the nearest integer to its decade
+  // in the middle of its octave (78913 / 2^18 is log10 2 within 8e-7).
+  const int exponent = static_cast<int>(bitCast<std::uint64_t>(x) >> 52) - 1023;  // x is normal
+  const int k = (exponent * 78913 + 170530) >> 18;
+  const double power = k >= 0 && k <= kLargestExactDoublePower
+                           ? kDoublePowersOfTen[static_cast<std::size_t>(k)]
+                           : decimalPower(k);
+  return (shift + k) + lnOfQuotient(x, power) * kLog10OfE;
 }
 
 double portableExp2(double x) {

@@ -14,12 +14,12 @@ namespace dualreflex {
 /// The natural logarithm; -inf at 0, NaN below 0 or for NaN, +inf at +inf.
 double portableLn(double x);
 
-/// The decimal logarithm: the nearer decade k exactly plus the logarithm of
-/// x / 10^k, within 1/sqrt 10 to sqrt 10. Exact at 10^k (as decimalPower
-/// gives it, and the nearest double to it); elsewhere within 4.1 units in
-/// the last place (the most between 1/sqrt 10 and sqrt 10, where the series
-/// alone gives the result) and correctly rounded for 99 % of all doubles;
-/// -inf at 0, NaN below 0 or for NaN, +inf at +inf.
+/// The decimal logarithm: the decade k of x's binary exponent exactly plus
+/// the logarithm of x / 10^k (within 10^-0.66 to 10^0.66, never rounded).
+/// Exact at 10^k (as decimalPower gives it, and the nearest double to it);
+/// elsewhere within 4.1 units in the last place (the most near 1, where the
+/// series alone gives the result) and correctly rounded for 99 % of all
+/// doubles; -inf at 0, NaN below 0 or for NaN, +inf at +inf.
 double portableLog10(double x);
 
 /// 2^x; exact at integer x (within the double range).
