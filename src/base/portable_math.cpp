@@ -23,7 +23,6 @@ constexpr double kQuarterPi = kPi / 4;
 constexpr double kDegreesPerRadian = 180 / kPi;
 constexpr double kSqrtHalf = 0.707106781186547524400844362104849039;
 constexpr double kSqrtTwo = 1.41421356237309504880168872420969808;
-constexpr double kSqrtTen = 3.16227766016837933199889354443271853;
 constexpr double kTanEighthPi = 0.414213562373095048801688724209698079;  // sqrt 2 - 1
 
 // ln m = 2 atanh t, t = (m - 1) / (m + 1) = 2 (t + t^3/3 + t^5/5 + ...); for
