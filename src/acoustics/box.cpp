@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "acoustics/portable_math.h"
+#include "base/portable_math.h"
 
 namespace dualreflex::acoustics {
 
@@ -123,16 +123,9 @@ Complex highpassGain(const Highpass& filter, double f) {
 BoxCircuit boxCircuitOf(const Driver& driver, const BoxDesign& box, const Air& air,
                         const Highpass& highpass) {
   BoxCircuit e;
+  static_cast<DriverElements&>(e) = driverElementsOf(driver, air);
   e.kind = box.kind;
   const double rc2 = air.rho * air.c * air.c;
-  const double ws = kTwoPi * driver.Fs;
-  e.Re = driver.Re;
-  e.Le = driver.Le;
-  e.Sd = driver.Sd;
-  e.Cms = driver.Vas / (rc2 * driver.Sd * driver.Sd);
-  e.Mms = 1 / (ws * ws * e.Cms);
-  e.Rms = ws * e.Mms / driver.Qms;
-  e.Bl = std::sqrt(ws * e.Mms * driver.Re / driver.Qes);
   const auto [V1, V2] = chamberVolumes(box);
   e.C1 = V1 / rc2;
   e.C2 = V2 / rc2;

@@ -99,9 +99,9 @@ inline constexpr int kMostHighpassOrder = 8;
 Complex highpassGain(const Highpass& filter, double f);
 
 /// The elements of a driver in a general box, SI, and the drive's filter.
-struct BoxCircuit {
+/// The driver's own elements (DriverElements) first.
+struct BoxCircuit : DriverElements {
   BoxKind kind = BoxKind::doubleChamber;
-  double Re = 0, Le = 0, Bl = 0, Sd = 0, Mms = 0, Cms = 0, Rms = 0;
   double C1 = 0, C2 = 0, G1 = 0, G2 = 0;  // the chambers: compliance, leak and absorption
   std::array<double, 3> M{}, Rp{};        // each port's mass and resistance (0: no port)
   double A = 0, D = 0;

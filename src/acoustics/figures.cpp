@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "acoustics/portable_math.h"
 #include "acoustics/response.h"
+#include "base/portable_math.h"
 
 namespace dualreflex::acoustics {
 

@@ -143,11 +143,10 @@ std::optional<std::string> boxProblem(const Box& box) {
   return std::nullopt;
 }
 
-Circuit circuitOf(const Driver& driver, const Box& box, const Air& air) {
-  Circuit e;
+DriverElements driverElementsOf(const Driver& driver, const Air& air) {
+  DriverElements e;
   const double rc2 = air.rho * air.c * air.c;
   const double ws = kTwoPi * driver.Fs;
-  const double wr = kTwoPi * box.F1;
   e.Re = driver.Re;
   e.Le = driver.Le;
   e.Sd = driver.Sd;
@@ -155,6 +154,14 @@ Circuit circuitOf(const Driver& driver, const Box& box, const Air& air) {
   e.Mms = 1 / (ws * ws * e.Cms);
   e.Rms = ws * e.Mms / driver.Qms;
   e.Bl = std::sqrt(ws * e.Mms * driver.Re / driver.Qes);
+  return e;
+}
+
+Circuit circuitOf(const Driver& driver, const Box& box, const Air& air) {
+  Circuit e;
+  static_cast<DriverElements&>(e) = driverElementsOf(driver, air);
+  const double rc2 = air.rho * air.c * air.c;
+  const double wr = kTwoPi * box.F1;
   e.C1 = box.V1 / rc2;
   e.C2 = box.V2 / rc2;
   e.G1 = wr * e.C1 / box.Ql;

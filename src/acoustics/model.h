@@ -15,7 +15,7 @@
 // Phasors are RMS and the drive voltage is real. Doc: doc/acoustics.md.
 //
 // The same bits on every machine: only +, -, x, / and sqrt (acoustics/complex.h,
-// acoustics/portable_math.h), all in IEEE double, built with -ffp-contract=off
+// base/portable_math.h), all in IEEE double, built with -ffp-contract=off
 // so that no compiler fuses a multiply and an add into one rounding (GCC does
 // on aarch64 by default; x86-64 without FMA and WebAssembly cannot).
 #include <limits>
@@ -113,10 +113,19 @@ struct Box {
 /// or empty when it can.
 std::optional<std::string> boxProblem(const Box& box);
 
-/// The circuit's elements, SI, and what the results need besides.
-struct Circuit {
-  // the driver
+/// The driver's electrical and mechanical elements, SI, in any box.
+struct DriverElements {
   double Re = 0, Le = 0, Bl = 0, Sd = 0, Mms = 0, Cms = 0, Rms = 0;
+};
+
+/// The driver's elements from its parameters in the air:
+/// Cms = Vas / (rho c^2 Sd^2), Mms = 1 / (ws^2 Cms), Rms = ws Mms / Qms,
+/// Bl^2 = ws Mms Re / Qes (ws = 2 pi Fs).
+DriverElements driverElementsOf(const Driver& driver, const Air& air);
+
+/// The circuit's elements, SI, and what the results need besides: the
+/// driver's (DriverElements), then the box's and the air's.
+struct Circuit : DriverElements {
   // the chambers: compliance and leak conductance
   double C1 = 0, C2 = 0, G1 = 0, G2 = 0;
   // each of the three ports: acoustic mass and resistance, area, diameter
@@ -126,9 +135,8 @@ struct Circuit {
   std::optional<double> Xmax;  // m
 };
 
-/// The elements of a driver in a box in the air:
-/// Cms = Vas / (rho c^2 Sd^2), Mms = 1 / (ws^2 Cms), Rms = ws Mms / Qms,
-/// Bl^2 = ws Mms Re / Qes; C1, C2, G1, G2, M, Rp as the header says.
+/// The elements of a driver in a box in the air: the driver's as
+/// driverElementsOf gives them; C1, C2, G1, G2, M, Rp as the header says.
 Circuit circuitOf(const Driver& driver, const Box& box, const Air& air);
 
 /// Every current, velocity and pressure of the circuit at one frequency

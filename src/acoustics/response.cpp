@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "acoustics/portable_math.h"
 #include "base/physical.h"
+#include "base/portable_math.h"
 
 namespace dualreflex::acoustics {
 

@@ -4,50 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "base/powers_of_ten.h"
+#include "base/portable_math.h"
 #include "base/printed_number.h"
 
 namespace dualreflex {
-
-double decimalPower(int k) {
-  // Up to 10^22 every power is exact, and so is 1 / 10^k correctly rounded.
-  constexpr int kExact = kLargestExactDoublePower;
-  const double p = kDoublePowersOfTen[static_cast<std::size_t>(std::min(std::abs(k), kExact))];
-  if (k > kExact) return p * decimalPower(k - kExact);
-  if (k < -kExact) return decimalPower(k + kExact) / p;
-  return k < 0 ? 1 / p : p;
-}
-
-int decadeOf(double x) {
-  if (!(x > 0) || !std::isfinite(x)) return 0;
-  // From the binary exponent's decade (exact on every machine), within one of
-  // the answer, so that the steps below are few.
-  int k = std::clamp(static_cast<int>(std::floor(std::ilogb(x) * 0.30103)), -308, 308);
-  while (k < 308 && decimalPower(k + 1) <= x) ++k;
-  while (k > -308 && decimalPower(k) > x) --k;
-  return k;
-}
-
-double log10Of(double x) {
-  if (!(x > 0)) return x == 0 ? -HUGE_VAL : NAN;
-  if (!std::isfinite(x)) return x;
-  // Below the decades that decadeOf tells apart (subnormals among them): 10^300
-  // times as much, one rounding, is within them.
-  if (x < 1e-300) return log10Of(x * decimalPower(300)) - 300;
-  const int k = decadeOf(x);
-  double m = x / decimalPower(k);  // 1 <= m < 10, one rounding
-  // ln m = 8 ln m^(1/8), and m^(1/8) < 1.34, where the series of
-  // ln y = 2 (z + z^3 / 3 + z^5 / 5 + ...), z = (y - 1) / (y + 1), converges fast.
-  for (int i = 0; i < 3; ++i) m = std::sqrt(m);
-  const double z = (m - 1) / (m + 1), z2 = z * z;
-  double sum = 0, power = z;
-  for (int n = 0; n < 12; ++n) {
-    sum += power / (2 * n + 1);
-    power *= z2;
-  }
-  constexpr double kLn10 = 2.302585092994045684;
-  return k + 16 * sum / kLn10;
-}
 
 double niceStep(double span, int intervals) {
   const double raw = span / intervals;
@@ -163,8 +123,8 @@ std::vector<LogTick> logTicks(const LogAxis& axis) {
 }
 
 double placeLog(const LogAxis& axis, double hertz, double cells) {
-  const double lo = log10Of(axis.lo);
-  return (log10Of(hertz) - lo) / (log10Of(axis.hi) - lo) * (cells - 1);
+  const double lo = portableLog10(axis.lo);
+  return (portableLog10(hertz) - lo) / (portableLog10(axis.hi) - lo) * (cells - 1);
 }
 
 }  // namespace dualreflex

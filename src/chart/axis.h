@@ -9,21 +9,11 @@
 // Every number here whose digits reach a chart comes of +, -, *, / and sqrt
 // alone (and of floor, ceil and rounding, which are exact), never of the C
 // library's log10 or pow: those differ in their last bits from one library to
-// the next (glibc, the arm64 build, Emscripten's), these do not, so a chart is
-// the same bytes on every machine. Built with -ffp-contract=off so that no
+// the next (glibc, the arm64 build, Emscripten's), base/portable_math.h's do
+// not, so a chart is the same bytes on every machine. Built with -ffp-contract=off so that no
 // compiler fuses a multiply and an add.
 
 namespace dualreflex {
-
-/// 10^k, exact for |k| <= 22 and the same on every machine beyond.
-double decimalPower(int k);
-
-/// The largest k with 10^k <= x (x > 0 and finite).
-int decadeOf(double x);
-
-/// The base-10 logarithm of x > 0, from + - * / and sqrt: exact at the powers
-/// of ten, within a few units in the last place elsewhere.
-double log10Of(double x);
 
 /// The smallest of 1, 2 and 5 times a power of ten that divides `span` into at
 /// most `intervals` steps.

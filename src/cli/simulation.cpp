@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "acoustics/portable_math.h"
 #include "acoustics/si_units.h"
 #include "base/ascii_case.h"
 #include "base/physical.h"
+#include "base/portable_math.h"
 #include "base/powers_of_ten.h"
 #include "base/printed_number.h"
 #include "base/text.h"
@@ -326,7 +326,7 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
   }
   // The number of points before making them: log2(HIGH / LOW) octaves, by
   // the portable logarithm, so that the limit falls alike on every machine.
-  const double octaves = acoustics::portableLn(grid.high / grid.low) / physical::kLn2;
+  const double octaves = portableLn(grid.high / grid.low) / physical::kLn2;
   if (octaves * grid.perOctave + 1 > kMostFrequencies)
     return usageFailure("the response's grid (--freq, --per-octave) has more than " +
                         std::to_string(kMostFrequencies) + " frequencies");

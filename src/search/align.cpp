@@ -3,7 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "acoustics/portable_math.h"
+#include "base/physical.h"
+#include "base/portable_math.h"
 
 namespace dualreflex::search {
 
@@ -13,8 +14,9 @@ using acoustics::BoxKind;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846264338327950288;
-constexpr double kLn2 = 0.693147180559945309417232121458176568;
+using physical::kLn2;
+using physical::kPi;
+
 constexpr double kDefaultVBMin = 0.1;  // x Vas
 constexpr double kDefaultVBMax = 3;    // x Vas
 constexpr int kTradeoffVolumes = 10;
@@ -28,9 +30,6 @@ constexpr double kLowestTuning = -2.5, kHighestTuning = 2.5;  // octaves from Fs
 // The pattern search ends at these steps.
 constexpr double kFinestShareStep = 0.002;
 constexpr double kFinestOctaveStep = 0.002;
-
-double lnOf(double x) { return acoustics::portableLn(x); }
-double exp2Of(double x) { return acoustics::portableExp2(x); }
 
 double rank(const Candidate& c) { return c.meets ? *c.F3 : kMissed + c.violation; }
 
@@ -53,9 +52,9 @@ class Searcher {
     if (kind == BoxKind::sealed)
       return evaluate(problem_, trialBox(problem_, kind, VB, 1, 0, 0, 0));
     if (problem_.mode == AlignMode::designBox && kind == BoxKind::doubleChamber)
-      return evaluate(problem_, designTrial(problem_, VB, Fs * exp2Of(y[1])));
-    return evaluate(problem_, trialBox(problem_, kind, VB, y[0], Fs * exp2Of(y[1]),
-                                       Fs * exp2Of(y[2]), Fs * exp2Of(y[3])));
+      return evaluate(problem_, designTrial(problem_, VB, Fs * portableExp2(y[1])));
+    return evaluate(problem_, trialBox(problem_, kind, VB, y[0], Fs * portableExp2(y[1]),
+                                       Fs * portableExp2(y[2]), Fs * portableExp2(y[3])));
   }
 
   // Hooke and Jeeves' pattern search over the free variables from a start,
@@ -188,7 +187,7 @@ class Searcher {
 
 }  // namespace
 
-double cubeDepth(double VB) { return exp2Of(lnOf(VB) / (3 * kLn2)); }
+double cubeDepth(double VB) { return portableExp2(portableLn(VB) / (3 * kLn2)); }
 
 BoxDesign trialBox(const Problem& problem, BoxKind kind, double VB, double share, double FP1,
                    double FP2, double FP3) {
@@ -300,12 +299,12 @@ Result align(const Problem& problem) {
   // warm-started from the one below.
   std::vector<Point> bests;
   std::vector<double> volumes;
-  const double span = lnOf(VBmax / VBmin);
+  const double span = portableLn(VBmax / VBmin);
   std::optional<Point> seed;
   for (int k = 0; k < kTradeoffVolumes; ++k) {
     const double VB = k == kTradeoffVolumes - 1 || VBmax == VBmin
                           ? VBmax
-                          : VBmin * exp2Of(span / kLn2 * k / (kTradeoffVolumes - 1));
+                          : VBmin * portableExp2(span / kLn2 * k / (kTradeoffVolumes - 1));
     const Point best = searcher.bestAt(BoxKind::doubleChamber, VB, seed);
     bests.push_back(best);
     volumes.push_back(VB);
@@ -329,13 +328,14 @@ Result align(const Problem& problem) {
   // Between the best volume's neighbours, by golden section in log VB.
   Point best = bests[bestIndex];
   double bestVB = volumes[bestIndex];
-  const double low = lnOf(volumes[bestIndex > 0 ? bestIndex - 1 : 0]);
-  const double high = lnOf(volumes[bestIndex + 1 < kTradeoffVolumes ? bestIndex + 1 : bestIndex]);
+  const double low = portableLn(volumes[bestIndex > 0 ? bestIndex - 1 : 0]);
+  const double high =
+      portableLn(volumes[bestIndex + 1 < kTradeoffVolumes ? bestIndex + 1 : bestIndex]);
   if (high > low) {
     constexpr double kGoldenShare = 0.618033988749894848204586834365638118;
     constexpr int kVolumeSteps = 8;
     const auto tryVolume = [&](double lnVB) {
-      const double VB = exp2Of(lnVB / kLn2);
+      const double VB = portableExp2(lnVB / kLn2);
       const Point p = searcher.bestAt(BoxKind::doubleChamber, VB, best, false);
       if (rank(p.candidate) < rank(best.candidate)) {
         best = p;

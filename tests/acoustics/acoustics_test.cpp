@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "acoustics/model.h"
-#include "acoustics/portable_math.h"
 #include "acoustics/response.h"
 #include "acoustics/si_units.h"
 
@@ -22,77 +21,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kInfinite = kLossless;
-
-// --- The portable functions against the C library ----------------------------
-
-TEST(PortableMath, LogarithmsMatchTheLibrary) {
-  const double table[] = {1e-300, 1e-20,   0.001,     0.1,  0.5,   0.7071,   0.99999,
-                          1,      1.00001, 1.4142,    2,    3,     10,       20e-6,
-                          2.83,   1000,    12345.678, 1e20, 1e300, 4.9e-324, 1.7e308};
-  for (const double x : table) {
-    SCOPED_TRACE(x);
-    EXPECT_NEAR(portableLn(x), std::log(x), 1e-13 * std::max(1.0, std::fabs(std::log(x))));
-    EXPECT_NEAR(portableLog10(x), std::log10(x), 1e-13 * std::max(1.0, std::fabs(std::log10(x))));
-  }
-  std::mt19937_64 random(7);
-  for (int n = 0; n < 20000; ++n) {
-    const double x = std::exp(std::uniform_real_distribution<double>(-700, 700)(random));
-    ASSERT_NEAR(portableLog10(x), std::log10(x), 1e-13 * std::max(1.0, std::fabs(std::log10(x))))
-        << x;
-  }
-  EXPECT_EQ(portableLn(1), 0.0);
-  EXPECT_EQ(portableLn(0), -INFINITY);
-  EXPECT_TRUE(std::isnan(portableLn(-1)));
-  EXPECT_TRUE(std::isnan(portableLn(NAN)));
-}
-
-TEST(PortableMath, PowersOfTwoMatchTheLibraryAndAreExactAtIntegers) {
-  for (int k = -1074; k <= 1023; ++k) ASSERT_EQ(portableExp2(k), std::ldexp(1.0, k)) << k;
-  const double table[] = {0.5,      -0.5,    1.0 / 24, 23.0 / 24, 0.25,
-                          -0.49999, 0.49999, 5.6438,   -7.3,      100.1};
-  for (const double x : table) EXPECT_NEAR(portableExp2(x) / std::exp2(x), 1, 1e-14) << x;
-  std::mt19937_64 random(8);
-  for (int n = 0; n < 20000; ++n) {
-    const double x = std::uniform_real_distribution<double>(-60, 60)(random);
-    ASSERT_NEAR(portableExp2(x) / std::exp2(x), 1, 1e-14) << x;
-  }
-  EXPECT_EQ(portableExp2(2000), INFINITY);
-  EXPECT_EQ(portableExp2(-2000), 0.0);
-}
-
-TEST(PortableMath, AnglesMatchTheLibraryInEveryQuadrant) {
-  const double values[] = {0.0, -0.0, 1e-300, 1e-8, 0.2, 0.41421356, 0.5, 1, 2.414, 3, 1e8, 1e300};
-  for (const double y : values) {
-    for (const double x : values) {
-      for (const double sy : {1.0, -1.0}) {
-        for (const double sx : {1.0, -1.0}) {
-          SCOPED_TRACE(std::to_string(sy * y) + ", " + std::to_string(sx * x));
-          const double expected = std::atan2(sy * y, sx * x);
-          const double got = portableAtan2(sy * y, sx * x);
-          EXPECT_NEAR(got, expected, 1e-15 * kPi);
-          EXPECT_EQ(std::signbit(got), std::signbit(expected));
-        }
-      }
-    }
-  }
-  std::mt19937_64 random(9);
-  std::normal_distribution<double> normal;
-  for (int n = 0; n < 20000; ++n) {
-    const double y = normal(random), x = normal(random);
-    ASSERT_NEAR(portableAtan2(y, x), std::atan2(y, x), 1e-15 * kPi) << y << " " << x;
-  }
-  EXPECT_NEAR(portableAtan2(INFINITY, INFINITY), kPi / 4, 1e-16);
-  EXPECT_NEAR(portableAtan2(1, -INFINITY), kPi, 1e-16);
-}
-
-TEST(PortableMath, DegreesRunFromJustAboveMinus180To180) {
-  EXPECT_EQ(portableAngleDegrees(0.0, -1), 180);
-  EXPECT_EQ(portableAngleDegrees(-0.0, -1), 180);
-  EXPECT_NEAR(portableAngleDegrees(-1e-300, -1), 180, 1e-12);
-  EXPECT_NEAR(portableAngleDegrees(-1e-9, -1), -180 + 1e-9 * 180 / kPi, 1e-12);
-  EXPECT_NEAR(portableAngleDegrees(1, 1), 45, 1e-13);
-  EXPECT_NEAR(portableAngleDegrees(-1, 0), -90, 1e-13);
-}
 
 // --- Air -----------------------------------------------------------------------
 

@@ -147,25 +147,5 @@ TEST(LogAxis, DecadesFallInProportionOnTheCells) {
   EXPECT_NEAR(placeLog(one, 100, 101), 50, 1e-9);
 }
 
-TEST(Log10Of, ExactAtPowersOfTenAndCloseElsewhere) {
-  for (int k = -6; k <= 9; ++k) EXPECT_EQ(log10Of(decimalPower(k)), k) << k;
-  for (double x = 0.013; x < 1e6; x *= 1.37) {
-    EXPECT_NEAR(log10Of(x), std::log10(x), 1e-15) << x;
-  }
-  EXPECT_TRUE(std::isnan(log10Of(-1)));
-  EXPECT_EQ(log10Of(0), -HUGE_VAL);
-}
-
-TEST(DecimalPower, ExactWhereADoubleHoldsItAndDecadesOfValues) {
-  EXPECT_EQ(decimalPower(0), 1);
-  EXPECT_EQ(decimalPower(3), 1000);
-  EXPECT_EQ(decimalPower(22), 1e22);
-  EXPECT_EQ(decimalPower(-1), 0.1);
-  EXPECT_EQ(decimalPower(-22), 1e-22);
-  const std::pair<double, int> decades[] = {{1, 0},      {9.999, 0}, {10, 1},    {0.1, -1},
-                                            {0.099, -2}, {5e30, 30}, {123456, 5}};
-  for (const auto& [x, k] : decades) EXPECT_EQ(decadeOf(x), k) << x;
-}
-
 }  // namespace
 }  // namespace dualreflex

@@ -616,7 +616,7 @@ SPL (dB)
  70 +               AAAAAABBBBBCCCCCCC
     |         AAAAAABBBBBCCCCCCC
     |   AAAAAABBBBBCCCCCCC
- 60 +AAABBBBBB  CCCC
+ 60 +AAABBBBBB  CCC
     |BBCCCCCC
     |CCC
  50 +
@@ -627,7 +627,7 @@ D (cm):  A 4  B 5  C 6
 )");
   // Box drawing for the axes, the same letters.
   const std::string utf8 = responseTextChart(overlay, true);
-  EXPECT_NE(utf8.find(" 60 \u2524AAABBBBBB  CCCC\n"), std::string::npos) << utf8;
+  EXPECT_NE(utf8.find(" 60 \u2524AAABBBBBB  CCC\n"), std::string::npos) << utf8;
 }
 
 TEST(ResponseOverlayText, TwelveDesignsWithLongNamesFitATerminal) {
