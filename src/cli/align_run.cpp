@@ -142,6 +142,8 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
       return invalid(
           *options.maxPort, "--max-port",
           "a positive length (centimetres, or inches with --imperial; or with mm, cm, m, in)");
+    if (!fitsFixed(*c.maxPort / lengthInMetres(1, units), 2))
+      return invalid(*options.maxPort, "--max-port", "too long a port for the results' digits");
   }
   if (options.D) {
     c.D = lengthOf(*options.D, units);
@@ -164,6 +166,8 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
       return invalid(text, "--vb",
                      std::string("with --align the largest volume MAX or the bounds MIN:MAX in ") +
                          unit + ", 0 < MIN <= MAX");
+    if (!fitsFixed(high, units == UnitSystem::metric ? 2 : 3))
+      return invalid(text, "--vb", "too large a volume for the results' digits");
     c.VBmax = volumeInCubicMetres(high, units);
     if (bounded) c.VBmin = volumeInCubicMetres(low, units);
   }
@@ -341,15 +345,23 @@ int runAlign(const Options& options, const Outlets& outlets) {
   report.L0 = acoustics::referenceLevel(acoustics::boxCircuitOf(p.driver, result.best.box, p.air),
                                         p.drive.V);
   report.best = alignedBox(p, result.best, true, run->frequencies);
-  if (!result.best.meets) {
-    messages.fail("", designFailure(whatBinds(p, report, report.best)));
+  if (result.best.meets) {
+    report.vented = alignedBox(p, result.vented, true, run->frequencies);
+    report.sealed = alignedBox(p, result.sealed, true, run->frequencies);
+    for (const search::Candidate& c : result.tradeoff)
+      report.tradeoff.push_back(alignedBox(p, c, false, {}));
+  }
+  // A driver or a volume far outside any loudspeaker's gives numbers that
+  // no form writes: said so, not printed as null, found a box or not.
+  const bool writable = alignWritable(report);
+  if (!result.best.meets || !writable) {
+    messages.fail("", designFailure(writable ? whatBinds(p, report, report.best)
+                                             : "no box: the search gives numbers too large to "
+                                               "write or no numbers at all (a driver or a "
+                                               "volume far outside any loudspeaker's)"));
     outputs.stop();
     return outputs.finish(1);
   }
-  report.vented = alignedBox(p, result.vented, true, run->frequencies);
-  report.sealed = alignedBox(p, result.sealed, true, run->frequencies);
-  for (const search::Candidate& c : result.tradeoff)
-    report.tradeoff.push_back(alignedBox(p, c, false, {}));
   std::string text;
   switch (options.format) {
     case OutputFormat::text: text = alignText(report); break;
