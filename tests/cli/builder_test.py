@@ -360,6 +360,27 @@ with tempfile.TemporaryDirectory() as work:
         check("same file twice %s" % " ".join(args), status == 2 and out == b"" and "name the same file" in err and
               open(target).read() == "old\n" and open(report).read() == "old\n" and
               leftovers(work, ["results.json", "report.prn"]) == [], (status, err))
+    # An output that names the file the reports are appended to, or a file
+    # read (the batch, the driver), would lose it: refused, every file kept.
+    batch = os.path.join(work, "rows.csv")
+    driver = os.path.join(work, "woofer.txt")
+    kept = {target: "old\n", batch: "name,units,VB,F1,D\nA,metric,60,40,5\n",
+            driver: "fs = 38\nqts = 0.38\nqes = 0.45\nvas = 95\nre = 5.6\nsd = 214\n"}
+    for path, text in kept.items():
+        with open(path, "w") as f:
+            f.write(text)
+    for args in (["--d", "5", "--print", "--paper", target, "-o", "./results.json"],
+                 ["--d", "5", "--print", "--paper", target, "--report", target],
+                 ["--batch", batch, "-o", "rows.csv"],
+                 ["--d", "5", "--driver", driver, "--response", "-o", driver],
+                 ["--d", "5", "--driver", "woofer.txt", "--build", "--drawing=" + driver],
+                 ["--driver", driver, "--align", "--plot=./woofer.txt"]):
+        full = args if "--batch" in args else ["--vb", "60"] + (["--f1", "40"] if "--align" not in args else []) + args
+        status, out, err = run(full, cwd=work)
+        check("an output on a file read or appended to %s" % " ".join(args), status == 2 and out == b"" and
+              "name the same file" in err and all(open(p).read() == t for p, t in kept.items()), (status, err))
+    os.remove(batch)
+    os.remove(driver)
     # Standard output failing keeps a whole --report file by one rule, however
     # much was buffered when the failure showed.
     for sweep, designs in (("5:6:1", 2), ("5:40:1", 36)):
