@@ -144,6 +144,10 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
           "a positive length (centimetres, or inches with --imperial; or with mm, cm, m, in)");
     if (!fitsFixed(*c.maxPort / lengthInMetres(1, units), 2))
       return invalid(*options.maxPort, "--max-port", "too long a port for the results' digits");
+    // A port goes through a board: the search cuts none shorter than 1 cm.
+    if (*c.maxPort < search::kShortestPort)
+      return invalid(*options.maxPort, "--max-port",
+                     "shorter than the shortest port, 1 cm (0.394 in), which no box can meet");
   }
   if (options.D) {
     c.D = lengthOf(*options.D, units);
@@ -208,9 +212,19 @@ AlignedBox alignedBox(const search::Problem& p, const search::Candidate& c, bool
   return box;
 }
 
-std::string lengthText(double metres, UnitSystem units) {
-  return units == UnitSystem::metric ? fixedText(metres * 100, 1) + " cm"
-                                     : fixedText(metres / physical::kMetresPerInch, 2) + " in";
+std::string lengthText(double metres, UnitSystem units, int finer = 0) {
+  return units == UnitSystem::metric
+             ? fixedText(metres * 100, 1 + finer) + " cm"
+             : fixedText(metres / physical::kMetresPerInch, 2 + finer) + " in";
+}
+
+// Two lengths compared, each with the digits that tell them apart (up to
+// three more than the usual): "1.04 cm, longer than 1.00 cm", not "1.0 cm,
+// longer than 1.0 cm".
+std::pair<std::string, std::string> lengthTexts(double a, double b, UnitSystem units) {
+  int finer = 0;
+  while (finer < 3 && lengthText(a, units, finer) == lengthText(b, units, finer)) ++finer;
+  return {lengthText(a, units, finer), lengthText(b, units, finer)};
 }
 
 // What keeps the box closest to the constraints from meeting them, in words.
@@ -256,12 +270,12 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
     for (int port = 1; port <= ports; ++port) {
       const double L = closest.lengths[port - 1];
       const std::string which = ports == 1 ? "the port" : "port " + std::to_string(port);
-      if (L > longest * (1 + 1e-9))
+      if (L > longest * (1 + 1e-9)) {
+        const auto [needs, longer] = lengthTexts(L, longest, r.units);
         reasons.push_back(
-            which + " needs " + lengthText(L, r.units) + ", longer than " +
-            lengthText(longest, r.units) +
+            which + " needs " + needs + ", longer than " + longer +
             (k.maxPort ? " (--max-port)" : " (the depth of a cube of VB; --max-port)"));
-      else if (L < 0.01 * (1 - 1e-9))
+      } else if (L < search::kShortestPort * (1 - 1e-9))
         reasons.push_back(which + " is shorter than 1 cm (" + lengthText(L, r.units) + ")");
       if (box.A * L > acoustics::kPortAirShare * acoustics::tuningVolume(box, port) * (1 + 1e-9))
         reasons.push_back(which + "'s air takes more than a quarter of its chamber");

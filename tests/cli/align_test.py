@@ -299,6 +299,8 @@ usage = [
     (woofer + ["--align", "--max-port", "-2"], "for --max-port"),
     (woofer + ["--align", "--vb", "1e308"], "invalid value '1e308' for --vb: too large a volume"),
     (woofer + ["--align", "--max-port", "1e308"], "invalid value '1e308' for --max-port: too long"),
+    (woofer + ["--align", "--max-port", "0.5"], "invalid value '0.5' for --max-port: shorter than the shortest"),
+    (woofer + ["--align", "--max-port", "0.39in"], "invalid value '0.39in' for --max-port: shorter than the"),
     (woofer + ["--vb", "60", "--f1", "40", "--d", "5", "--ripple", "1"], "'--ripple' goes with '--align'"),
 ]
 for args, words in usage:
@@ -308,6 +310,11 @@ for args, words in usage:
 # Nothing meets the constraints: status 1, and what bound it.
 status, out, err = run(woofer + ["--align", "--vb", "5:8", "--voltage", "20"])
 check("no box", status == 1 and out == "" and err.startswith("dualreflex: no box from 5.0 L to 8.0 L") and "Xmax" in err,
+      (status, err))
+
+# Two lengths compared with the digits that tell them apart.
+status, out, err = run(woofer + ["--align", "--max-port", "1.28"])
+check("no box: lengths apart", status == 1 and "port 1 needs 1.29 cm, longer than 1.28 cm (--max-port)" in err,
       (status, err))
 
 # A driver or a volume far outside any loudspeaker's gives numbers past what
