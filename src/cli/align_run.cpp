@@ -12,6 +12,7 @@
 #include "base/ascii_case.h"
 #include "base/extended.h"
 #include "base/physical.h"
+#include "base/powers_of_ten.h"
 #include "base/printed_number.h"
 #include "calculator/port_choices.h"
 #include "cli/align_output.h"
@@ -212,10 +213,21 @@ AlignedBox alignedBox(const search::Problem& p, const search::Candidate& c, bool
   return box;
 }
 
+// A positive number that its decimals would show as 0 (a bound of 0.04 L as
+// "0.0 L") with two significant digits, as far as six decimals, or past them
+// in exponent form; any other with its decimals.
+std::string wordsNumber(double x, int decimals) {
+  if (!(x > 0) || !(x * kDoublePowersOfTen[decimals] < 1)) return fixedText(x, decimals);
+  int first = decimals;  // the decimal of the first significant digit
+  while (first < 6 && x * kDoublePowersOfTen[first] < 1) ++first;
+  if (x * kDoublePowersOfTen[first] < 1) return printedG(x, 2);
+  return fixedText(x, first + 1);
+}
+
 std::string lengthText(double metres, UnitSystem units, int finer = 0) {
   return units == UnitSystem::metric
-             ? fixedText(metres * 100, 1 + finer) + " cm"
-             : fixedText(metres / physical::kMetresPerInch, 2 + finer) + " in";
+             ? wordsNumber(metres * 100, 1 + finer) + " cm"
+             : wordsNumber(metres / physical::kMetresPerInch, 2 + finer) + " in";
 }
 
 // Two lengths compared, each with the digits that tell them apart (up to
@@ -286,8 +298,8 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
   if (words.empty()) words = "no box of the kind was found within the bounds";
   const auto volume = [&](double VB) {
     return r.units == UnitSystem::metric
-               ? fixedText(VB * 1e3, 1) + " L"
-               : fixedText(VB / physical::kCubicMetresPerCubicFoot, 2) + " cu ft";
+               ? wordsNumber(VB * 1e3, 1) + " L"
+               : wordsNumber(VB / physical::kCubicMetresPerCubicFoot, 2) + " cu ft";
   };
   return "no box from " + volume(r.VBmin) + " to " + volume(r.VBmax) +
          " meets the constraints; the closest (VB " + volume(box.VB) + "): " + words;

@@ -312,10 +312,13 @@ status, out, err = run(woofer + ["--align", "--vb", "5:8", "--voltage", "20"])
 check("no box", status == 1 and out == "" and err.startswith("dualreflex: no box from 5.0 L to 8.0 L") and "Xmax" in err,
       (status, err))
 
-# Two lengths compared with the digits that tell them apart.
-status, out, err = run(woofer + ["--align", "--max-port", "1.28"])
-check("no box: lengths apart", status == 1 and "port 1 needs 1.29 cm, longer than 1.28 cm (--max-port)" in err,
-      (status, err))
+# The message's numbers tell apart what they compare, and a small volume
+# keeps its significant digits.
+for args, words in ((["--max-port", "1.28"], "port 1 needs 1.29 cm, longer than 1.28 cm (--max-port)"),
+                    (["--vb", "0.001:0.01"], "no box from 0.0010 L to 0.010 L meets"),
+                    (["--vb", "1e-5"], "no box from 3.3e-07 L to 0.000010 L meets")):
+    status, out, err = run(woofer + ["--align"] + args)
+    check("no box: %s" % " ".join(args), status == 1 and words in err, (status, err))
 
 # A driver or a volume far outside any loudspeaker's gives numbers past what
 # the digits hold: status 1 and said so in every form, never a null or NONE
