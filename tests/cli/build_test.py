@@ -98,6 +98,8 @@ check("csv cut list", status == 0 and [r["panel"] for r in rows] ==
 check("csv sides two", rows and rows[2]["count"] == "2" and rows[0]["unit"] == "cm", rows)
 status, out, _ = run(README + ["--build", "--format", "json", "--brace", "5"])
 plan = json.loads(out)["build"]
+check("json joints, one value", plan["joints"] == "top and bottom over the sides; the sides between them; front baffle, "
+      "back and partition between the sides", plan["joints"])
 inner = plan["inside"]
 for chamber, height, net in (("V1", inner["height"] - plan["partitionTop"], 40),
                              ("V2", plan["partitionBottom"], 20)):
