@@ -167,6 +167,12 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
     reporter.stop();
     return reporter.finish(1);
   }
+  // Two columns of one quantity: which holds is not for the program to guess.
+  if (const std::string twice = columns.twice(); !twice.empty()) {
+    messages.say(source + ":1: ", "the header has " + twice + ": give each quantity once");
+    reporter.stop();
+    return reporter.finish(1);
+  }
   if (!reporter.start()) return reporter.finish(1);
   const Designer designer(*settings, messages);
   bool failed = false;

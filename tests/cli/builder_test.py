@@ -468,8 +468,20 @@ with tempfile.TemporaryDirectory() as work:
         status2, again, err = run(["--batch", "-", "--format", "csv"], stdin=first)
         check("round trip " + " ".join(args), status == 0 and status2 == 0 and again == first,
               (first, again, err))
-    status, out, err = run(["--batch", "-"], stdin=b"name,units,VB,F1\nA,metric,1,1\n")
-    check("header without D", status == 1 and out == b"" and "missing: D (or W and H)" in err, err)
+    # A header without a column, or with one that a design reads twice (which
+    # holds is not guessed), gives no design; a column not read may repeat.
+    for header, row, words in ((b"name,units,VB,F1", b"A,metric,1,1", "missing: D (or W and H)"),
+                               (b"name,units,VB,VB (L),F1,D", b"A,metric,60,70,40,5",
+                                ":1: the header has two VB columns, 3 and 4"),
+                               (b"name,units,VB,F1,D,fs,FS", b"A,metric,60,40,5,38,40",
+                                ":1: the header has two fs columns, 6 and 7"),
+                               (b"Name,units,VB,F1,D,NAME", b"A,metric,60,40,5,B",
+                                ":1: the header has two name columns, 1 and 6")):
+        status, out, err = run(["--batch", "-"], stdin=header + b"\n" + row + b"\n")
+        check("header %s" % header, status == 1 and out == b"" and words in err, err)
+    status, out, err = run(["--batch", "-", "--format", "csv"],
+                           stdin=b"name,units,VB,F1,D,note,note\nA,metric,60,40,5,x,y\n")
+    check("columns not read repeat", status == 0 and out.startswith(b"name,units,VB") and err == "", err)
     # A spreadsheet's semicolon-separated file, as one saves it where the
     # decimal point is a comma: a mark, CR LF, quotes, units in the header,
     # no units column, decimal commas, a driver's columns.
