@@ -155,6 +155,8 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
     if (!c.D)
       return invalid(*options.D, "--d",
                      "a positive diameter (centimetres, or inches with --imperial)");
+    if (!fitsFixed(*c.D / lengthInMetres(1, units), 2))
+      return invalid(*options.D, "--d", "too wide a port for the results' digits");
   }
   if (options.VB) {
     const std::string& text = *options.VB;

@@ -299,6 +299,7 @@ usage = [
     (woofer + ["--align", "--max-port", "-2"], "for --max-port"),
     (woofer + ["--align", "--vb", "1e308"], "invalid value '1e308' for --vb: too large a volume"),
     (woofer + ["--align", "--max-port", "1e308"], "invalid value '1e308' for --max-port: too long"),
+    (woofer + ["--align", "--d", "1e308"], "invalid value '1e308' for --d: too wide"),
     (woofer + ["--align", "--max-port", "0.5"], "invalid value '0.5' for --max-port: shorter than the shortest"),
     (woofer + ["--align", "--max-port", "0.39in"], "invalid value '0.39in' for --max-port: shorter than the"),
     (woofer + ["--vb", "60", "--f1", "40", "--d", "5", "--ripple", "1"], "'--ripple' goes with '--align'"),
