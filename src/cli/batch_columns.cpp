@@ -147,6 +147,9 @@ std::string BatchColumns::unitProblem(Given given, UnitSystem units) const {
 }
 
 Result<DesignRequest> BatchColumns::requestOf(const BatchRecord& record) const {
+  if (record.endless)
+    return designFailure("the row is longer than " + std::to_string(BatchRecord::kLongestRecord) +
+                         " bytes: the file is read no further");
   if (record.broken) return designFailure("a quoted field is not closed");
   if (record.overlong)
     return designFailure("a field is longer than " + std::to_string(BatchRecord::kLongestField) +

@@ -159,6 +159,13 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
     return reporter.finish(status);
   };
   if (reader.failed()) return readFailure();
+  if (header && header->endless) {
+    messages.say(source + ":1: ", "the header is longer than " +
+                                      std::to_string(BatchRecord::kLongestRecord) +
+                                      " bytes: no CSV file");
+    reporter.stop();
+    return reporter.finish(1);
+  }
   if (const std::string missing = columns.missing(); !missing.empty()) {
     messages.say(source + ":1: ",
                  "the first line must be the header with the columns name, VB, F1 and D (or W "

@@ -479,6 +479,11 @@ with tempfile.TemporaryDirectory() as work:
                                 ":1: the header has two name columns, 1 and 6")):
         status, out, err = run(["--batch", "-"], stdin=header + b"\n" + row + b"\n")
         check("header %s" % header, status == 1 and out == b"" and words in err, err)
+    # An endless input without a line end (/dev/zero) ends at a record past
+    # 256 MiB, said: no run for ever.
+    status, out, err = run(["--batch", "/dev/zero"])
+    check("batch of /dev/zero", status == 1 and out == b"" and
+          err == "dualreflex: /dev/zero:1: the header is longer than 268435456 bytes: no CSV file\n", (status, err))
     status, out, err = run(["--batch", "-", "--format", "csv"],
                            stdin=b"name,units,VB,F1,D,note,note\nA,metric,60,40,5,x,y\n")
     check("columns not read repeat", status == 0 and out.startswith(b"name,units,VB") and err == "", err)
