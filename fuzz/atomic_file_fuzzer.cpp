@@ -96,21 +96,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   struct stat before {};
   const bool there = ::stat(target.c_str(), &before) == 0;
 
-  std::string error;
   {
-    std::unique_ptr<AtomicFile> file = AtomicFile::open(target, error);
-    if (!file) {
+    auto opened = AtomicFile::open(target);
+    if (!opened) {
+      const std::string& error = opened.failure().message;
       check(!error.empty(), "a file that cannot be opened says why");
       check(name.size() > 255, "a file of a short name opens in a writable folder", error);
       filesBesides("");
       return 0;
     }
+    std::unique_ptr<AtomicFile>& file = *opened;
     std::fwrite(bytes.data(), 1, bytes.size(), file->stream());
     if (commit) {
       // A name too long for the file system is found out at the rename.
-      const bool committed = file->commit(error);
-      check(committed == (name.size() <= 255), "a commit to a writable folder succeeds", error);
-      check(committed == error.empty(), "a commit says why it failed, and only then", error);
+      const Status committed = file->commit();
+      const std::string error = committed ? std::string() : committed.failure().message;
+      check(committed.ok() == (name.size() <= 255), "a commit to a writable folder succeeds",
+            error);
+      check(committed.ok() || !error.empty(), "a commit that failed says why", error);
     }
   }
   struct stat after {};

@@ -35,8 +35,12 @@ std::vector<BatchRecord> readAll(std::string_view bytes) {
   fuzz::InputStream in(bytes);
   BatchReader reader(in.get());
   std::vector<BatchRecord> records;
-  while (auto record = reader.next()) records.push_back(std::move(*record));
-  check(!reader.failed(), "reading a stream in memory does not fail");
+  for (;;) {
+    auto next = reader.next();
+    check(next.ok(), "reading a stream in memory does not fail");
+    if (!*next) break;
+    records.push_back(std::move(**next));
+  }
   return records;
 }
 

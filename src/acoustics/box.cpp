@@ -196,7 +196,11 @@ State solveBox(const BoxCircuit& e, double f, double V) {
 }
 
 Row boxRowAt(const BoxCircuit& circuit, double f, double V) {
-  const State s = solveBox(circuit, f, V);
+  return boxRowOf(circuit, solveBox(circuit, f, V), V);
+}
+
+Row boxRowOf(const BoxCircuit& circuit, const State& s, double V) {
+  const double f = s.f;
   const double above = f * (1 + kDelayStep);
   const double below = f * (1 - kDelayStep);
   const Complex turn = timesConjugate(solveBox(circuit, above, V).p, solveBox(circuit, below, V).p);

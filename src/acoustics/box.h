@@ -127,6 +127,9 @@ State solveBox(const BoxCircuit& circuit, double f, double V);
 /// group delay includes the filter's.
 Row boxRowAt(const BoxCircuit& circuit, double f, double V);
 
+/// The same from the circuit's state at its frequency (solveBox's).
+Row boxRowOf(const BoxCircuit& circuit, const State& s, double V);
+
 /// The lossless impedance minima of the box as built (the cone held still,
 /// no losses): the box's own resonances, low and high (the vented box has
 /// one, the sealed box none). Hz.

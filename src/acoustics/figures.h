@@ -8,6 +8,7 @@
 // 1e-7 (0.01 Hz at 100 kHz): whatever grid the rows are printed on, the
 // figures are the same. Doc: doc/acoustics.md, "The figures".
 #include <optional>
+#include <vector>
 
 #include "acoustics/box.h"
 
@@ -17,6 +18,7 @@ namespace dualreflex::acoustics {
 struct Range {
   double low = 10;
   double high = 500;
+  friend bool operator==(const Range&, const Range&) = default;
 };
 
 /// The scan's points per octave, before refining.
@@ -69,10 +71,25 @@ struct Figures {
 /// The mass-controlled level for V volts RMS (the filter is 1 there).
 double referenceLevel(const BoxCircuit& circuit, double V);
 
+/// The scan of a range, the same for every box: its frequencies from low
+/// to high (both included, kScanPerOctave an octave) and their log2, from
+/// which the refining starts. Empty when low is not positive or high is
+/// below it.
+struct Scan {
+  Range range;
+  std::vector<double> f;        // Hz
+  std::vector<double> octaves;  // log2 f
+};
+Scan scanOf(const Range& range);
+
 /// The figures over the range at V volts RMS before the filter; pe the
 /// driver's rated power (W), when known.
 Figures figuresOf(const BoxCircuit& circuit, const Range& range, double V,
                   std::optional<double> pe = {});
+
+/// The same over the range's scan, made once for many boxes.
+Figures figuresOfScan(const BoxCircuit& circuit, const Scan& scan, double V,
+                      std::optional<double> pe = {});
 
 /// The highest drive at f and the level it gives: the cone within Xmax,
 /// every port under 5 % of c, the coil's heat under pe; LIMIT names the
@@ -85,6 +102,11 @@ struct LimitRow {
   Limit LIMIT = Limit::none;
 };
 LimitRow limitAt(const BoxCircuit& circuit, double f, double V, std::optional<double> pe = {});
+
+/// The same from the circuit's state at its frequency (solveBox's), as a
+/// response's row has it.
+LimitRow limitOf(const BoxCircuit& circuit, const State& s, double V,
+                 std::optional<double> pe = {});
 
 /// The passband above a corner, for a search: F3 from above over
 /// [low, upTo]; FR the lowest point above F3 at which the level reaches

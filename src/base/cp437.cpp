@@ -1,9 +1,7 @@
 #include "base/cp437.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
-#include <utility>
 
 #include "base/utf8.h"
 
@@ -29,17 +27,13 @@ constexpr std::string_view kAsciiRows[16] = {
 };
 // clang-format on
 
+// The glyph of each code, made from the rows at the first call.
 struct Tables {
   std::array<char32_t, 256> glyph{};
-  // Typed characters back to their codes, in the order of the characters;
-  // the blank is 32, not 0.
-  std::array<std::pair<char32_t, std::uint8_t>, 255> code{};
   Tables() {
     std::size_t next = 0;
     for (const std::string_view row : kGlyphRows)
       forEachCharacter(row, [&](char32_t c) { glyph[next++] = c; });
-    for (int c = 1; c <= 255; ++c) code[c - 1] = {glyph[c], static_cast<std::uint8_t>(c)};
-    std::sort(code.begin(), code.end());
   }
 };
 
@@ -54,13 +48,15 @@ char32_t glyphOf(std::uint8_t code) { return tables().glyph[code]; }
 
 char asciiStandIn(std::uint8_t code) { return kAsciiRows[code / 16][code % 16]; }
 
+// Typed characters back to their codes: the first code with the glyph (the
+// blank is 32, not 0), found by looking through the codes (a sorted table
+// to search would cost more of the web page's download than the look takes).
 std::optional<std::uint8_t> codeOf(char32_t character) {
   if (character < 0x80) return static_cast<std::uint8_t>(character);
-  const auto& codes = tables().code;
-  const auto found =
-      std::lower_bound(codes.begin(), codes.end(), std::pair<char32_t, std::uint8_t>{character, 0});
-  if (found == codes.end() || found->first != character) return std::nullopt;
-  return found->second;
+  const auto& glyph = tables().glyph;
+  for (int c = 1; c <= 0xFF; ++c)
+    if (glyph[c] == character) return static_cast<std::uint8_t>(c);
+  return std::nullopt;
 }
 
 void appendGlyphUtf8(std::string& out, std::uint8_t code) { appendUtf8(out, glyphOf(code)); }

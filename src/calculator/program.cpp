@@ -51,7 +51,9 @@ std::string errorLine(const RunError& error) {
          "  at pgm-ctr: " + std::to_string(error.position) + " ";
 }
 
-Outcome Program::run() {
+// Never inlined: the web page's module lets only the functions that it names
+// catch (src/web/web.cmake).
+[[gnu::noinline]] Outcome Program::run() {
   if (!screen_.selectDisplayMode()) {
     // The display was never switched: the error line goes to the normal
     // terminal only, and there is nothing to give back.
@@ -83,7 +85,9 @@ void Program::writeLines(std::span<const ScreenLine> lines) {
   }
 }
 
-void Program::runMenu() {
+// Never inlined into run(), whose every call goes through JavaScript in the
+// web page (it catches: src/web/web.cmake).
+[[gnu::noinline]] void Program::runMenu() {
   for (;;) {
     screen_.clearScreen();
     writeLines(kMenu);

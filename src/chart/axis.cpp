@@ -95,7 +95,7 @@ std::vector<double> ticksOf(double lo, double hi, double step) {
   return ticks;
 }
 
-Ticks fittingTicks(double lo, double hi, int most, const std::function<bool(const Ticks&)>& fits) {
+Ticks fittingTicks(double lo, double hi, int most, FunctionRef<bool(const Ticks&)> fits) {
   Ticks ticks;
   for (int intervals = most; intervals >= 1; --intervals) {
     const double step = niceStep(hi - lo, intervals);

@@ -1,7 +1,8 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "base/function_ref.h"
 
 // The axes of every chart, text or SVG: where the ticks go and what they say.
 //
@@ -58,7 +59,7 @@ struct Ticks {
 
 /// The nice ticks from lo to hi in at most `most` steps, then fewer, until
 /// `fits` takes them (one step at the least, taken whether it fits or not).
-Ticks fittingTicks(double lo, double hi, int most, const std::function<bool(const Ticks&)>& fits);
+Ticks fittingTicks(double lo, double hi, int most, FunctionRef<bool(const Ticks&)> fits);
 
 /// A tick's number with the axis's decimals; far from 1, in exponent form.
 std::string tickText(double value, int decimals);

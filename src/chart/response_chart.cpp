@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "base/function_ref.h"
 #include "base/printed_number.h"
 #include "chart/axis.h"
 #include "chart/svg_writer.h"
@@ -118,7 +118,7 @@ constexpr std::size_t kLabelColumns = 22;
 // The labelled ticks whose numbers are written: every one, else every
 // second, third ... from the first, the first stride that `fits` takes.
 std::vector<bool> everyNthNumber(const std::vector<LogTick>& ticks,
-                                 const std::function<bool(const std::vector<bool>&)>& fits) {
+                                 FunctionRef<bool(const std::vector<bool>&)> fits) {
   const auto labelled = static_cast<std::size_t>(
       std::count_if(ticks.begin(), ticks.end(), [](const LogTick& t) { return !t.label.empty(); }));
   std::vector<bool> written(ticks.size());
@@ -362,8 +362,7 @@ int legendLinesOf(const Drawing& drawing) {
 
 // Which of the ticks' numbers are written: each, or where they would come
 // too close, every second, third ... from the first, the fewest skipped.
-std::vector<bool> numbersWritten(const std::vector<LogTick>& ticks,
-                                 const std::function<double(double)>& X) {
+std::vector<bool> numbersWritten(const std::vector<LogTick>& ticks, FunctionRef<double(double)> X) {
   return everyNthNumber(ticks, [&](const std::vector<bool>& written) {
     double end = -HUGE_VAL;
     for (std::size_t t = 0; t < ticks.size(); ++t) {

@@ -66,14 +66,32 @@ struct Designs {
 
 bool finite(const PlotPoint& p) { return std::isfinite(p.x) && std::isfinite(p.LVD); }
 
+// The points in the order of x, those of the same x in their own order: runs
+// merged pairwise, twice as long each pass (std::stable_sort does the same,
+// in three times the web page's code).
+void sortByX(std::vector<PlotPoint>& points) {
+  const std::size_t n = points.size();
+  std::vector<PlotPoint> merged(n);
+  const auto byX = [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; };
+  for (std::size_t run = 1; run < n; run *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * run) {
+      const auto at = [&](std::size_t i) {
+        return points.begin() + static_cast<std::ptrdiff_t>(std::min(i, n));
+      };
+      std::merge(at(lo), at(lo + run), at(lo + run), at(lo + 2 * run),
+                 merged.begin() + static_cast<std::ptrdiff_t>(lo), byX);
+    }
+    points.swap(merged);
+  }
+}
+
 Designs designsOf(const PlotSweep& sweep) {
   Designs d;
   for (const auto& p : sweep.points) {
     if (std::isfinite(p.x)) d.points.push_back(p);
     if (std::isnan(p.LVD)) ++d.failed;
   }
-  std::stable_sort(d.points.begin(), d.points.end(),
-                   [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
+  sortByX(d.points);
   if (!d.points.empty()) d.x = sweepAxis(d.points.front().x, d.points.back().x);
   for (const auto& p : d.points) {
     if (!finite(p)) continue;

@@ -365,7 +365,7 @@ int runAlign(const Options& options, const Outlets& outlets) {
   auto run = readAlignRun(options, *settings);
   if (!run) return messages.fail("", run.failure());
   Outputs outputs(options, outlets.out, outlets.files, messages);
-  if (const auto status = outputs.open()) return *status;
+  if (Status opened = outputs.open(); !opened) return messages.fail("", opened.failure());
   const search::Problem& p = run->problem;
   const search::Result result = search::align(p);
   AlignReport& report = run->report;

@@ -127,7 +127,8 @@ int makeTemporary(int folder, char (&name)[kTemporaryNameSize]) {
   return -1;  // errno is EEXIST
 }
 
-std::string words(int number) { return std::strerror(number); }
+// The system's words for `number`, as the file's failure.
+Failure failureOf(int number) { return deviceFailure(std::strerror(number)); }
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -149,7 +150,7 @@ unsigned newFileMode() {
 
 }  // namespace
 
-std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& path, std::string& error) {
+Result<std::unique_ptr<AtomicFile>> AtomicFile::open(const std::string& path) {
   std::unique_ptr<AtomicFile> file(new AtomicFile);
   file->target_ = path;
   file->mode_ = newFileMode();
@@ -167,10 +168,7 @@ std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& path, std::strin
   }
   if (direct) {
     file->stream_ = std::fopen(file->target_.c_str(), "wb");
-    if (file->stream_ == nullptr) {
-      error = words(errno);
-      return nullptr;
-    }
+    if (file->stream_ == nullptr) return failureOf(errno);
     return file;
   }
 
@@ -178,37 +176,28 @@ std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& path, std::strin
   int slot = -1;
   for (int i = 0; i < static_cast<int>(std::size(pending)); ++i)
     if (!pending[i].used.load()) slot = i;
-  if (slot < 0) {
-    error = words(EMFILE);
-    return nullptr;
-  }
+  if (slot < 0) return failureOf(EMFILE);
   // Opened for reading, so that the rename can be synced; a folder that may
   // be written but not read is held by its path alone.
   const std::string folder = folderOf(file->target_);
   file->folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (file->folder_ < 0 && errno == EACCES)
     file->folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (file->folder_ < 0) {
-    error = words(errno);
-    return nullptr;
-  }
+  if (file->folder_ < 0) return failureOf(errno);
   SignalsHeld held;
   Pending& record = pending[slot];
   const int fd = makeTemporary(file->folder_, record.name);
-  if (fd < 0) {
-    error = words(errno);
-    return nullptr;
-  }
+  if (fd < 0) return failureOf(errno);
   record.folder = file->folder_;
   record.used.store(true);
   file->slot_ = slot;
   file->temporary_ = record.name;
   file->stream_ = ::fdopen(fd, "wb");
   if (file->stream_ == nullptr) {
-    error = words(errno);
+    Failure failure = failureOf(errno);
     ::close(fd);
     file->discard();
-    return nullptr;
+    return failure;
   }
   return file;
 }
@@ -226,7 +215,7 @@ void AtomicFile::discard() {
   folder_ = -1;
 }
 
-bool AtomicFile::commit(std::string& error) {
+Status AtomicFile::commit() {
   int failure = 0;
   errno = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) failure = errno != 0 ? errno : EIO;
@@ -248,13 +237,14 @@ bool AtomicFile::commit(std::string& error) {
     }
   }
   discard();
-  if (failure != 0) error = words(failure);
-  return failure == 0;
+  if (failure != 0) return failureOf(failure);
+  return {};
 }
 
-std::unique_ptr<ReplacingFile> DiskFileSystem::replace(const std::string& path,
-                                                       std::string& error) {
-  return AtomicFile::open(path, error);
+Result<std::unique_ptr<ReplacingFile>> DiskFileSystem::replace(const std::string& path) {
+  auto file = AtomicFile::open(path);
+  if (!file) return std::move(file).failure();
+  return std::unique_ptr<ReplacingFile>(std::move(*file));
 }
 
 namespace {
@@ -276,23 +266,22 @@ bool writerCame(int fd) {
 // Opened without waiting, as a FIFO's open waits for a writer that may
 // never come; a FIFO then waits for its writer a while, not for ever. Once
 // open, the reads wait for the writer's bytes as a pipe's do.
-InputFile DiskFileSystem::openToRead(const std::string& path) {
+Result<InputFile> DiskFileSystem::openToRead(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return InputFile(nullptr, &std::fclose);
+  if (fd < 0) return deviceFailure(cannotReadWords(errno));
   struct stat status;
   const int flags = ::fcntl(fd, F_GETFL);
   if (::fstat(fd, &status) != 0 || (S_ISFIFO(status.st_mode) && !writerCame(fd)) || flags == -1 ||
       ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-    const int error = errno;
+    Failure failure = deviceFailure(cannotReadWords(errno));
     ::close(fd);
-    errno = error;
-    return InputFile(nullptr, &std::fclose);
+    return failure;
   }
   std::FILE* const stream = ::fdopen(fd, "rb");
   if (stream == nullptr) {
-    const int error = errno;
+    Failure failure = deviceFailure(cannotReadWords(errno));
     ::close(fd);
-    errno = error;
+    return failure;
   }
   return InputFile(stream, &std::fclose);
 }

@@ -15,17 +15,18 @@
 #include <memory>
 #include <string>
 
+#include "cli/failure.h"
 #include "cli/file_system.h"
 
 namespace dualreflex {
 
 class AtomicFile : public ReplacingFile {
  public:
-  /// Starts the file that will replace `path`; empty, with the reason in
-  /// `error`, when no temporary file can be made there. A target that exists
-  /// and is no regular file (/dev/null, a pipe, a terminal) is written
-  /// directly: there is nothing to replace. A symbolic link is followed.
-  static std::unique_ptr<AtomicFile> open(const std::string& path, std::string& error);
+  /// Starts the file that will replace `path`; the reason when no
+  /// temporary file can be made there. A target that exists and is no
+  /// regular file (/dev/null, a pipe, a terminal) is written directly:
+  /// there is nothing to replace. A symbolic link is followed.
+  static Result<std::unique_ptr<AtomicFile>> open(const std::string& path);
   /// Removes the temporary file unless it was committed.
   ~AtomicFile() override;
   AtomicFile(const AtomicFile&) = delete;
@@ -34,10 +35,10 @@ class AtomicFile : public ReplacingFile {
   /// Where the bytes go.
   std::FILE* stream() const override { return stream_; }
   /// Flushes, syncs and renames the temporary file over the target, with the
-  /// target's permissions (or those a new file gets). False, with the reason
-  /// in `error`, when a write or any step failed; the target is as it was
-  /// then and the temporary file is gone.
-  bool commit(std::string& error) override;
+  /// target's permissions (or those a new file gets). The reason when a
+  /// write or any step failed; the target is as it was then and the
+  /// temporary file is gone.
+  Status commit() override;
 
  private:
   AtomicFile() = default;
@@ -55,8 +56,8 @@ class AtomicFile : public ReplacingFile {
 /// those read, and the same file told by its device and inode.
 class DiskFileSystem : public FileSystem {
  public:
-  std::unique_ptr<ReplacingFile> replace(const std::string& path, std::string& error) override;
-  InputFile openToRead(const std::string& path) override;
+  Result<std::unique_ptr<ReplacingFile>> replace(const std::string& path) override;
+  Result<InputFile> openToRead(const std::string& path) override;
   /// The same text, or the same regular file by another name (a link,
   /// "./"); devices and pipes are written directly and may take several
   /// outputs.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "base/text.h"
 
@@ -37,14 +38,18 @@ int BatchReader::read() {
 }
 
 int BatchReader::readInput() {
-  if (fd_ < 0) return std::getc(from_);
+  if (fd_ < 0) {
+    const int c = std::getc(from_);
+    if (c == EOF && std::ferror(from_)) error_ = errno != 0 ? errno : EIO;
+    return c;
+  }
   if (at_ == end_) {
     ssize_t got;
     do {
       got = ::read(fd_, block_, sizeof block_);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
-      failed_ = got < 0;
+      if (got < 0) error_ = errno;
       return EOF;
     }
     at_ = 0;
@@ -71,8 +76,14 @@ void BatchReader::skipByteOrderMark() {
   if (third != 0xBF) return unget(third), unget(second), unget(first);
 }
 
-std::optional<BatchRecord> BatchReader::next() {
-  if (started_) return record();
+Result<std::optional<BatchRecord>> BatchReader::next() {
+  std::optional<BatchRecord> taken = started_ ? record() : firstRecord();
+  if (error_ != 0) return deviceFailure(std::strerror(error_));
+  return taken;
+}
+
+// The header, read again as semicolon-separated when it is.
+std::optional<BatchRecord> BatchReader::firstRecord() {
   capturing_ = true;
   skipByteOrderMark();
   const int firstLine = line_;

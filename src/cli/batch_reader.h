@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/failure.h"
+
 namespace dualreflex {
 
 /// One record of a batch file, with the line it starts on. What a record
@@ -42,10 +44,10 @@ class BatchReader {
   /// Records end past `longestRecord` bytes (BatchRecord::kLongestRecord).
   explicit BatchReader(std::FILE* from, std::size_t longestRecord = BatchRecord::kLongestRecord);
 
-  /// The next record; empty at the end of the input or when reading failed.
-  std::optional<BatchRecord> next();
-  /// Whether reading failed (errno tells why).
-  bool failed() const { return failed_ || std::ferror(from_) != 0; }
+  /// The next record, or none at the end of the input; a device failure,
+  /// the system's words, when reading failed, from then on. A record that
+  /// a failed read cut short is not given.
+  Result<std::optional<BatchRecord>> next();
   /// Whether bytes already read are waiting: the next record may then need
   /// no read of the input.
   bool holdsBytes() const {
@@ -62,6 +64,7 @@ class BatchReader {
     if (c != EOF) pending_[pendingCount_++] = c;
   }
   void skipByteOrderMark();
+  std::optional<BatchRecord> firstRecord();
   std::optional<BatchRecord> record();
 
   std::FILE* from_;
@@ -69,7 +72,7 @@ class BatchReader {
   std::size_t longestRecord_;
   char block_[4096];
   std::size_t at_ = 0, end_ = 0;  // the unread bytes of block_
-  bool failed_ = false;
+  int error_ = 0;                 // errno of the read that failed, 0 while none did
   int line_ = 1;
   int pending_[3] = {};  // characters read ahead and given back, the last first
   int pendingCount_ = 0;

@@ -144,9 +144,11 @@ std::vector<std::string> sanityWarnings(const ComputedDesign& design) {
 
 namespace {
 
-// computeRequest's steps; the calculator raises its run-time errors.
-Result<ComputedDesign> computed(const DesignRequest& request, const PortSettings& settings,
-                                Naming naming) {
+// computeRequest's steps; the calculator raises its run-time errors. Never
+// inlined into computeRequest, whose every call goes through JavaScript in
+// the web page (it catches: src/web/web.cmake).
+[[gnu::noinline]] Result<ComputedDesign> computed(const DesignRequest& request,
+                                                  const PortSettings& settings, Naming naming) {
   const auto name = [naming](Given given) { return nameOf(given, naming); };
   ComputedDesign computed;
   computed.units = request.units;
@@ -197,9 +199,11 @@ Result<ComputedDesign> computed(const DesignRequest& request, const PortSettings
 }  // namespace
 
 // The one place where the command line catches the calculator's run-time
-// errors of a design (the web page's list of catching functions names it).
-Result<ComputedDesign> computeRequest(const DesignRequest& request, const PortSettings& settings,
-                                      Naming naming) {
+// errors of a design (the web page's list of catching functions names it, so
+// it is never inlined).
+[[gnu::noinline]] Result<ComputedDesign> computeRequest(const DesignRequest& request,
+                                                        const PortSettings& settings,
+                                                        Naming naming) {
   try {
     return computed(request, settings, naming);
   } catch (const RunError& e) {

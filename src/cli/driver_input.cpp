@@ -164,18 +164,20 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
                                   std::FILE* standardInput) {
   errno = 0;
   const bool fromInput = path == "-" && standardInput != nullptr;
-  const InputFile opened = fromInput ? InputFile(nullptr, &std::fclose) : files.openToRead(path);
-  std::FILE* const file = fromInput ? standardInput : opened.get();
   const std::string shown = fromInput ? "standard input" : visibleText(path);
   // Why, as the system says it (no such file, a folder, no permission).
-  const auto cannotRead = [&] {
+  const auto cannotRead = [&](const std::string& words) {
     return (fromInput ? std::string("cannot read the driver from standard input")
                       : "cannot read the driver file '" + shown + "'") +
-           (errno != 0 ? ": " + cannotReadWords(errno) : std::string());
+           (!words.empty() ? ": " + words : std::string());
   };
-  if (!file) {
-    return usageFailure(cannotRead());
+  InputFile opened(nullptr, &std::fclose);
+  if (!fromInput) {
+    auto toRead = files.openToRead(path);
+    if (!toRead) return usageFailure(cannotRead(toRead.failure().message));
+    opened = std::move(*toRead);
   }
+  std::FILE* const file = fromInput ? standardInput : opened.get();
   DriverFile read;
   DriverTexts& texts = read.texts;
   int lines[kDriverParameterCount] = {};  // where each parameter was given
@@ -231,7 +233,7 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
     read.names[p] = rowOf(*parameter).name + (" at " + at);
   }
   if (std::ferror(file)) {
-    return usageFailure(cannotRead());
+    return usageFailure(cannotRead(errno != 0 ? cannotReadWords(errno) : std::string()));
   }
   return read;
 }

@@ -4,14 +4,16 @@
 // whether two paths name one file. Abstract so that the web page, which has
 // no file system, and the runner's tests can hand in memory. The machine's
 // is DiskFileSystem (atomic_file.h, with the AtomicFile it replaces files
-// by); the memory one is MemoryFileSystem (memory_files.h). Like the other
-// platform calls, these report a failure with the system's words, which the
-// caller makes its message of.
+// by); the memory one is MemoryFileSystem (memory_files.h). A call that
+// fails gives a device Failure of the system's words, which the caller
+// makes its message of (what, and which file).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "cli/failure.h"
 
 namespace dualreflex {
 
@@ -23,9 +25,9 @@ class ReplacingFile {
   virtual ~ReplacingFile() = default;
   /// Where the bytes go.
   virtual std::FILE* stream() const = 0;
-  /// Puts the bytes in the target's place; false, with the system's words
-  /// in `error`, when a write or any step failed (the target then stays).
-  virtual bool commit(std::string& error) = 0;
+  /// Puts the bytes in the target's place; the system's words when a write
+  /// or any step failed (the target then stays).
+  virtual Status commit() = 0;
 };
 
 using InputFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
@@ -44,14 +46,14 @@ inline std::string cannotReadWords(int error) {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  /// Starts the file that will replace `path`; empty, with the system's
-  /// words in `error`, when it cannot be made.
-  virtual std::unique_ptr<ReplacingFile> replace(const std::string& path, std::string& error) = 0;
-  /// Opens `path` to read, as std::fopen "rb" does: null, with errno set,
-  /// when it cannot be read. A FIFO whose writer (if any) sends nothing,
-  /// not even its end, within kLongestWaitForWriter seconds cannot be
-  /// (ETIMEDOUT): no writer may ever come.
-  virtual InputFile openToRead(const std::string& path) = 0;
+  /// Starts the file that will replace `path`; the system's words when it
+  /// cannot be made.
+  virtual Result<std::unique_ptr<ReplacingFile>> replace(const std::string& path) = 0;
+  /// Opens `path` to read, as std::fopen "rb" does; the system's words
+  /// (cannotReadWords) when it cannot be read. A FIFO whose writer (if any)
+  /// sends nothing, not even its end, within kLongestWaitForWriter seconds
+  /// cannot be (ETIMEDOUT): no writer may ever come.
+  virtual Result<InputFile> openToRead(const std::string& path) = 0;
   /// Whether two paths of the outputs name one file that one of them would
   /// lose: the same text, or the same file by another name (a link, "./").
   virtual bool sameFile(const std::string& a, const std::string& b) = 0;

@@ -306,7 +306,8 @@ std::string formatted(OutputFormat format, const ComputedDesign& design, const C
   if (format == OutputFormat::csv && extra.build)
     return design.build ? buildPlanCsv(design.number, design.name, *design.build) : "";
   std::string text = formattedDesign(format, design, extra);
-  return design.build ? withPlan(format, design, std::move(text)) : text;
+  if (design.build) return withPlan(format, design, std::move(text));
+  return text;
 }
 
 namespace {
@@ -318,25 +319,37 @@ std::string formattedDesign(OutputFormat format, const ComputedDesign& design,
       std::string text = resultsText(design);
       if (!design.simulation) return text;
       text += summaryText(*design.simulation);
-      return extra.response ? text + "\n" + responseText(*design.simulation) : text;
+      if (extra.response) {
+        text += '\n';
+        appendResponseText(text, *design.simulation);
+      }
+      return text;
     }
-    case OutputFormat::csv:
-      if (extra.response)
-        return design.simulation ? responseCsv(design.number, *design.simulation) : "";
-      return csvRow(design, extra);
+    case OutputFormat::csv: {
+      if (!extra.response) return csvRow(design, extra);
+      std::string rows;
+      if (design.simulation) appendResponseCsv(rows, design.number, *design.simulation);
+      return rows;
+    }
     case OutputFormat::json: {
       std::string object = jsonObject(design);
       if (!extra.response || !design.simulation) return object;
       object.resize(object.size() - 2);  // the closing brace and the line end
-      object += responseJson(*design.simulation);
+      appendResponseJson(object, *design.simulation);
       object += "}\n";
       return object;
     }
-    case OutputFormat::table:
-      if (!design.simulation) return builderTable(design);
+    case OutputFormat::table: {
+      std::string table = builderTable(design);
+      if (!design.simulation) return table;
       // The response's rows as the text has them: they are already rounded.
-      return builderTable(design) + summaryTable(*design.simulation) +
-             (extra.response ? "\n" + responseText(*design.simulation) : "");
+      table += summaryTable(*design.simulation);
+      if (extra.response) {
+        table += '\n';
+        appendResponseText(table, *design.simulation);
+      }
+      return table;
+    }
     case OutputFormat::frd:
     case OutputFormat::zma: break;
   }

@@ -24,18 +24,15 @@ class MemoryFile : public ReplacingFile {
   MemoryFile& operator=(const MemoryFile&) = delete;
 
   std::FILE* stream() const override { return stream_; }
-  bool commit(std::string& error) override {
+  Status commit() override {
     errno = 0;
     const bool failed = std::fflush(stream_) != 0 || std::ferror(stream_);
     const int why = errno != 0 ? errno : EIO;
     std::fclose(stream_);
     stream_ = nullptr;
-    if (failed) {
-      error = std::strerror(why);
-      return false;
-    }
+    if (failed) return deviceFailure(std::strerror(why));
     files_.files_[target_] = data_ != nullptr ? std::string(data_, size_) : std::string();
-    return true;
+    return {};
   }
 
   bool opened() const { return stream_ != nullptr; }
@@ -48,21 +45,15 @@ class MemoryFile : public ReplacingFile {
   std::FILE* stream_;
 };
 
-std::unique_ptr<ReplacingFile> MemoryFileSystem::replace(const std::string& path,
-                                                         std::string& error) {
+Result<std::unique_ptr<ReplacingFile>> MemoryFileSystem::replace(const std::string& path) {
   if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
     const std::string_view folder = std::string_view(path).substr(0, slash);
-    if (!folder.empty() && folder != "." && folder != "/tmp") {
-      error = std::strerror(ENOENT);
-      return nullptr;
-    }
+    if (!folder.empty() && folder != "." && folder != "/tmp")
+      return deviceFailure(std::strerror(ENOENT));
   }
   auto file = std::make_unique<MemoryFile>(*this, path);
-  if (!file->opened()) {
-    error = std::strerror(errno);
-    return nullptr;
-  }
-  return file;
+  if (!file->opened()) return deviceFailure(std::strerror(errno));
+  return std::unique_ptr<ReplacingFile>(std::move(file));
 }
 
 namespace {
@@ -90,16 +81,14 @@ int closeReading(void* cookie) {
 
 // (Without a file system, std::fopen in the web page would hand back
 // standard input: the bytes are read from memory.)
-InputFile MemoryFileSystem::openToRead(const std::string& path) {
+Result<InputFile> MemoryFileSystem::openToRead(const std::string& path) {
   const auto found = files_.find(path);
-  if (found == files_.end()) {
-    errno = ENOENT;
-    return InputFile(nullptr, &std::fclose);
-  }
+  if (found == files_.end()) return deviceFailure(cannotReadWords(ENOENT));
   auto reading = std::make_unique<Reading>(Reading{found->second});
   std::FILE* file = fopencookie(reading.get(), "r",
                                 cookie_io_functions_t{readSome, nullptr, nullptr, closeReading});
-  if (file != nullptr) reading.release();  // the stream's own now
+  if (file == nullptr) return deviceFailure(cannotReadWords(errno));
+  reading.release();  // the stream's own now
   return InputFile(file, &std::fclose);
 }
 

@@ -16,11 +16,11 @@ namespace dualreflex {
 
 class MemoryFileSystem : public FileSystem {
  public:
-  /// A file of the current folder or /tmp; none, with ENOENT's words, in
-  /// any other folder.
-  std::unique_ptr<ReplacingFile> replace(const std::string& path, std::string& error) override;
-  /// A file put or committed; null with ENOENT for any other.
-  InputFile openToRead(const std::string& path) override;
+  /// A file of the current folder or /tmp; ENOENT's words in any other
+  /// folder.
+  Result<std::unique_ptr<ReplacingFile>> replace(const std::string& path) override;
+  /// A file put or committed; ENOENT's words for any other.
+  Result<InputFile> openToRead(const std::string& path) override;
   bool sameFile(const std::string& a, const std::string& b) override { return a == b; }
 
   /// Makes `path` a file of `bytes`, as a file that was there before the run.

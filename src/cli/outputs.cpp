@@ -22,7 +22,7 @@ bool writeAll(std::FILE* to, std::string_view bytes) {
 // -o X with --report X (or --plot=X, or the --paper that the report is
 // appended to): one of them would be lost; and an output that names the
 // batch or the driver file read would replace it.
-std::optional<int> Outputs::sameFile() const {
+Status Outputs::sameFile() const {
   struct Path {
     const char* option;
     const std::optional<std::string>& path;
@@ -42,12 +42,12 @@ std::optional<int> Outputs::sameFile() const {
       if (!a || !b || a->empty() || b->empty() || *a == "-" || *b == "-") continue;
       if (given[i].input && given[j].input) continue;  // a file read twice
       if (files_.sameFile(*a, *b)) {
-        return messages_.usageError(std::string("'") + given[i].option + "' and '" +
-                                    given[j].option + "' name the same file '" + excerpt(*b) + "'");
+        return usageFailure(std::string("'") + given[i].option + "' and '" + given[j].option +
+                            "' name the same file '" + excerpt(*b) + "'");
       }
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 std::array<Outputs::Named, 4> Outputs::files() {
@@ -57,24 +57,23 @@ std::array<Outputs::Named, 4> Outputs::files() {
            {&options_.build.drawing, &drawingFile_, "the drawing"}}};
 }
 
-std::optional<int> Outputs::open() {
-  if (const auto status = sameFile()) return status;
+Status Outputs::open() {
+  if (Status distinct = sameFile(); !distinct) return distinct;
   results_ = standardOutput_;
   for (const Named& named : files()) {
     const std::optional<std::string>& path = *named.path;
     if (!path || path->empty() || *path == "-") continue;
     if (named.file == &resultsFile_ && writesFilePerDesign(options_)) continue;  // a folder
-    std::string error;
-    *named.file = files_.replace(*path, error);
-    if (!*named.file) {
-      messages_.say("", std::string("cannot write ") + named.what + " to '" + visibleText(*path) +
-                            "': " + error);
-      return 1;
+    auto file = files_.replace(*path);
+    if (!file) {
+      return deviceFailure(std::string("cannot write ") + named.what + " to '" +
+                           visibleText(*path) + "': " + file.failure().message);
     }
+    *named.file = std::move(*file);
   }
   if (resultsFile_) results_ = resultsFile_->stream();
   if (options_.report) report_ = reportFile_ ? reportFile_->stream() : results_;
-  return std::nullopt;
+  return {};
 }
 
 // A write to `to` failed: said once, and the run ends without replacing a
@@ -151,12 +150,11 @@ int Outputs::finish(int status) {
   for (const Named& named : files()) {
     std::unique_ptr<ReplacingFile>& file = *named.file;
     if (!file) continue;
-    std::string error;
     if (stopped_) {
       file.reset();  // the old file stays as it was
-    } else if (!file->commit(error)) {
+    } else if (const Status committed = file->commit(); !committed) {
       messages_.say("", std::string("cannot write ") + named.what + " to '" +
-                            visibleText(**named.path) + "': " + error);
+                            visibleText(**named.path) + "': " + committed.failure().message);
       status = 1;
     }
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/failure.h"
 #include "cli/file_system.h"
 #include "cli/messages.h"
 #include "cli/options.h"
@@ -25,9 +26,9 @@ class Outputs {
           const Messages& messages)
       : options_(options), standardOutput_(standardOutput), files_(files), messages_(messages) {}
 
-  /// Opens the files; the exit status when one cannot be (1), or when two
-  /// outputs name the same file (2, a usage error).
-  std::optional<int> open();
+  /// Opens the files; a device failure when one cannot be, a usage error
+  /// when two outputs name the same file. The caller says it.
+  Status open();
 
   /// The results' stream: standard output or the -o file.
   std::FILE* results() const { return results_; }
@@ -70,7 +71,7 @@ class Outputs {
   };
   /// The files of -o, --report, --plot and --drawing, in that order.
   std::array<Named, 4> files();
-  std::optional<int> sameFile() const;
+  Status sameFile() const;
   void writeFailed(std::FILE* to);
   bool standardOutputLost(std::FILE* to);
 

@@ -112,17 +112,19 @@ bool Reporter::planned(const BuiltBox& box, const std::string& name, const std::
 bool Reporter::writeDesignFile(const ComputedDesign& design) {
   if (!design.simulation) return true;  // a batch row without a driver has no response
   const std::string path = *options_.output + responseFileName(options_.format, design);
-  std::string error;
-  std::unique_ptr<ReplacingFile> file = outlets_.files.replace(path, error);
-  if (file) {
+  const Status written = [&]() -> Status {
+    auto file = outlets_.files.replace(path);
+    if (!file) return std::move(file).failure();
+    std::FILE* const to = (*file)->stream();
     const std::string bytes = formatted(options_.format, design, columns_);
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file->stream()) == bytes.size() &&
-        !std::ferror(file->stream()) && file->commit(error))
-      return true;
-    if (error.empty()) error = std::strerror(errno != 0 ? errno : EIO);
-  }
-  messages_.say("", "cannot write the results to '" + visibleText(path) + "': " + error);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), to) != bytes.size() || std::ferror(to))
+      return deviceFailure(std::strerror(errno != 0 ? errno : EIO));
+    return (*file)->commit();
+  }();
+  if (written) return true;
+  messages_.say(
+      "", "cannot write the results to '" + visibleText(path) + "': " + written.failure().message);
   outputs_.stop();
   return false;
 }
@@ -133,8 +135,9 @@ void Reporter::missed(const std::string& sweptValue) {
 }
 
 // The report on paper. A printer fault is said once and ends the printing
-// for the rest of the run; the designs go on.
-void Reporter::print(const DesignRecord& record, const std::string& where) {
+// for the rest of the run; the designs go on. Never inlined: the web page's
+// module lets only the functions that it names catch (src/web/web.cmake).
+[[gnu::noinline]] void Reporter::print(const DesignRecord& record, const std::string& where) {
   if (!options_.print || printerFailed_) return;
   // A reader gone (a closed pipe) stops the run before the printer gets
   // another report.

@@ -37,9 +37,9 @@ class Reporter {
   Reporter(const Options& options, const Outlets& outlets, const Messages& messages,
            const CsvColumns& columns, RunShape shape);
 
-  /// Opens the files; the exit status when one cannot be (1), or when two
-  /// outputs name the same file (2).
-  std::optional<int> open() { return outputs_.open(); }
+  /// Opens the files; a device failure when one cannot be, a usage error
+  /// when two outputs name the same file. The caller says it.
+  Status open() { return outputs_.open(); }
   /// A sweep of `quantity` on a --plot chart.
   void chartSweep(Given quantity, UnitSystem units) { sweepChart_.emplace(quantity, units); }
   /// What comes before the first design (the CSV header), once: a sweep and

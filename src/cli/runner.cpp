@@ -53,7 +53,7 @@ UnitSystem unitsOf(const Options& options) {
 int runOne(const Options& options, const Outlets& outlets, const Messages& messages,
            const RunSettings& settings, const SweepProduct& product, const Name& name) {
   Reporter reporter(options, outlets, messages, settings.columns, RunShape::single);
-  if (const auto status = reporter.open()) return *status;
+  if (Status opened = reporter.open(); !opened) return messages.fail("", opened.failure());
   const Designer designer(settings, messages);
   auto design = designer.design(product.request(product.values(0), name, unitsOf(options)),
                                 Naming::option, "", 1);
@@ -70,7 +70,7 @@ int runOne(const Options& options, const Outlets& outlets, const Messages& messa
 int runSweep(const Options& options, const Outlets& outlets, const Messages& messages,
              const RunSettings& settings, const SweepProduct& product, const Name& name) {
   Reporter reporter(options, outlets, messages, settings.columns, RunShape::sweep);
-  if (const auto status = reporter.open()) return *status;
+  if (Status opened = reporter.open(); !opened) return messages.fail("", opened.failure());
   const std::optional<Given> swept = product.sweptQuantity();
   if (options.plot && !options.response && swept) reporter.chartSweep(*swept, unitsOf(options));
   const bool overlaid = options.plot && options.response;
@@ -104,8 +104,11 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   return reporter.finish(failed ? 1 : 0);
 }
 
-// The designs of --vb, --f1 and --d (or --slot): one, or a sweep.
-int runCommandLine(const Options& options, const Outlets& outlets, const Messages& messages) {
+// The designs of --vb, --f1 and --d (or --slot): one, or a sweep. Never
+// inlined into runDesigns, whose every call goes through JavaScript in the
+// web page (it catches: src/web/web.cmake); nor is runBatch.
+[[gnu::noinline]] int runCommandLine(const Options& options, const Outlets& outlets,
+                                     const Messages& messages) {
   const auto name = readName(options.name);
   if (!name) return messages.fail("", name.failure());
   const auto product = SweepProduct::of(options);
@@ -120,25 +123,28 @@ int runCommandLine(const Options& options, const Outlets& outlets, const Message
 }
 
 // The rows of --batch: status 0, or 1 when a row or the file failed.
-int runBatch(const Options& options, const Outlets& outlets, const Messages& messages) {
+[[gnu::noinline]] int runBatch(const Options& options, const Outlets& outlets,
+                               const Messages& messages) {
   auto settings = RunSettings::read(options, outlets.files, outlets.in, messages);
   if (!settings) return messages.fail("", settings.failure());
   const std::string& path = *options.batch;
   const bool fromInput = path == "-";
-  const auto cannotRead = [&] {
-    return deviceFailure("cannot read '" + visibleText(path) + "': " + cannotReadWords(errno));
+  const auto cannotRead = [&](const Failure& failure) {
+    return deviceFailure("cannot read '" + visibleText(path) + "': " + failure.message);
   };
   InputFile file(nullptr, std::fclose);
   if (!fromInput) {
-    file = outlets.files.openToRead(path);
-    if (!file) return messages.fail("", cannotRead());
+    auto opened = outlets.files.openToRead(path);
+    if (!opened) return messages.fail("", cannotRead(opened.failure()));
+    file = std::move(*opened);
   }
   std::FILE* const input = fromInput ? outlets.in : file.get();
   BatchReader reader(input);
   const std::string source = fromInput ? "standard input" : visibleText(path);
   const auto header = reader.next();
   const BatchColumns columns =
-      header ? BatchColumns(*header, unitsOf(options), reader.separator() == ';') : BatchColumns();
+      header && *header ? BatchColumns(**header, unitsOf(options), reader.separator() == ';')
+                        : BatchColumns();
   settings->columns.slot = columns.slot();
   if (const Status read = settings->readDriver(columns.hasDriver()); !read)
     return messages.fail("", read.failure());
@@ -152,14 +158,14 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
                                 "--qms (or --qts), ") +
                          "--vas, --re, --sd, --driver FILE, or columns of the same names"));
   Reporter reporter(options, outlets, messages, settings->columns, RunShape::batch);
-  if (const auto status = reporter.open()) return *status;
-  const auto readFailure = [&] {
-    const int status = messages.fail("", cannotRead());
+  if (Status opened = reporter.open(); !opened) return messages.fail("", opened.failure());
+  const auto readFailure = [&](const Failure& failure) {
+    const int status = messages.fail("", cannotRead(failure));
     reporter.stop();
     return reporter.finish(status);
   };
-  if (reader.failed()) return readFailure();
-  if (header && header->endless) {
+  if (!header) return readFailure(header.failure());
+  if (*header && (*header)->endless) {
     messages.say(source + ":1: ", "the header is longer than " +
                                       std::to_string(BatchRecord::kLongestRecord) +
                                       " bytes: no CSV file");
@@ -187,10 +193,12 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
   // input makes the batch wait; the first failed write ends the batch.
   for (int rows = 1;; ++rows) {  // each row keeps its place, whether it fails or not
     if (wouldWait(reader, input) && !reporter.flushed()) return reporter.finish(1);
-    const auto record = reader.next();
-    if (!record) break;
-    const std::string where = source + ":" + std::to_string(record->line) + ": ";
-    const auto request = columns.requestOf(*record);
+    const auto next = reader.next();
+    if (!next) return readFailure(next.failure());
+    if (!*next) break;
+    const BatchRecord& record = **next;
+    const std::string where = source + ":" + std::to_string(record.line) + ": ";
+    const auto request = columns.requestOf(record);
     auto design =
         request ? designer.design(*request, Naming::column, where, rows) : request.failure();
     if (!design) messages.fail(where, design.failure());
@@ -212,13 +220,14 @@ int runBatch(const Options& options, const Outlets& outlets, const Messages& mes
       return reporter.finish(1);
     failed = failed || !design;
   }
-  if (reader.failed()) return readFailure();
   return reporter.finish(failed ? 1 : 0);
 }
 
 }  // namespace
 
-int runDesigns(const Options& options, const Outlets& outlets) {
+// Never inlined: the web page's module lets only the functions that it names
+// catch (src/web/web.cmake).
+[[gnu::noinline]] int runDesigns(const Options& options, const Outlets& outlets) {
   const Messages messages(outlets.err, outlets.printerWords);
   try {
     if (options.align) return runAlign(options, outlets);

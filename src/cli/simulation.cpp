@@ -3,7 +3,11 @@
 #include "cli/options.h"
 #include "cli/simulation_forms.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "acoustics/portable_math.h"
 #include "acoustics/si_units.h"
@@ -190,10 +194,75 @@ bool printable(const Simulation& s) {
 constexpr const char* kLimitColumns[][2] = {{"MAXSPL", "dB"}, {"LIMIT", ""}};
 constexpr int kMaxSplDecimals = 2;
 
-std::optional<std::string> maxSplText(const acoustics::LimitRow& limit) {
-  if (!limit.MAXSPL) return std::nullopt;
-  return fixedText(*limit.MAXSPL, kMaxSplDecimals);
-}
+// A response's row made in a buffer of its own and appended to the text
+// at once (flush), each number written in place by the integer path; a
+// number past that path's digits, or a row longer than the buffer, goes to
+// the text as it comes, after what the buffer holds.
+class RowBuffer {
+ public:
+  explicit RowBuffer(std::string& text) : text_(text) {}
+  RowBuffer(const RowBuffer&) = delete;
+  RowBuffer& operator=(const RowBuffer&) = delete;
+  ~RowBuffer() { flush(); }
+
+  void put(char c) {
+    if (room() < 1) flush();
+    *end_++ = c;
+  }
+  void put(std::string_view words) {
+    if (room() < words.size()) flush();
+    if (room() < words.size()) {
+      text_ += words;
+      return;
+    }
+    std::memcpy(end_, words.data(), words.size());
+    end_ += words.size();
+  }
+  void number(double x, int decimals) {
+    if (room() < kMostFixedChars) flush();
+    if (char* written = writeFixed(end_, x, decimals)) {
+      end_ = written;
+      return;
+    }
+    flush();
+    appendFixed(text_, x, decimals);
+  }
+  // x at the right of a cell of `width`, after at least one blank.
+  void rightAligned(double x, int decimals, std::size_t width) {
+    char digits[kMostFixedChars];
+    if (const char* written = writeFixed(digits, x, decimals)) {
+      rightAligned(std::string_view(digits, static_cast<std::size_t>(written - digits)), width);
+      return;
+    }
+    std::string wide;
+    appendFixed(wide, x, decimals);
+    rightAligned(wide, width);
+  }
+  void rightAligned(std::string_view words, std::size_t width) {
+    blanks(words.size() < width ? width - words.size() : 1);
+    put(words);
+  }
+  void blanks(std::size_t count) {
+    if (room() < count) flush();
+    if (room() < count) {
+      text_.append(count, ' ');
+      return;
+    }
+    std::memset(end_, ' ', count);
+    end_ += count;
+  }
+  void flush() {
+    text_.append(buffer_, static_cast<std::size_t>(end_ - buffer_));
+    end_ = buffer_;
+  }
+
+ private:
+  std::size_t room() const { return static_cast<std::size_t>(buffer_ + sizeof buffer_ - end_); }
+
+  std::string& text_;
+  char buffer_[512];
+  char* end_ = buffer_;
+};
 
 }  // namespace
 
@@ -263,6 +332,7 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
                         std::to_string(kMostFrequencies) + " frequencies");
   settings.frequencies = acoustics::gridFrequencies(grid);
   settings.range = {grid.low, grid.high};
+  settings.scan = acoustics::scanOf(settings.range);
   auto box = readBoxSettings(options);
   if (!box) return std::move(box).failure();
   settings.box = *box;
@@ -422,10 +492,14 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   s.rows.reserve(settings.frequencies.size());
   s.limits.reserve(settings.frequencies.size());
   for (const double f : settings.frequencies) {
-    s.rows.push_back(acoustics::boxRowAt(circuit, f, s.V));
-    s.limits.push_back(acoustics::limitAt(circuit, f, s.V, s.pe));
+    const acoustics::State state = acoustics::solveBox(circuit, f, s.V);
+    s.rows.push_back(acoustics::boxRowOf(circuit, state, s.V));
+    s.limits.push_back(acoustics::limitOf(circuit, state, s.V, s.pe));
   }
-  s.figures = acoustics::figuresOf(circuit, s.range, s.V, s.pe);
+  // The settings' scan, unless they were made without it.
+  const bool scanned = settings.scan.range == s.range && !settings.scan.f.empty();
+  s.figures = scanned ? acoustics::figuresOfScan(circuit, settings.scan, s.V, s.pe)
+                      : acoustics::figuresOf(circuit, s.range, s.V, s.pe);
   if (!printable(s)) {
     return designFailure(
         "no simulation: the driver in this box at this drive gives numbers too large to write or "
@@ -497,39 +571,41 @@ std::string summaryText(const Simulation& s) {
   return text;
 }
 
-std::string responseText(const Simulation& s) {
+void appendResponseText(std::string& text, const Simulation& s) {
   constexpr std::size_t kWidth = 9;
-  const auto cell = [](std::string text) {
-    return std::string(text.size() < kWidth ? kWidth - text.size() : 1, ' ') + text;
+  const auto cell = [](std::string_view words, std::string& line) {
+    line.append(words.size() < kWidth ? kWidth - words.size() : 1, ' ');
+    line += words;
   };
   std::string names, units;
   for (const Column& c : kColumns) {
-    names += cell(c.key);
-    units += cell(c.unit);
+    cell(c.key, names);
+    cell(c.unit, units);
   }
   for (const auto& [key, unit] : kLimitColumns) {
-    names += cell(key);
-    units += cell(unit);
+    cell(key, names);
+    cell(unit, units);
   }
-  std::string text = names + "\n" + units + "\n";
-  text.reserve(text.size() +
+  text.reserve(text.size() + names.size() + units.size() + 2 +
                s.rows.size() * ((std::size(kColumns) + std::size(kLimitColumns)) * kWidth + 1));
+  text += names;
+  text += '\n';
+  text += units;
+  text += '\n';
+  RowBuffer line(text);
   for (std::size_t k = 0; k < s.rows.size(); ++k) {
     const Row& row = s.rows[k];
-    for (const Column& c : kColumns) {
-      // The value written in place, then moved right within its cell.
-      const std::size_t start = text.size();
-      text += ' ';
-      appendFixed(text, row.*c.value, decimalsOf(c, row));
-      const std::size_t length = text.size() - start - 1;
-      if (length < kWidth) text.insert(start, kWidth - length - 1, ' ');
-    }
+    for (const Column& c : kColumns) line.rightAligned(row.*c.value, decimalsOf(c, row), kWidth);
     const acoustics::LimitRow& limit = s.limits[k];
-    text += cell(maxSplText(limit).value_or("-"));
-    text += cell(limit.LIMIT == acoustics::Limit::none ? "-" : acoustics::limitName(limit.LIMIT));
-    text += '\n';
+    if (limit.MAXSPL)
+      line.rightAligned(*limit.MAXSPL, kMaxSplDecimals, kWidth);
+    else
+      line.rightAligned("-", kWidth);
+    line.rightAligned(
+        limit.LIMIT == acoustics::Limit::none ? "-" : acoustics::limitName(limit.LIMIT), kWidth);
+    line.put('\n');
+    line.flush();
   }
-  return text;
 }
 
 std::string summaryCsvHeader(bool freeBox) {
@@ -555,37 +631,29 @@ std::string responseCsvHeader() {
   return header + "\n";
 }
 
-std::string responseCsv(int design, const Simulation& s) {
-  std::string text;
-  const std::string number = std::to_string(design);
+void appendResponseCsv(std::string& text, int design, const Simulation& s) {
+  char number[16];
+  const std::string_view designNumber(
+      number,
+      static_cast<std::size_t>(std::to_chars(number, number + sizeof number, design).ptr - number));
   constexpr std::size_t kRowBytes = 96;
-  text.reserve(s.rows.size() * kRowBytes);
-  // Each row written in a buffer of its own and appended at once; a value
-  // past the integer path's digits appended to the text as it comes.
-  char row[(std::size(kColumns) + 1) * (kMostFixedChars + 1) + 1];
+  text.reserve(text.size() + s.rows.size() * kRowBytes);
+  RowBuffer row(text);
   for (std::size_t k = 0; k < s.rows.size(); ++k) {
     const Row& r = s.rows[k];
-    text += number;
-    char* end = row;
+    row.put(designNumber);
     for (const Column& c : kColumns) {
-      *end++ = ',';
-      if (char* written = writeFixed(end, r.*c.value, decimalsOf(c, r))) {
-        end = written;
-        continue;
-      }
-      text.append(row, static_cast<std::size_t>(end - row));
-      end = row;
-      appendFixed(text, r.*c.value, decimalsOf(c, r));
+      row.put(',');
+      row.number(r.*c.value, decimalsOf(c, r));
     }
-    text.append(row, static_cast<std::size_t>(end - row));
     const acoustics::LimitRow& limit = s.limits[k];
-    text += ',';
-    if (limit.MAXSPL) appendFixed(text, *limit.MAXSPL, kMaxSplDecimals);
-    text += ',';
-    text += acoustics::limitName(limit.LIMIT);
-    text += '\n';
+    row.put(',');
+    if (limit.MAXSPL) row.number(*limit.MAXSPL, kMaxSplDecimals);
+    row.put(',');
+    row.put(acoustics::limitName(limit.LIMIT));
+    row.put('\n');
+    row.flush();
   }
-  return text;
 }
 
 std::string summaryJson(const Simulation& s) {
@@ -598,39 +666,42 @@ std::string summaryJson(const Simulation& s) {
   return json + "}";
 }
 
-std::string responseJson(const Simulation& s) {
-  // Appended piece by piece: no temporary strings for the 12 x rows values.
-  constexpr std::size_t kRowBytes = 160;
-  std::string json = ",\"response\":[";
+void appendResponseJson(std::string& json, const Simulation& s) {
+  constexpr std::size_t kRowBytes = 192;
+  json += ",\"response\":[";
   json.reserve(json.size() + s.rows.size() * kRowBytes + 1);
+  // Each column's key as its row writes it: "F": first, then ,"SPL": ...
+  static const std::array<std::string, std::size(kColumns)> keys = [] {
+    std::array<std::string, std::size(kColumns)> made;
+    for (std::size_t k = 0; k < made.size(); ++k)
+      made[k] = std::string(k == 0 ? "\"" : ",\"") + kColumns[k].key + "\":";
+    return made;
+  }();
+  RowBuffer row(json);
   for (std::size_t i = 0; i < s.rows.size(); ++i) {
-    json += i == 0 ? "{" : ",{";
+    row.put(i == 0 ? "{" : ",{");
     for (std::size_t k = 0; k < std::size(kColumns); ++k) {
-      const Column& c = kColumns[k];
-      if (k != 0) json += ',';
-      json += '"';
-      json += c.key;
-      json += "\":";
-      appendFixed(json, s.rows[i].*c.value, decimalsOf(c, s.rows[i]));
+      row.put(keys[k]);
+      row.number(s.rows[i].*kColumns[k].value, decimalsOf(kColumns[k], s.rows[i]));
     }
     const acoustics::LimitRow& limit = s.limits[i];
-    json += ",\"MAXSPL\":";
+    row.put(",\"MAXSPL\":");
     if (limit.MAXSPL)
-      appendFixed(json, *limit.MAXSPL, kMaxSplDecimals);
+      row.number(*limit.MAXSPL, kMaxSplDecimals);
     else
-      json += "null";
-    json += ",\"LIMIT\":";
+      row.put("null");
+    row.put(",\"LIMIT\":");
     if (limit.LIMIT == acoustics::Limit::none) {
-      json += "null";
+      row.put("null");
     } else {
-      json += '"';
-      json += acoustics::limitName(limit.LIMIT);
-      json += '"';
+      row.put('"');
+      row.put(acoustics::limitName(limit.LIMIT));
+      row.put('"');
     }
-    json += '}';
+    row.put('}');
+    row.flush();
   }
   json += ']';
-  return json;
 }
 
 ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {

@@ -34,6 +34,7 @@ struct SimulationSettings {
   double Ql = 10, Qp = 100;
   std::vector<double> frequencies;
   acoustics::Range range;  // the grid's ends: what the summary's figures look at
+  acoustics::Scan scan;    // the range's scan for the figures, made once (scanOf(range))
   BoxSettings box;         // the high-pass, the fill, the free box
   bool response = false;
   std::optional<std::string> driverVolume;  // the driver file's vd, as typed

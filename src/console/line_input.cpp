@@ -21,7 +21,9 @@ float LineInput::inputNumber(std::string_view prompt, std::uint16_t position) {
   return *value;
 }
 
-Text LineInput::inputText(std::string_view prompt, std::uint16_t position) {
+// Never inlined: the web page's module lets only the functions that it names
+// catch (src/web/web.cmake).
+[[gnu::noinline]] Text LineInput::inputText(std::string_view prompt, std::uint16_t position) {
   const InputLine line = keepLine(prompt, position);
   try {
     return takeTextField(line);
@@ -30,7 +32,9 @@ Text LineInput::inputText(std::string_view prompt, std::uint16_t position) {
   }
 }
 
-InputLine LineInput::keepLine(std::string_view prompt, std::uint16_t position) {
+// Never inlined: the web page's module lets only the functions that it names
+// catch (src/web/web.cmake).
+[[gnu::noinline]] InputLine LineInput::keepLine(std::string_view prompt, std::uint16_t position) {
   try {
     return readInputLine(prompt);
   } catch (const std::bad_alloc&) {
@@ -38,7 +42,9 @@ InputLine LineInput::keepLine(std::string_view prompt, std::uint16_t position) {
   }
 }
 
-InputLine LineInput::readInputLine(std::string_view prompt) {
+// Never inlined into keepLine, whose every call goes through JavaScript in
+// the web page (it catches: src/web/web.cmake).
+[[gnu::noinline]] InputLine LineInput::readInputLine(std::string_view prompt) {
   screen_.writeText(prompt);
   screen_.writeText("? ");
   InputLine line;

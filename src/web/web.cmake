@@ -10,8 +10,15 @@ set(DUALREFLEX_FONT_LICENSE /usr/share/doc/fonts-dejavu-core/copyright CACHE FIL
 # C++ exceptions carry the run-time errors; Emscripten leaves them off unless asked.
 # Optimized for size across all the libraries at link time, as the whole page
 # is a download; no run-time type information beyond what the exceptions
-# need (the page's code asks none: no typeid, no dynamic_cast).
-target_compile_options(dualreflex_flags INTERFACE -fexceptions -fno-rtti -flto -Oz)
+# need (the page's code asks none: no typeid, no dynamic_cast). Emscripten's
+# -Oz turns off the compiler's inlining of functions not marked inline, and
+# with it the inlining of the standard library's one-line members, each then
+# a call; -finline-functions puts it back (5 KB less to download). A
+# function that catches (the list below) is marked never to be inlined, so
+# that its catch stays in a function of that name, and so are the large
+# functions that it calls, which would otherwise make each of their calls
+# one through JavaScript (invoke_*).
+target_compile_options(dualreflex_flags INTERFACE -fexceptions -fno-rtti -flto -Oz -finline-functions)
 target_link_options(dualreflex_flags INTERFACE -flto -Oz)
 
 dualreflex_layer(dualreflex_web
@@ -50,19 +57,22 @@ set(site_source ${PROJECT_SOURCE_DIR}/src/web/site)
 # Asyncify lets the program wait for keys and tones in plain blocking calls
 # while the browser runs on. No threads: the page works from any static host.
 # Asyncify instruments only the functions that can be on the stack during
-# such a wait: those that call a wait directly, and the screen's own that
-# reach the keyboard or the tones through their interfaces (indirect calls,
-# which Asyncify is told to ignore otherwise). Every function of the classes
-# below is taken, and so are the functions that call one of them; a new
-# function that reaches a wait through an interface belongs here too (the
+# such a wait: those that call a wait directly, and the screen's program's
+# own that reach the keyboard or the tones through their interfaces
+# (indirect calls, which Asyncify is told to ignore otherwise). As the
+# module is built with inlining, such a call may be inlined into any of the
+# program's functions: every function of the calculator, the console and the
+# screen's entry is taken (the list that asyncify_add.py makes of them), and
+# so are the functions that call one of them. A function elsewhere that
+# reaches a wait through an interface needs its room or object here too (the
 # browser tests then hang at its first wait).
-set(asyncify_waits
-  "dualreflex::Screen::*"
-  "dualreflex::LineInput::*"
-  "dualreflex::Program::*"
-  "dualreflex::showResults(*)*")
-list(JOIN asyncify_waits "\n" asyncify_waits)
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/asyncify_waits.txt "${asyncify_waits}\n")
+set(asyncify_waits ${CMAKE_CURRENT_BINARY_DIR}/asyncify_waits.txt)
+add_custom_command(OUTPUT ${asyncify_waits}
+  COMMAND ${DUALREFLEX_SITE_PYTHON} ${site_source}/asyncify_add.py ${CMAKE_NM} ${asyncify_waits}
+    $<TARGET_OBJECTS:dualreflex_page_screen> $<TARGET_FILE:dualreflex_calculator> $<TARGET_FILE:dualreflex_console>
+  DEPENDS ${site_source}/asyncify_add.py ${site_source}/asyncify_remove.py dualreflex_page_screen
+    dualreflex_calculator dualreflex_console
+  COMMAND_EXPAND_LISTS VERBATIM)
 # The command line's code never waits, so Asyncify leaves its functions as
 # they are even where they catch (the list that asyncify_remove.py makes of
 # the libraries).
@@ -105,14 +115,14 @@ add_custom_command(OUTPUT ${catching_list}
   DEPENDS ${site_source}/catching_functions.py dualreflex_page_command dualreflex_page_screen dualreflex_cli
     dualreflex_calculator dualreflex_console
   COMMAND_EXPAND_LISTS VERBATIM)
-add_custom_target(dualreflex_link_lists DEPENDS ${asyncify_remove} ${catching_list})
+add_custom_target(dualreflex_link_lists DEPENDS ${asyncify_waits} ${asyncify_remove} ${catching_list})
 add_dependencies(dualreflex_page dualreflex_link_lists)
-set_property(TARGET dualreflex_page APPEND PROPERTY LINK_DEPENDS ${asyncify_remove} ${catching_list})
+set_property(TARGET dualreflex_page APPEND PROPERTY LINK_DEPENDS ${asyncify_waits} ${asyncify_remove} ${catching_list})
 target_link_options(dualreflex_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_IGNORE_INDIRECT
   # A catching function calls through JavaScript (invoke_*), and may wait.
   "-sASYNCIFY_IMPORTS=[invoke_*]"
-  -sASYNCIFY_ADD=@${CMAKE_CURRENT_BINARY_DIR}/asyncify_waits.txt -sASYNCIFY_REMOVE=@${asyncify_remove}
+  -sASYNCIFY_ADD=@${asyncify_waits} -sASYNCIFY_REMOVE=@${asyncify_remove}
   -sEXCEPTION_CATCHING_ALLOWED=@${catching_list}
   # The page and the panel's worker (panel_worker.js) each load a module.
   -sMODULARIZE -sEXPORT_NAME=createDualreflex -sENVIRONMENT=web,worker
@@ -127,15 +137,17 @@ target_link_options(dualreflex_page PRIVATE
 
 # Binaryen's optimizer once more over the finished module, after the steps
 # that Emscripten runs past its own (Asyncify, the minified imports and
-# exports): about 1 KB less to download. Debian's binaryen, which
-# Emscripten uses too; the same WebAssembly features (the first version's).
+# exports): about 1 KB less to download; its control flow flattened and
+# rebuilt first (--flatten --rereloop) and optimized twice, 1 KB less again.
+# Debian's binaryen, which Emscripten uses too; the same WebAssembly
+# features (the first version's).
 find_program(DUALREFLEX_WASM_OPT wasm-opt PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(DUALREFLEX_WASM_OPT wasm-opt)
 if(NOT DUALREFLEX_WASM_OPT)
   message(FATAL_ERROR "No wasm-opt: run scripts/install-deps.sh web (Debian's binaryen)")
 endif()
 add_custom_command(TARGET dualreflex_page POST_BUILD
-  COMMAND ${DUALREFLEX_WASM_OPT} -Oz --converge --low-memory-unused --zero-filled-memory --mvp-features
+  COMMAND ${DUALREFLEX_WASM_OPT} --flatten --rereloop -Oz -Oz --low-memory-unused --zero-filled-memory --mvp-features
     ${DUALREFLEX_WEB_SITE}/dualreflex.wasm -o ${DUALREFLEX_WEB_SITE}/dualreflex.wasm
   VERBATIM)
 

@@ -64,16 +64,25 @@ class AtomicFileTest : public testing::Test {
 
 using Names = std::vector<std::string>;
 
+// Why a file call failed: its words, which are those of a device's failure;
+// nothing when it did not fail.
+template <typename T>
+std::string why(const Result<T>& result) {
+  if (result) return "";
+  EXPECT_EQ(result.failure().kind, FailureKind::device) << result.failure().message;
+  return result.failure().message;
+}
+
 TEST_F(AtomicFileTest, CommitReplacesTheFileAndKeepsItsPermissions) {
   write(target_, "old\n");
   ::chmod(target_.c_str(), 0640);
-  std::string error;
-  auto file = AtomicFile::open(target_, error);
-  ASSERT_TRUE(file) << error;
+  auto opened = AtomicFile::open(target_);
+  ASSERT_TRUE(opened) << why(opened);
+  auto& file = *opened;
   std::fputs("new\n", file->stream());
   EXPECT_EQ(contents(target_), "old\n");  // nothing changes before the commit
   EXPECT_EQ(names().size(), 2u);
-  ASSERT_TRUE(file->commit(error)) << error;
+  ASSERT_EQ(why(file->commit()), "");
   EXPECT_EQ(contents(target_), "new\n");
   EXPECT_EQ(names(), Names{"results.csv"});
   struct stat status {};
@@ -83,11 +92,11 @@ TEST_F(AtomicFileTest, CommitReplacesTheFileAndKeepsItsPermissions) {
 
 TEST_F(AtomicFileTest, ANewFileGetsThePermissionsOfTheUmask) {
   const mode_t saved = ::umask(027);
-  std::string error;
-  auto file = AtomicFile::open(target_, error);
-  ASSERT_TRUE(file) << error;
+  auto opened = AtomicFile::open(target_);
+  ASSERT_TRUE(opened) << why(opened);
+  auto& file = *opened;
   std::fputs("x", file->stream());
-  EXPECT_TRUE(file->commit(error)) << error;
+  EXPECT_EQ(why(file->commit()), "");
   ::umask(saved);
   struct stat status {};
   ::stat(target_.c_str(), &status);
@@ -97,9 +106,9 @@ TEST_F(AtomicFileTest, ANewFileGetsThePermissionsOfTheUmask) {
 TEST_F(AtomicFileTest, WithoutACommitTheOldFileStaysAndNothingIsLeft) {
   write(target_, "old\n");
   {
-    std::string error;
-    auto file = AtomicFile::open(target_, error);
-    ASSERT_TRUE(file) << error;
+    auto opened = AtomicFile::open(target_);
+    ASSERT_TRUE(opened) << why(opened);
+    auto& file = *opened;
     std::fputs("half of it", file->stream());
   }
   EXPECT_EQ(contents(target_), "old\n");
@@ -113,13 +122,12 @@ TEST_F(AtomicFileTest, AWriteBeyondTheFileSizeLimitFailsTheCommit) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::string error;
-    auto file = AtomicFile::open(target_, error);
-    if (!file) ::_exit(2);
+    auto opened = AtomicFile::open(target_);
+    if (!opened) ::_exit(2);
+    auto& file = *opened;
     const std::string block(1000, 'x');
     for (int i = 0; i < 100; ++i) std::fputs(block.c_str(), file->stream());
-    if (file->commit(error)) ::_exit(3);
-    ::_exit(error == std::strerror(EFBIG) ? 0 : 4);
+    ::_exit(why(file->commit()) == std::strerror(EFBIG) ? 0 : 4);
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(contents(target_), "old\n");
@@ -154,9 +162,9 @@ TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFile) {
     }
     const int status = inChild([&] {
       asAtStart(signal);
-      std::string error;
-      auto file = AtomicFile::open(target_, error);
-      if (!file) ::_exit(2);
+      auto opened = AtomicFile::open(target_);
+      if (!opened) ::_exit(2);
+      auto& file = *opened;
       std::fputs("half of it", file->stream());
       std::fflush(file->stream());
       ::raise(signal);
@@ -186,11 +194,11 @@ TEST_F(AtomicFileTest, TheTemporaryFileFitsWhereverTheTargetFits) {
   for (const std::string& target : targets) {
     write(target, "old\n");
     ASSERT_EQ(contents(target), "old\n") << "the target itself cannot be written";
-    std::string error;
-    auto file = AtomicFile::open(target, error);
-    ASSERT_TRUE(file) << target.size() << ": " << error;
+    auto opened = AtomicFile::open(target);
+    ASSERT_TRUE(opened) << target.size() << ": " << why(opened);
+    auto& file = *opened;
     std::fputs("new\n", file->stream());
-    ASSERT_TRUE(file->commit(error)) << target.size() << ": " << error;
+    ASSERT_EQ(why(file->commit()), "") << target.size();
     EXPECT_EQ(contents(target), "new\n") << target.size();
     std::size_t beside = 0;  // the target alone is left in its folder
     for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
@@ -203,46 +211,42 @@ TEST_F(AtomicFileTest, TheTemporaryFileFitsWhereverTheTargetFits) {
 TEST_F(AtomicFileTest, AnIgnoredSignalStaysIgnored) {
   const int status = inChild([&] {
     std::signal(SIGHUP, SIG_IGN);
-    std::string error;
-    auto file = AtomicFile::open(target_, error);
-    if (!file) ::_exit(2);
+    auto opened = AtomicFile::open(target_);
+    if (!opened) ::_exit(2);
+    auto& file = *opened;
     ::raise(SIGHUP);
     std::fputs("all of it", file->stream());
-    ::_exit(file->commit(error) ? 0 : 3);
+    ::_exit(file->commit() ? 0 : 3);
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(contents(target_), "all of it");
 }
 
 TEST_F(AtomicFileTest, AFolderThatIsNotThereIsSaid) {
-  std::string error;
-  EXPECT_FALSE(AtomicFile::open((folder_ / "no" / "file").string(), error));
-  EXPECT_EQ(error, std::strerror(ENOENT));
+  EXPECT_EQ(why(AtomicFile::open((folder_ / "no" / "file").string())), std::strerror(ENOENT));
 }
 
 TEST_F(AtomicFileTest, DevicesAreWrittenDirectly) {
-  std::string error;
-  auto null = AtomicFile::open("/dev/null", error);
-  ASSERT_TRUE(null) << error;
-  std::fputs("gone", null->stream());
-  EXPECT_TRUE(null->commit(error)) << error;
+  auto null = AtomicFile::open("/dev/null");
+  ASSERT_TRUE(null) << why(null);
+  std::fputs("gone", (*null)->stream());
+  EXPECT_EQ(why((*null)->commit()), "");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  auto full = AtomicFile::open("/dev/full", error);
-  ASSERT_TRUE(full) << error;
-  std::fputs("no room", full->stream());
-  EXPECT_FALSE(full->commit(error));
-  EXPECT_EQ(error, std::strerror(ENOSPC));
+  auto full = AtomicFile::open("/dev/full");
+  ASSERT_TRUE(full) << why(full);
+  std::fputs("no room", (*full)->stream());
+  EXPECT_EQ(why((*full)->commit()), std::strerror(ENOSPC));
 }
 
 TEST_F(AtomicFileTest, ALinkIsFollowedAndStaysALink) {
   const std::string real = (folder_ / "real.csv").string();
   write(real, "old\n");
   fs::create_symlink("real.csv", target_);
-  std::string error;
-  auto file = AtomicFile::open(target_, error);
-  ASSERT_TRUE(file) << error;
+  auto opened = AtomicFile::open(target_);
+  ASSERT_TRUE(opened) << why(opened);
+  auto& file = *opened;
   std::fputs("new\n", file->stream());
-  ASSERT_TRUE(file->commit(error)) << error;
+  ASSERT_EQ(why(file->commit()), "");
   EXPECT_TRUE(fs::is_symlink(target_));
   EXPECT_EQ(contents(real), "new\n");
   EXPECT_EQ(names(), (Names{"real.csv", "results.csv"}));

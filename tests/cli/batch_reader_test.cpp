@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,15 @@ std::vector<BatchRecord> readAll(const std::string& text) {
   TextStream stream(text);
   BatchReader reader(stream.file);
   std::vector<BatchRecord> records;
-  while (auto record = reader.next()) records.push_back(std::move(*record));
-  EXPECT_FALSE(reader.failed());
+  for (;;) {
+    auto next = reader.next();
+    if (!next) {
+      ADD_FAILURE() << "reading failed: " << next.failure().message;
+      break;
+    }
+    if (!*next) break;
+    records.push_back(std::move(**next));
+  }
   return records;
 }
 
@@ -98,7 +107,8 @@ TEST(BatchReader, TakesOneRecordAtATimeFromTheStream) {
   for (const Step& step : steps) {
     TextStream stream(step.input);
     BatchReader reader(stream.file);
-    ASSERT_TRUE(reader.next().has_value()) << step.input;
+    const auto first = reader.next();
+    ASSERT_TRUE(first && *first) << step.input;
     EXPECT_EQ(std::ftell(stream.file), step.consumedAfterFirst) << step.input;
   }
 }
@@ -123,19 +133,20 @@ TEST(BatchReader, KeepsNoMoreOfARecordThanItsBounds) {
     TextStream stream(c.record + "\nnext,row\n");
     BatchReader reader(stream.file);
     const std::size_t before = testing::bytesAllocated();
-    const auto record = reader.next();
+    const auto read = reader.next();
     // What the reader takes stays within a few times its bounds.
     EXPECT_LT(testing::bytesAllocated() - before, 64 * longest) << c.what;
-    ASSERT_TRUE(record.has_value()) << c.what;
-    EXPECT_EQ(record->fields[0].size(), c.firstFieldSize) << c.what;
-    EXPECT_EQ(record->fields.size(), c.keptFields) << c.what;
-    EXPECT_EQ(record->fieldCount, c.fieldCount) << c.what;
-    EXPECT_EQ(record->overlong, c.overlong) << c.what;
+    ASSERT_TRUE(read && *read) << c.what;
+    const BatchRecord& record = **read;
+    EXPECT_EQ(record.fields[0].size(), c.firstFieldSize) << c.what;
+    EXPECT_EQ(record.fields.size(), c.keptFields) << c.what;
+    EXPECT_EQ(record.fieldCount, c.fieldCount) << c.what;
+    EXPECT_EQ(record.overlong, c.overlong) << c.what;
     // The record ends where it did before: the next one is whole.
     const auto next = reader.next();
-    ASSERT_TRUE(next.has_value()) << c.what;
-    EXPECT_EQ(next->fields, (std::vector<std::string>{"next", "row"})) << c.what;
-    EXPECT_EQ(next->line, 2) << c.what;
+    ASSERT_TRUE(next && *next) << c.what;
+    EXPECT_EQ((*next)->fields, (std::vector<std::string>{"next", "row"})) << c.what;
+    EXPECT_EQ((*next)->line, 2) << c.what;
   }
 }
 
@@ -160,12 +171,13 @@ TEST(BatchReader, EndsTheInputAtARecordPastItsLongest) {
     TextStream stream(c.record + "\nnext,row\n");
     BatchReader reader(stream.file, kLongest);
     const auto record = reader.next();
-    ASSERT_TRUE(record.has_value()) << c.what;
-    EXPECT_EQ(record->endless, c.endless) << c.what;
+    ASSERT_TRUE(record && *record) << c.what;
+    EXPECT_EQ((*record)->endless, c.endless) << c.what;
     const auto next = reader.next();
-    EXPECT_EQ(next.has_value(), !c.endless) << c.what;
-    if (next) {
-      EXPECT_EQ(next->fields, (std::vector<std::string>{"next", "row"})) << c.what;
+    ASSERT_TRUE(next) << c.what;
+    EXPECT_EQ(next->has_value(), !c.endless) << c.what;
+    if (*next) {
+      EXPECT_EQ((*next)->fields, (std::vector<std::string>{"next", "row"})) << c.what;
     }
   }
 }
@@ -175,8 +187,10 @@ TEST(BatchReader, TellsAFailedRead) {
   std::FILE* directory = std::fopen("/", "rb");
   ASSERT_NE(directory, nullptr);
   BatchReader reader(directory);
-  EXPECT_FALSE(reader.next().has_value());
-  EXPECT_TRUE(reader.failed());
+  const auto read = reader.next();
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.failure().kind, FailureKind::device);
+  EXPECT_EQ(read.failure().message, std::strerror(EISDIR));
   std::fclose(directory);
 }
 

@@ -209,14 +209,16 @@ TEST(Writers, CsvReadsBackThroughTheBatchReader) {
   std::rewind(file);
   BatchReader reader(file);
   const auto header = reader.next();
-  ASSERT_TRUE(header);
-  EXPECT_EQ(header->fields, (std::vector<std::string>{"name", "units", "VB", "V1", "V2", "F1", "F2",
-                                                      "D", "A", "FV", "LVD", "W", "H", "DEQ"}));
+  ASSERT_TRUE(header && *header);
+  EXPECT_EQ((*header)->fields,
+            (std::vector<std::string>{"name", "units", "VB", "V1", "V2", "F1", "F2", "D", "A", "FV",
+                                      "LVD", "W", "H", "DEQ"}));
   const DesignRecord& r = design.record;
   for (const char* name : names) {
-    const auto record = reader.next();
-    ASSERT_TRUE(record) << name;
-    EXPECT_FALSE(record->broken || record->overlong) << name;
+    const auto read = reader.next();
+    ASSERT_TRUE(read && *read) << name;
+    const BatchRecord& record = **read;
+    EXPECT_FALSE(record.broken || record.overlong) << name;
     const std::vector<std::string> values = {name,
                                              "imperial",
                                              jsonNumber(r.VB),
@@ -231,9 +233,10 @@ TEST(Writers, CsvReadsBackThroughTheBatchReader) {
                                              "10",
                                              "2.5",
                                              jsonNumber(r.D)};
-    EXPECT_EQ(record->fields, values) << name;
+    EXPECT_EQ(record.fields, values) << name;
   }
-  EXPECT_FALSE(reader.next());
+  const auto end = reader.next();
+  EXPECT_TRUE(end && !*end);
   std::fclose(file);
 }
 

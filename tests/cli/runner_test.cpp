@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/run_error.h"
 #include "cli/batch_reader.h"
+#include "cli/file_system.h"
 #include "cli/memory_files.h"
 #include "fakes.h"
 
@@ -34,7 +37,7 @@ struct Ran {
   std::string out, err;
 };
 
-Ran runWith(MemoryFileSystem& files, const Options& options, PrinterPort& printer,
+Ran runWith(FileSystem& files, const Options& options, PrinterPort& printer,
             const std::string& input = "", std::function<std::string(std::uint16_t)> words = {}) {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
@@ -417,6 +420,86 @@ TEST(Runner, ReadsAndReplacesFilesThroughItsFileSystem) {
       const auto kept = files.take(path);
       EXPECT_TRUE(kept && !kept->empty()) << c.what << ": " << path;
     }
+  }
+}
+
+// Files in memory, and one more to read whose read fails (EIO) after its
+// first bytes, as a disk or a network's file fails.
+class FailingReadFiles : public FileSystem {
+ public:
+  FailingReadFiles(std::string path, std::string bytes)
+      : path_(std::move(path)), bytes_(std::move(bytes)) {}
+  Result<std::unique_ptr<ReplacingFile>> replace(const std::string& path) override {
+    return memory.replace(path);
+  }
+  Result<InputFile> openToRead(const std::string& path) override {
+    if (path != path_) return memory.openToRead(path);
+    cookie_io_functions_t functions{};
+    functions.read = [](void* cookie, char* to, std::size_t size) -> ssize_t {
+      auto& left = *static_cast<std::string_view*>(cookie);
+      if (left.empty()) {
+        errno = EIO;
+        return -1;
+      }
+      const std::size_t count = std::min(size, left.size());
+      left.copy(to, count);
+      left.remove_prefix(count);
+      return static_cast<ssize_t>(count);
+    };
+    left_ = bytes_;
+    std::FILE* stream = fopencookie(&left_, "r", functions);
+    if (stream == nullptr) return deviceFailure("fopencookie");
+    std::setvbuf(stream, nullptr, _IONBF, 0);  // each read as the file gives it
+    return InputFile(stream, &std::fclose);
+  }
+  bool sameFile(const std::string& a, const std::string& b) override {
+    return memory.sameFile(a, b);
+  }
+
+  MemoryFileSystem memory;
+
+ private:
+  std::string path_, bytes_;
+  std::string_view left_;
+};
+
+// A batch whose file cannot be read to its end: the rows before the failed
+// read stay written, a row that it cut short is not designed (its values are
+// not the file's), and the message names the file and the system's words.
+TEST(Runner, AFailedReadOfTheBatchKeepsTheRowsBeforeIt) {
+  const std::string header = "name,units,VB,F1,D\n";
+  const std::string rowA = "A,metric,60,40,5\n";
+  const std::string results =
+      "name,units,VB,V1,V2,F1,F2,D,A,FV,LVD\n"
+      "A,metric,60,40,20,40,77.19999694824219,5,19.63500022888184,35.52397918701172,"
+      "6.393235683441162\n";
+  const std::string said = "dualreflex: cannot read 'rows.csv': Input/output error\n";
+  struct Case {
+    const char* what;
+    std::string bytes;  // the file's, up to the failed read
+    bool toFile;        // -o out.csv, which holds "old" before
+    std::string out;
+  };
+  const Case cases[] = {
+      {"in the header", "name,units,V", false, ""},
+      {"after a whole row", header + rowA, false, results},
+      {"in a row: F1 40 read as 4", header + rowA + "B,metric,60,4", false, results},
+      {"in the last row, with no line end", header + rowA + "B,metric,60,40,5", false, results},
+      {"in a quoted field", header + rowA + "B,metric,60,40,\"5", false, results},
+      {"with -o: the file stays as it was", header + rowA + "B,metric,60,4", true, ""},
+  };
+  for (const Case& c : cases) {
+    FakePrinterPort port;
+    FailingReadFiles files("rows.csv", c.bytes);
+    files.memory.put("out.csv", "old");
+    Options options = batchOf(OutputFormat::csv);
+    options.batch = "rows.csv";
+    if (c.toFile) options.output = "out.csv";
+    const Ran result = runWith(files, options, port);
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.out, c.out) << c.what;
+    EXPECT_EQ(result.err, said) << c.what;
+    EXPECT_EQ(files.memory.take("out.csv"), "old") << c.what;
   }
 }
 

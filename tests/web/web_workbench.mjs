@@ -642,10 +642,10 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
 }
 
 // 7. What an audit of the page checks, with every new part in view (the
-// charts, the readout, the kept designs, the driver's fields), beside the
-// screen and on a phone: each control named, each image described, each
-// id once, one main heading, each region that scrolls reachable by the
-// keyboard, no tab order of its own.
+// charts, the readout, the kept designs, the driver's, the search's and the
+// build plan's fields), beside the screen and on a phone: each control
+// named, each image described, each id once, one main heading, each region
+// that scrolls reachable by the keyboard, no tab order of its own.
 {
   const server = await serveSite(site);
   for (const options of [{ viewport: { width: 1280, height: 800 } },
@@ -654,6 +654,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
     await computed(page);
     await page.locator('#keep').click();
     await page.locator('#phase').check();
+    await page.locator('#box').evaluate(details => { details.open = true; });
     await page.waitForFunction(() => !document.getElementById('overlay-chart').hidden);
     const audit = await page.evaluate(() => {
       const shown = element => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
@@ -687,6 +688,103 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
       JSON.stringify(audit));
     await context.close();
   }
+  server.close();
+}
+
+// 8. The search and the build plan in the panel: a search typed into the
+// form computes in the worker ("Computing..." meanwhile) and is the
+// terminal's same command, its output, its CSV and its chart; a link's build
+// plan is the terminal's, its drawing the terminal's SVG, shown at its own
+// size and full window; an invalid combination gets the terminal's message,
+// the field it names marked and focused.
+{
+  const server = await serveSite(site);
+  const folder = fs.mkdtempSync(path.join(work, 'build-'));
+  // The terminal build in a folder of its own, and the drawing it wrote.
+  const inFolder = args => {
+    const drawing = path.join(folder, 'box.svg');
+    fs.rmSync(drawing, { force: true });
+    const run = spawnSync(path.resolve(program), args, { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+    return { out: run.stdout, err: run.stderr, status: run.status, drawing: fs.existsSync(drawing) ? fs.readFileSync(drawing) : null };
+  };
+  const shownText = page => page.evaluate(() => ({ out: document.getElementById('output').textContent,
+    err: document.getElementById('errors').hidden ? '' : document.getElementById('errors').textContent,
+    outcome: document.getElementById('outcome').textContent, command: document.getElementById('command').textContent }));
+  const { context, page } = await open(server.url);
+  await screenRuns(page);
+  await page.getByLabel('VB, total volume').fill('30:150');
+  await page.locator('#driver > summary').click();
+  for (const [label, value] of [['fs (Hz)', '30'], ['Qes', '0.45'], ['Qts', '0.4'], ['Vas (l, or 3.35ft3)', '95'], ['Re (Ω)', '6'],
+    ['Sd (cm², or 51in2)', '350'], ['Xmax (mm, or 0.3in)', '6']]) await page.getByLabel(label, { exact: true }).fill(value);
+  await page.locator('#box > summary').click();
+  await page.getByLabel('Search, with a driver').selectOption('free');
+  await page.getByLabel('Ripple ±R (dB)').fill('2');
+  await page.getByLabel('Passband up to (Hz)').fill('150');
+  await page.getByLabel('Longest port (cm, or in)').fill('40');
+  await page.getByRole('button', { name: 'Compute' }).click();
+  check(await page.locator('#computing').isVisible(), 'the search says that it computes');
+  await page.waitForFunction(() => document.getElementById('outcome').textContent !== '', null, { timeout: 60000 });
+  const search = ['--vb', '30:150', ...driver, '--align=free', '--ripple', '2', '--up-to', '150', '--max-port', '40'];
+  const expected = terminal(search, { plot: true });
+  let shown = await shownText(page);
+  check(expected.status === 0 && shown.outcome === 'Computed.' && shown.out === expected.out.toString() && shown.err === '',
+    'the search is the terminal\'s', differ(shown.out + shown.err, expected.out));
+  check(shown.command === `dualreflex ${search.join(' ')}`, 'the search\'s command line, in the order of the help', shown.command);
+  check(same(Buffer.from(await svgOf(page, 'chart')), expected.svg), 'the search\'s chart is the terminal\'s --plot');
+  const [csv] = await Promise.all([page.waitForEvent('download', { timeout: 60000 }), page.locator('#csv').click()]);
+  check(same(fs.readFileSync(await csv.path()), terminal([...search, '--format', 'csv']).out),
+    'the search\'s CSV is the terminal\'s --format csv');
+  // The build plan from a link, its drawing.
+  const plan = ['--vb', '60', '--f1', '40', '--d', '5', '--build', '--wall', '19mm', '--inside', '30:?:25', '--brace', '5',
+    '--vd', '1', '--drawing', 'box.svg'];
+  await page.goto(`${server.url}?vb=60&f1=40&d=5&build=1&wall=19mm&brace=5&vd=1&inside=30:?:25&drawing=1`);
+  await computed(page);
+  const built = inFolder(plan);
+  shown = await shownText(page);
+  check(built.status === 0 && built.drawing && shown.out === built.out.toString() && shown.err === built.err.toString(),
+    'the build plan is the terminal\'s', differ(shown.out + shown.err, Buffer.concat([built.out, built.err])));
+  check(shown.command === "dualreflex --vb 60 --f1 40 --d 5 --build --wall 19mm --inside '30:?:25' --brace 5 --vd 1 --drawing box.svg",
+    'the build plan\'s command line writes the drawing shown', shown.command);
+  check(same(Buffer.from(await svgOf(page, 'box-drawing')), built.drawing), 'the drawing is the terminal\'s --drawing');
+  const drawingBox = () => page.locator('#box-drawing img').evaluate(async img => {
+    await img.decode().catch(() => {});
+    const box = img.getBoundingClientRect();
+    return { width: box.width, alt: img.alt, window: innerWidth };
+  });
+  check(await page.locator('#box-drawing').isVisible(), 'the drawing shown');
+  let d = await drawingBox();
+  check(d.width >= 960 && d.alt === 'The drawing: the box to cut', 'the drawing shown at its own size (its text 12 px), described',
+    JSON.stringify(d));
+  check(await page.locator('#readout').isHidden(), 'no readout offered for the drawing');
+  await page.locator('#full').click();
+  d = await drawingBox();
+  check(d.width >= d.window - 60, 'full window, the drawing takes the window\'s width', JSON.stringify(d));
+  await page.keyboard.press('Escape');
+  // Invalid combinations: the terminal's message, the field marked.
+  const invalid = () => page.evaluate(() => ({ marked: Array.from(document.querySelectorAll('#design [aria-invalid="true"]'),
+    field => field.name).join(), focus: document.activeElement.name }));
+  for (const { what, label, value, args, field } of [
+    { what: 'two sizes of the box', label: 'or the outside', value: '40:?:30', field: 'inside',
+      args: [...plan.slice(0, 11), '--outside', '40:?:30', ...plan.slice(11)] },
+    { what: 'a ripple without a search', label: 'Ripple ±R (dB)', value: '2', field: 'ripple', args: [...plan, '--ripple', '2'] },
+    { what: 'a build plan without VB', label: 'VB, total volume', value: '', field: 'vb', args: plan.slice(2) },
+    { what: 'an F1 that is no number', label: 'F1, lower tuning (Hz)', value: 'abc', field: 'f1',
+      args: [...plan.slice(0, 3), 'abc', ...plan.slice(4)] }]) {
+    const before = await page.getByLabel(label).inputValue();
+    const refused = inFolder(args);
+    const verdict = `The options are wrong: ${refused.err.toString().split('\n')[0]}`;
+    await page.getByLabel(label).fill(value);
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(v => document.getElementById('outcome').textContent === v, verdict).catch(() => {});
+    shown = await shownText(page);
+    check(refused.status === 2 && shown.outcome === verdict && shown.err === refused.err.toString() && shown.out === '',
+      `${what}: the terminal's message`, `${shown.outcome}\n${refused.err}`);
+    const marked = await invalid();
+    check(marked.marked === field && marked.focus === field, `${what}: its field marked and focused`, JSON.stringify(marked));
+    check(await page.locator('#box-drawing').isHidden(), `${what}: no drawing shown`);
+    await page.getByLabel(label).fill(before);
+  }
+  await context.close();
   server.close();
 }
 

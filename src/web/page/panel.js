@@ -5,12 +5,13 @@
 // responsive while it computes, and Stop ends the worker (a fresh one takes
 // the next command). The form makes the argument vector that a shell would
 // pass; what the program writes to standard output and standard error, its
-// exit status and its SVG chart are shown as they come, and results of more
-// rows than the page lays out are offered as a file, their first rows
-// shown. The form's state is the page's address, so a design is shared by
-// its link and the back button steps through the designs computed. page.js
-// calls dualreflexPanel.attach with the screen's module once it has loaded;
-// the form's option names are those of the module's option table.
+// exit status, its SVG chart and its drawing of the box are shown as they
+// come, and results of more rows than the page lays out are offered as a
+// file, their first rows shown. The form's state is the page's address, so
+// a design is shared by its link and the back button steps through the
+// designs computed. page.js calls dualreflexPanel.attach with the screen's
+// module once it has loaded; the form's option names are those of the
+// module's option table.
 window.dualreflexPanel = (() => {
   const $ = id => document.getElementById(id);
   const panel = $('panel');
@@ -29,6 +30,8 @@ window.dualreflexPanel = (() => {
   let ready = false;
   let moreAddress = null;
   const chartFile = '/tmp/chart.svg';
+  // The build plan's drawing, under the name that the command shown gives.
+  const drawingFile = 'box.svg';
 
   // The address's own short names of four options; every other field of the
   // form is named as the option it gives. The driver file's field holds the
@@ -37,17 +40,16 @@ window.dualreflexPanel = (() => {
   const driverFile = 'driver.txt';
   const givenOf = state => (state.has('driverfile') ? { [driverFile]: state.get('driverfile') } : {});
   // The options that take a value and have a field (the format is chosen on
-  // its own), as [field, option] in the order of the command line's help:
-  // from the module's option table, once it is there.
+  // its own), and --build, as [field, option] in the order of the command
+  // line's help: from the module's option table, once it is there.
   let valued = [];
   let fieldNames = [];
   const formFields = [...new Set([...form.elements].map(field => field.name).filter(name => name))];
-  const driverFields = [...new Set([...$('driver').querySelectorAll('[name]')].map(field => field.name))];
   function valuedOptions(module) {
     const at = module._dualreflex_options();
     const table = new TextDecoder().decode(module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at)));
     return table.split('\n').filter(line => line !== '').map(line => line.split('\t'))
-      .filter(([option, argument]) => argument !== '' && option !== 'format')
+      .filter(([option, argument]) => (argument !== '' || option === 'build') && option !== 'format')
       .map(([option]) => [fieldOf[option] || option, option])
       .filter(([field]) => form.elements[field]);
   }
@@ -59,7 +61,7 @@ window.dualreflexPanel = (() => {
       const field = form.elements[name];
       if (name === 'units') {
         if (field.value === 'imperial') state.set(name, 'imperial');
-      } else if (name === 'response') {
+      } else if (field.type === 'checkbox') {
         if (field.checked) state.set(name, '1');
       } else if (name === 'format') {
         if (field.value !== 'text') state.set(name, field.value);
@@ -74,11 +76,11 @@ window.dualreflexPanel = (() => {
       const field = form.elements[name];
       const value = state.get(name);
       if (name === 'units') field.value = value === 'imperial' ? 'imperial' : 'metric';
-      else if (name === 'response') field.checked = value === '1';
+      else if (field.type === 'checkbox') field.checked = value === '1';
       else if (name === 'format') field.value = ['table', 'csv', 'json'].includes(value) ? value : 'text';
       else field.value = value === null ? '' : value;
     }
-    $('driver').open = driverFields.some(name => state.has(name));
+    for (const part of form.querySelectorAll('details')) part.open = [...part.querySelectorAll('[name]')].some(f => state.has(f.name));
   }
 
   // The argument vector, as typed on the command line.
@@ -86,15 +88,20 @@ window.dualreflexPanel = (() => {
     const args = [];
     if (state.get('units') === 'imperial') args.push('--imperial');
     for (const [field, option] of valued) {
-      if (state.has(field)) args.push(`--${option}`, field === 'driverfile' ? driverFile : state.get(field));
+      const value = state.get(field);
+      if (value === null) continue;
+      if (option === 'build') args.push('--build');
+      else if (option === 'align') args.push(value === 'free' ? '--align=free' : '--align');
+      else args.push(`--${option}`, { driverfile: driverFile, drawing: drawingFile }[field] || value);
     }
     if (state.get('response') === '1') args.push('--response');
     if (format !== 'text') args.push('--format', format);
     return args;
   }
-  // The command line draws a chart of a sweep of one quantity, and of the
-  // response of one design with a driver.
+  // The command line draws a chart of a sweep of one quantity, of the
+  // response of one design with a driver, and of the search's boxes.
   function chartable(state) {
+    if (state.has('align')) return true;
     const swept = ['vb', 'f1', 'd'].filter(name => (state.get(name) || '').includes(':')).length +
       (state.get('slot') || '').split(/x/i).filter(side => side.includes(':')).length;
     return state.get('response') === '1' ? swept === 0 : swept === 1;
@@ -116,8 +123,8 @@ window.dualreflexPanel = (() => {
     } catch {}  // storage full or forbidden: the page goes on without it
   };
   // The worker that runs the command line, one command at a time: its
-  // exit status, standard output and error as bytes, and the file that it
-  // wrote at `file`, if any.
+  // exit status, standard output and error as bytes, and the files that it
+  // wrote of those named in `files` ({ path: bytes }).
   let worker = null;
   let waiting = null;  // the running command's promise
   let memory = 0;  // the size of the worker module's memory when the last command began
@@ -147,11 +154,11 @@ window.dualreflexPanel = (() => {
     startWorker();
     command.reject(stopped);
   }
-  function run(args, file, given) {
+  function run(args, files, given) {
     stop();
     return new Promise((resolve, reject) => {
       waiting = { resolve, reject };
-      worker.postMessage({ args, file, given });
+      worker.postMessage({ args, files, given });
     });
   }
   let latest = 0;  // the newest command asked for: only its results are shown
@@ -218,11 +225,13 @@ window.dualreflexPanel = (() => {
       views[id] = { address, layout, designs: drawn };
       const image = figure.querySelector('img');
       image.src = figure.querySelector('a').href = address;
-      image.alt = id === 'chart' ? `The chart: ${titleOf(svg)}` : titleOf(svg);
+      image.alt = `${{ chart: 'The chart: ', 'box-drawing': 'The drawing: ' }[id] || ''}${titleOf(svg)}`;
       figure.querySelector('.canvas').style.minWidth = `${layout.width}px`;
     }
     charts.hidden = Object.keys(views).length === 0;
     $('phase-switch').hidden = designs.length === 0;
+    // (The drawing and the search's chart have nothing to read.)
+    readout.hidden = !Object.values(views).some(({ layout }) => layout.panels.length + layout.points.length > 0);
     readout.textContent = 'Point at a curve (or tap it) for its values.';
     for (const cursor of charts.querySelectorAll('.cursor')) cursor.remove();
   }
@@ -401,7 +410,7 @@ window.dualreflexPanel = (() => {
           if (waiting) return;  // the panel computes: drawn again when it is done
           state.set('response', '1');
           try {
-            const result = await run(argumentsOf(state, 'json'), null, givenOf(state));
+            const result = await run(argumentsOf(state, 'json'), [], givenOf(state));
             responses.set(design.query, result.status === 0 ? designsOf(result.out) : []);
           } catch {
             return;
@@ -504,18 +513,20 @@ window.dualreflexPanel = (() => {
   }
 
   // The field of the option that a usage error names is marked invalid
-  // (and, for a design asked for in the form, has the focus).
-  function markInvalid(message, focusing) {
+  // (and, for a design asked for in the form, has the focus): of the options
+  // it names, the first that the form gives, or else (and when one is
+  // missing) the first.
+  function markInvalid(message, focusing, state) {
     for (const field of form.querySelectorAll('[aria-invalid]')) field.removeAttribute('aria-invalid');
-    const option = /--([a-z][a-z-]*)/.exec(message);
-    if (!option) return;
-    const named = { imperial: 'units', response: 'response', format: 'format' }[option[1]] ||
-      (valued.find(([, name]) => name === option[1]) || [])[0];
+    const fields = Array.from(message.matchAll(/--([a-z][a-z\d-]*)/g), ([, option]) =>
+      ({ imperial: 'units', response: 'response', format: 'format' }[option] ||
+        (valued.find(([, name]) => name === option) || [])[0])).filter(Boolean);
+    const named = (!message.includes('missing') && fields.find(name => state.has(name))) || fields[0];
     const field = named && (named === 'units' ? form.elements.units[0] : form.elements[named]);
     if (!field) return;
     field.setAttribute('aria-invalid', 'true');
     if (!focusing) return;
-    if (driverFields.includes(named)) $('driver').open = true;
+    for (let part = field.closest('details'); part; part = part.parentElement.closest('details')) part.open = true;
     field.focus();
   }
 
@@ -528,10 +539,11 @@ window.dualreflexPanel = (() => {
     // the readout and the page's own panels.
     const given = givenOf(state);
     const both = await newest(async () => {
-      const first = await run(plotted ? [...args, `--plot=${chartFile}`] : args, plotted ? chartFile : null, given);
+      const files = [chartFile, drawingFile];
+      const first = await run(plotted ? [...args, `--plot=${chartFile}`] : args, files, given);
       // (Not for more than the page would draw.)
       const data = response && first.status === 0 && format !== 'json' && first.out.length < 4e6
-        ? await run(argumentsOf(state, 'json'), null, given) : first;
+        ? await run(argumentsOf(state, 'json'), [], given) : first;
       return [first, data];
     });
     if (!both) return false;
@@ -548,16 +560,19 @@ window.dualreflexPanel = (() => {
     errors.className = result.status === 0 ? 'warnings' : 'failed';
     designs = response && data.out.length < 4e6 ? designsOf(data.out) : [];
     // A sweep's response: its designs overlaid, drawn by the page.
-    const overlaid = !result.file && designs.length > 1 && designs.reduce((n, d) => n + d.rows.length, 0) <= 50000;
-    showChart('chart', result.file ? decoder.decode(result.file)
+    const chart = result.files[chartFile];
+    const overlaid = !chart && designs.length > 1 && designs.reduce((n, d) => n + d.rows.length, 0) <= 50000;
+    showChart('chart', chart ? decoder.decode(chart)
       : overlaid && window.dualreflexPlot.chart(`The response of ${designs.length} designs`, overlayPanels, designs), designs);
+    const drawing = result.files[drawingFile];
+    showChart('box-drawing', drawing && decoder.decode(drawing), []);
     drawPhase();
     drawOverlay();
     // The verdict names the error, not a warning before it.
     const lines = err.split('\n');
     const firstError = (result.status !== 0 && lines.find(line => line !== '' && !/^dualreflex: (.*: )?warning: /.test(line))) ||
       lines[0];
-    markInvalid(result.status === 2 ? firstError : '', focusing);
+    markInvalid(result.status === 2 ? firstError : '', focusing, state);
     outcome.textContent = {
       0: err === '' ? 'Computed.' : 'Computed, with warnings.',
       1: `The design failed: ${firstError}`,
@@ -568,7 +583,7 @@ window.dualreflexPanel = (() => {
 
   async function download(format) {
     const state = formState();
-    const result = await newest(() => run(argumentsOf(state, format), null, givenOf(state)));
+    const result = await newest(() => run(argumentsOf(state, format), [], givenOf(state)));
     if (!result) return;
     if (result.status !== 0 || result.out.length === 0) {
       await compute(state);
@@ -583,7 +598,7 @@ window.dualreflexPanel = (() => {
   }
 
   // A design from the address: the page's own link, or a shared one.
-  const hasDesign = state => ['vb', 'f1', 'd', 'slot'].some(name => state.has(name));
+  const hasDesign = state => ['vb', 'f1', 'd', 'slot', 'align'].some(name => state.has(name));
   function fromAddress() {
     const state = new URLSearchParams(location.search);
     showState(state);

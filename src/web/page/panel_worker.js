@@ -2,13 +2,13 @@
 // The builder's panel's command line in a worker of its own, with a module
 // of its own (dualreflex.js), so that the page, its screen and its typing
 // go on while a long command computes, and the panel can stop one by ending
-// this worker. A message { args, file, given } runs the command line on the
+// this worker. A message { args, files, given } runs the command line on the
 // argument vector, with the files `given` ({ path: text }) there to be read
 // (--driver FILE); the reply holds its exit status, standard output and
-// error, the file that it wrote at `file` (or null), and the size of the
-// module's memory. WebAssembly memory never shrinks: after a command that
-// grew it (a large result), the module is dropped, and the next command
-// gets a fresh one (of the same compiled code).
+// error, the files that it wrote of the paths `files` ({ path: bytes }), and
+// the size of the module's memory. WebAssembly memory never shrinks: after a
+// command that grew it (a large result), the module is dropped, and the next
+// command gets a fresh one (of the same compiled code).
 importScripts('dualreflex.js');
 
 let program = null;
@@ -33,7 +33,7 @@ function withText(text, call) {
 const kept = which => program.HEAPU8.slice(program._dualreflex_kept(which),
   program._dualreflex_kept(which) + program._dualreflex_kept_size(which));
 
-onmessage = async ({ data: { args, file, given = {} } }) => {
+onmessage = async ({ data: { args, files, given = {} } }) => {
   if (!program) {
     program = await createDualreflex({ page: {}, instantiateWasm });
     startSize = program.HEAPU8.length;
@@ -46,7 +46,9 @@ onmessage = async ({ data: { args, file, given = {} } }) => {
   for (const path of Object.keys(given)) withText(path, at => program._dualreflex_give_file(at, 0, -1));
   const out = kept(0);
   const err = kept(1);
-  const chart = file && withText(file, at => program._dualreflex_take_file(at)) >= 0 ? kept(2) : null;
+  const written = {};
+  for (const path of files) if (withText(path, at => program._dualreflex_take_file(at)) >= 0) written[path] = kept(2);
   if (program.HEAPU8.length > startSize) program = null;
-  postMessage({ status, out, err, file: chart, memory }, [out.buffer, err.buffer, ...(chart ? [chart.buffer] : [])]);
+  postMessage({ status, out, err, files: written, memory },
+    [out.buffer, err.buffer, ...Object.values(written).map(bytes => bytes.buffer)]);
 };
