@@ -17,6 +17,7 @@
 #include "calculator/port_choices.h"
 #include "cli/align_output.h"
 #include "cli/build_output.h"
+#include "cli/design_request.h"
 #include "cli/designer.h"
 #include "cli/driver_input.h"
 #include "cli/excerpt.h"
@@ -100,7 +101,11 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
   AlignReport& r = run.report;
   const UnitSystem units = options.imperial ? UnitSystem::imperial : UnitSystem::metric;
   r.units = units;
-  r.name = options.name;
+  // The design's own rule for a name: at most 255 characters, each with a
+  // glyph, none a control (a bidi override would turn the terminal's line).
+  const auto name = readName(options.name);
+  if (!name) return name.failure();
+  r.name = name->utf8;
   p.driver = *settings.driver;
   p.mode = *options.align == "free" ? search::AlignMode::free : search::AlignMode::designBox;
   r.mode = p.mode;

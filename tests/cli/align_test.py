@@ -300,6 +300,9 @@ usage = [
     (woofer + ["--align", "--vb", "1e308"], "invalid value '1e308' for --vb: too large a volume"),
     (woofer + ["--align", "--max-port", "1e308"], "invalid value '1e308' for --max-port: too long"),
     (woofer + ["--align", "--d", "1e308"], "invalid value '1e308' for --d: too wide"),
+    # a name as a design's: its characters with glyphs, at most 255
+    (woofer + ["--align", "--name", "a\u202eb"], "the name holds '\\u202e', which has no code page 437 glyph"),
+    (woofer + ["--align", "--name", "\u00e9" * 256], "the name is longer than 255 characters"),
     (woofer + ["--align", "--max-port", "0.5"], "invalid value '0.5' for --max-port: shorter than the shortest"),
     (woofer + ["--align", "--max-port", "0.39in"], "invalid value '0.39in' for --max-port: shorter than the"),
     (woofer + ["--vb", "60", "--f1", "40", "--d", "5", "--ripple", "1"], "'--ripple' goes with '--align'"),
