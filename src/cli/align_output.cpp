@@ -83,7 +83,8 @@ std::vector<Field> fieldsOf(const AlignedBox& b, const AlignReport& r, bool desi
       {"MEETS", meets ? "yes" : "no", "", true, true},
       {"F3", F3, "Hz"},
       {"BAND_MAX", fixedText(b.band.highest, 2), "dB"},
-      {"BAND_MIN", fixedText(b.band.lowest, 2), "dB"},
+      // no band at all when the level never comes within the ripple
+      {"BAND_MIN", b.band.FR ? std::optional(fixedText(b.band.lowest, 2)) : std::nullopt, "dB"},
       {"F6", some(corner(f.F6), 2), "Hz", full},
       {"DIP", some(f.DIP, 2), "dB", full},
       {"DIP_F", some(f.DIP_F, 2), "Hz", full},
@@ -151,6 +152,32 @@ std::string f3Text(const AlignedBox& b) {
 
 }  // namespace
 
+bool alignWritable(const AlignReport& r) {
+  const struct {
+    double value;
+    int decimals;
+  } header[] = {{r.V, 2},
+                {r.L0, 2},
+                {r.ripple, 2},
+                {r.upTo, 2},
+                {volumeOf(r.VBmin, r), volumeDecimals(r)},
+                {volumeOf(r.VBmax, r), volumeDecimals(r)},
+                {r.maxPort ? lengthOf(*r.maxPort, r) : 0, 2}};
+  for (const auto& number : header)
+    if (!fitsFixed(number.value, number.decimals)) return false;
+  const auto writable = [&](const AlignedBox& b) {
+    for (const Field& f : fieldsOf(b, r, designMode(r)))
+      if (f.applies && f.digits == "null") return false;
+    // the table's millimetres, a decimal finer than the fields' centimetres
+    const acoustics::BoxDesign& box = b.candidate.box;
+    for (const double m : {box.D, b.lengths[0], b.lengths[1], b.lengths[2]})
+      if (!fitsFixed(m * 1000, 1)) return false;
+    return true;
+  };
+  if (!writable(r.best) || !writable(r.vented) || !writable(r.sealed)) return false;
+  return std::all_of(r.tradeoff.begin(), r.tradeoff.end(), writable);
+}
+
 std::string alignText(const AlignReport& r) {
   const bool design = designMode(r);
   std::string text = "THE BOX FOR THE DRIVER" + (r.name.empty() ? "" : ": " + r.name) + "\n";
@@ -190,9 +217,12 @@ const char* sawUnit(const AlignReport& r) { return metric(r) ? "mm" : "in"; }
 std::string bandWords(const AlignedBox& b, const AlignReport& r) {
   if (!b.candidate.F3) return "the level never comes within 3 dB of L0 in the range";
   const auto signedText = [](double dB) { return (dB > 0 ? "+" : "") + fixedText(dB, 1); };
-  return "-3 dB at " + fixedText(*b.candidate.F3, 1) + " Hz; above, up to " + printedG(r.upTo, 6) +
-         " Hz, the level peaks at " + signedText(b.band.highest) +
-         " dB re L0, its lowest dip or end " + signedText(b.band.lowest) + " dB";
+  const std::string peak = "-3 dB at " + fixedText(*b.candidate.F3, 1) + " Hz; above, up to " +
+                           printedG(r.upTo, 6) + " Hz, the level peaks at " +
+                           signedText(b.band.highest) + " dB re L0";
+  // Without a band (the level never comes within the ripple) there is no dip.
+  if (!b.band.FR) return peak + ", never within " + printedG(r.ripple, 6) + " dB of it";
+  return peak + ", its lowest dip or end " + signedText(b.band.lowest) + " dB";
 }
 
 }  // namespace

@@ -42,6 +42,11 @@ struct AlignReport {
   int trials = 0;
 };
 
+/// Whether every number of the report can be written with its digits: a
+/// driver far outside any loudspeaker's (Xmax = 1E300 mm, Fs = 1E300 Hz)
+/// gives figures past what the digits hold, which no form may print.
+bool alignWritable(const AlignReport& report);
+
 /// The results as KEY = VALUE UNIT lines: the best box, the vented and the
 /// sealed box, then the trade-off's rows.
 std::string alignText(const AlignReport& report);

@@ -12,10 +12,12 @@
 #include "base/ascii_case.h"
 #include "base/extended.h"
 #include "base/physical.h"
+#include "base/powers_of_ten.h"
 #include "base/printed_number.h"
 #include "calculator/port_choices.h"
 #include "cli/align_output.h"
 #include "cli/build_output.h"
+#include "cli/design_request.h"
 #include "cli/designer.h"
 #include "cli/driver_input.h"
 #include "cli/excerpt.h"
@@ -99,7 +101,11 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
   AlignReport& r = run.report;
   const UnitSystem units = options.imperial ? UnitSystem::imperial : UnitSystem::metric;
   r.units = units;
-  r.name = options.name;
+  // The design's own rule for a name: at most 255 characters, each with a
+  // glyph, none a control (a bidi override would turn the terminal's line).
+  const auto name = readName(options.name);
+  if (!name) return name.failure();
+  r.name = name->utf8;
   p.driver = *settings.driver;
   p.mode = *options.align == "free" ? search::AlignMode::free : search::AlignMode::designBox;
   r.mode = p.mode;
@@ -142,12 +148,20 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
       return invalid(
           *options.maxPort, "--max-port",
           "a positive length (centimetres, or inches with --imperial; or with mm, cm, m, in)");
+    if (!fitsFixed(*c.maxPort / lengthInMetres(1, units), 2))
+      return invalid(*options.maxPort, "--max-port", "too long a port for the results' digits");
+    // A port goes through a board: the search cuts none shorter than 1 cm.
+    if (*c.maxPort < search::kShortestPort)
+      return invalid(*options.maxPort, "--max-port",
+                     "shorter than the shortest port, 1 cm (0.394 in), which no box can meet");
   }
   if (options.D) {
     c.D = lengthOf(*options.D, units);
     if (!c.D)
       return invalid(*options.D, "--d",
                      "a positive diameter (centimetres, or inches with --imperial)");
+    if (!fitsFixed(*c.D / lengthInMetres(1, units), 2))
+      return invalid(*options.D, "--d", "too wide a port for the results' digits");
   }
   if (options.VB) {
     const std::string& text = *options.VB;
@@ -164,6 +178,8 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
       return invalid(text, "--vb",
                      std::string("with --align the largest volume MAX or the bounds MIN:MAX in ") +
                          unit + ", 0 < MIN <= MAX");
+    if (!fitsFixed(high, units == UnitSystem::metric ? 2 : 3))
+      return invalid(text, "--vb", "too large a volume for the results' digits");
     c.VBmax = volumeInCubicMetres(high, units);
     if (bounded) c.VBmin = volumeInCubicMetres(low, units);
   }
@@ -204,9 +220,30 @@ AlignedBox alignedBox(const search::Problem& p, const search::Candidate& c, bool
   return box;
 }
 
-std::string lengthText(double metres, UnitSystem units) {
-  return units == UnitSystem::metric ? fixedText(metres * 100, 1) + " cm"
-                                     : fixedText(metres / physical::kMetresPerInch, 2) + " in";
+// A positive number that its decimals would show as 0 (a bound of 0.04 L as
+// "0.0 L") with two significant digits, as far as six decimals, or past them
+// in exponent form; any other with its decimals.
+std::string wordsNumber(double x, int decimals) {
+  if (!(x > 0) || !(x * kDoublePowersOfTen[decimals] < 1)) return fixedText(x, decimals);
+  int first = decimals;  // the decimal of the first significant digit
+  while (first < 6 && x * kDoublePowersOfTen[first] < 1) ++first;
+  if (x * kDoublePowersOfTen[first] < 1) return printedG(x, 2);
+  return fixedText(x, first + 1);
+}
+
+std::string lengthText(double metres, UnitSystem units, int finer = 0) {
+  return units == UnitSystem::metric
+             ? wordsNumber(metres * 100, 1 + finer) + " cm"
+             : wordsNumber(metres / physical::kMetresPerInch, 2 + finer) + " in";
+}
+
+// Two lengths compared, each with the digits that tell them apart (up to
+// three more than the usual): "1.04 cm, longer than 1.00 cm", not "1.0 cm,
+// longer than 1.0 cm".
+std::pair<std::string, std::string> lengthTexts(double a, double b, UnitSystem units) {
+  int finer = 0;
+  while (finer < 3 && lengthText(a, units, finer) == lengthText(b, units, finer)) ++finer;
+  return {lengthText(a, units, finer), lengthText(b, units, finer)};
 }
 
 // What keeps the box closest to the constraints from meeting them, in words.
@@ -252,12 +289,12 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
     for (int port = 1; port <= ports; ++port) {
       const double L = closest.lengths[port - 1];
       const std::string which = ports == 1 ? "the port" : "port " + std::to_string(port);
-      if (L > longest * (1 + 1e-9))
+      if (L > longest * (1 + 1e-9)) {
+        const auto [needs, longer] = lengthTexts(L, longest, r.units);
         reasons.push_back(
-            which + " needs " + lengthText(L, r.units) + ", longer than " +
-            lengthText(longest, r.units) +
+            which + " needs " + needs + ", longer than " + longer +
             (k.maxPort ? " (--max-port)" : " (the depth of a cube of VB; --max-port)"));
-      else if (L < 0.01 * (1 - 1e-9))
+      } else if (L < search::kShortestPort * (1 - 1e-9))
         reasons.push_back(which + " is shorter than 1 cm (" + lengthText(L, r.units) + ")");
       if (box.A * L > acoustics::kPortAirShare * acoustics::tuningVolume(box, port) * (1 + 1e-9))
         reasons.push_back(which + "'s air takes more than a quarter of its chamber");
@@ -268,8 +305,8 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
   if (words.empty()) words = "no box of the kind was found within the bounds";
   const auto volume = [&](double VB) {
     return r.units == UnitSystem::metric
-               ? fixedText(VB * 1e3, 1) + " L"
-               : fixedText(VB / physical::kCubicMetresPerCubicFoot, 2) + " cu ft";
+               ? wordsNumber(VB * 1e3, 1) + " L"
+               : wordsNumber(VB / physical::kCubicMetresPerCubicFoot, 2) + " cu ft";
   };
   return "no box from " + volume(r.VBmin) + " to " + volume(r.VBmax) +
          " meets the constraints; the closest (VB " + volume(box.VB) + "): " + words;
@@ -341,15 +378,23 @@ int runAlign(const Options& options, const Outlets& outlets) {
   report.L0 = acoustics::referenceLevel(acoustics::boxCircuitOf(p.driver, result.best.box, p.air),
                                         p.drive.V);
   report.best = alignedBox(p, result.best, true, run->frequencies);
-  if (!result.best.meets) {
-    messages.fail("", designFailure(whatBinds(p, report, report.best)));
+  if (result.best.meets) {
+    report.vented = alignedBox(p, result.vented, true, run->frequencies);
+    report.sealed = alignedBox(p, result.sealed, true, run->frequencies);
+    for (const search::Candidate& c : result.tradeoff)
+      report.tradeoff.push_back(alignedBox(p, c, false, {}));
+  }
+  // A driver or a volume far outside any loudspeaker's gives numbers that
+  // no form writes: said so, not printed as null, found a box or not.
+  const bool writable = alignWritable(report);
+  if (!result.best.meets || !writable) {
+    messages.fail("", designFailure(writable ? whatBinds(p, report, report.best)
+                                             : "no box: the search gives numbers too large to "
+                                               "write or no numbers at all (a driver or a "
+                                               "volume far outside any loudspeaker's)"));
     outputs.stop();
     return outputs.finish(1);
   }
-  report.vented = alignedBox(p, result.vented, true, run->frequencies);
-  report.sealed = alignedBox(p, result.sealed, true, run->frequencies);
-  for (const search::Candidate& c : result.tradeoff)
-    report.tradeoff.push_back(alignedBox(p, c, false, {}));
   std::string text;
   switch (options.format) {
     case OutputFormat::text: text = alignText(report); break;

@@ -81,6 +81,21 @@ std::string BatchColumns::missing() const {
   return missing;
 }
 
+std::string BatchColumns::twice() const {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    const std::string& name = names_[i];
+    const auto given = givenOfColumn(name);
+    if (!given && name != "name" && name != "units" && !driverParameterNamed(name))
+      continue;  // not read: any number of them
+    for (std::size_t j = i + 1; j < names_.size(); ++j) {
+      if (names_[j] != name) continue;
+      return "two " + (given ? std::string(quantityOf(*given).label) : name) + " columns, " +
+             std::to_string(i + 1) + " and " + std::to_string(j + 1);
+    }
+  }
+  return {};
+}
+
 const std::string& BatchColumns::field(const BatchRecord& record, const std::string& name) const {
   static const std::string kNone;
   const auto at = at_.find(name);
@@ -132,6 +147,9 @@ std::string BatchColumns::unitProblem(Given given, UnitSystem units) const {
 }
 
 Result<DesignRequest> BatchColumns::requestOf(const BatchRecord& record) const {
+  if (record.endless)
+    return designFailure("the row is longer than " + std::to_string(BatchRecord::kLongestRecord) +
+                         " bytes: the file is read no further");
   if (record.broken) return designFailure("a quoted field is not closed");
   if (record.overlong)
     return designFailure("a field is longer than " + std::to_string(BatchRecord::kLongestField) +

@@ -27,6 +27,9 @@ class BatchColumns {
   /// lists them ("units, D (or W and H)"); empty when none is missing.
   std::string missing() const;
   bool slot() const { return has("w") && has("h"); }
+  /// A column that the designs read and the header names twice, as a
+  /// message says it ("two VB columns, 3 and 4"); empty when there is none.
+  std::string twice() const;
 
   /// Whether the header has columns of driver parameters (fs, qts, ...).
   bool hasDriver() const;

@@ -16,7 +16,8 @@ constexpr std::size_t kLongestHeader = 32768;
 
 }  // namespace
 
-BatchReader::BatchReader(std::FILE* from) : from_(from), fd_(fileno(from)) {}
+BatchReader::BatchReader(std::FILE* from, std::size_t longestRecord)
+    : from_(from), fd_(fileno(from)), longestRecord_(longestRecord) {}
 
 int BatchReader::read() {
   if (!capturing_ && replayAt_ < replay_.size())
@@ -129,9 +130,17 @@ std::optional<BatchRecord> BatchReader::record() {
       kept = 0;
       atFieldStart = true;
     };
-    for (;; c = get()) {
+    for (std::size_t bytes = 1;; c = get(), ++bytes) {
       if (c == EOF) {
         record.broken = quoted;
+        break;
+      }
+      // A record past its bound is an input that may never end (/dev/zero,
+      // a quote never closed in an endless one): it ends there.
+      if (bytes > longestRecord_) {
+        record.endless = true;
+        ended_ = true;
+        pendingCount_ = 0;
         break;
       }
       if (quoted) {

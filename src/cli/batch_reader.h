@@ -15,12 +15,17 @@ namespace dualreflex {
 struct BatchRecord {
   static constexpr std::size_t kLongestField = 4096;
   static constexpr std::size_t kMostFields = 256;
+  /// The most bytes a record is read to: past them (an endless input with
+  /// no line end, or a quote never closed in one) the record ends and the
+  /// input is read no further.
+  static constexpr std::size_t kLongestRecord = std::size_t{256} << 20;
 
   int line = 1;
   std::vector<std::string> fields;  // at most kMostFields
   std::size_t fieldCount = 0;       // the fields the record has, kept or not
   bool broken = false;              // a quoted field not closed before the end of the input
   bool overlong = false;            // a field longer than kLongestField bytes, cut there
+  bool endless = false;             // longer than kLongestRecord bytes: the input ends there
 };
 
 /// Reads a batch file as RFC 4180 records, one at a time, from a stream.
@@ -36,7 +41,8 @@ struct BatchRecord {
 /// stream's own buffer is not used then.
 class BatchReader {
  public:
-  explicit BatchReader(std::FILE* from);
+  /// Records end past `longestRecord` bytes (BatchRecord::kLongestRecord).
+  explicit BatchReader(std::FILE* from, std::size_t longestRecord = BatchRecord::kLongestRecord);
 
   /// The next record, or none at the end of the input; a device failure,
   /// the system's words, when reading failed, from then on. A record that
@@ -63,6 +69,7 @@ class BatchReader {
 
   std::FILE* from_;
   int fd_;  // -1 for a stream without one (in memory), read with getc
+  std::size_t longestRecord_;
   char block_[4096];
   std::size_t at_ = 0, end_ = 0;  // the unread bytes of block_
   int error_ = 0;                 // errno of the read that failed, 0 while none did

@@ -116,9 +116,14 @@ Style tableStyle(const bp::BoxRequest& r) {
   return metric ? Style{10, "mm", 1, 2} : Style{1, "in", 2, 3};
 }
 
+// The joints, once a plan: the text's two lines, and the same words as one
+// value for JSON (without the text's label and line break).
 constexpr const char* kJoints =
     "joints: top and bottom over the sides; the sides between them; front baffle, back\n"
     "and partition between the sides";
+constexpr const char* kJointsValue =
+    "top and bottom over the sides; the sides between them; front baffle, back and partition "
+    "between the sides";
 
 std::string planLines(const BuiltBox& box, const Style& style, const std::string& heading) {
   const bp::BoxRequest& r = box.request;
@@ -360,7 +365,7 @@ std::string buildPlanJson(const BuiltBox& box) {
       ",\"wall\":" + general(p.wall) + ",\"inside\":" + size(p.inner) +
       ",\"outside\":" + size(p.outer) + ",\"partitionBottom\":" + general(p.partitionBottom) +
       ",\"partitionTop\":" + general(p.partitionTop) + ",\"V1\":" + chamber(p.chamber1) +
-      ",\"V2\":" + chamber(p.chamber2) + ",\"joints\":" + string(kJoints) + ",\"cutList\":[";
+      ",\"V2\":" + chamber(p.chamber2) + ",\"joints\":" + string(kJointsValue) + ",\"cutList\":[";
   bool first = true;
   for (const bp::Panel& panel : p.cutList) {
     json += std::string(first ? "" : ",") + "{\"panel\":" + string(bp::panelName(panel.kind)) +

@@ -180,6 +180,8 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
   std::FILE* const file = fromInput ? standardInput : opened.get();
   DriverFile read;
   DriverTexts& texts = read.texts;
+  int lines[kDriverParameterCount] = {};  // where each parameter was given
+  int vdLine = 0;
   std::string line;
   for (int number = 1; boundedLine(file, line, kLongestLine); ++number) {
     const std::string at = shown + ":" + std::to_string(number);
@@ -199,9 +201,24 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
       return usageFailure(where + "expected 'name = value', found '" + excerpt(content) + "'");
     }
     const std::string_view name = trimBlanks(content.substr(0, equals));
+    const std::string_view value = trimBlanks(content.substr(equals + 1));
+    // A key given twice is a datasheet copied twice, or a typing slip: which
+    // value holds is not for the program to guess.
+    const auto twice = [&](int firstLine) {
+      return usageFailure(where + "'" + excerpt(name) + "' given twice (first at line " +
+                          std::to_string(firstLine) + ")");
+    };
     if (equalInAnyCase(name, "vd")) {  // the driver's own volume, for the build plan
-      if (driverVolume != nullptr)
-        *driverVolume = std::string(trimBlanks(content.substr(equals + 1)));
+      if (vdLine > 0) return twice(vdLine);
+      vdLine = number;
+      // Checked here, where its line is known: a volume of 0 or more.
+      const std::string named = "vd at " + at;
+      auto volume = readDriverValue(DriverParameter::Vas, value, named);
+      if (!volume) return std::move(volume).failure();
+      if (!(*volume >= 0))
+        return usageFailure("invalid value '" + excerpt(value) + "' for " + named +
+                            ": the driver's own volume, 0 or more litres (or 0.02ft3)");
+      if (driverVolume != nullptr) *driverVolume = std::string(value);
       continue;
     }
     const auto parameter = driverParameterNamed(name);
@@ -209,8 +226,11 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
       return usageFailure(where + "unknown driver parameter '" + excerpt(name) +
                           "': fs, qes, qms, qts, vas, re, le, sd, xmax, pe or vd");
     }
-    texts[static_cast<int>(*parameter)] = std::string(trimBlanks(content.substr(equals + 1)));
-    read.names[static_cast<int>(*parameter)] = rowOf(*parameter).name + (" at " + at);
+    const int p = static_cast<int>(*parameter);
+    if (lines[p] > 0) return twice(lines[p]);
+    lines[p] = number;
+    texts[p] = std::string(value);
+    read.names[p] = rowOf(*parameter).name + (" at " + at);
   }
   if (std::ferror(file)) {
     return usageFailure(cannotRead(errno != 0 ? cannotReadWords(errno) : std::string()));

@@ -19,21 +19,28 @@ bool writeAll(std::FILE* to, std::string_view bytes) {
 
 }  // namespace
 
-// -o X with --report X (or --plot=X): one of them would be lost.
+// -o X with --report X (or --plot=X, or the --paper that the report is
+// appended to): one of them would be lost; and an output that names the
+// batch or the driver file read would replace it.
 Status Outputs::sameFile() const {
   struct Path {
     const char* option;
     const std::optional<std::string>& path;
+    bool input = false;
   };
   const Path given[] = {{"-o", options_.output},
                         {"--report", options_.report},
                         {"--plot", options_.plot},
-                        {"--drawing", options_.build.drawing}};
+                        {"--drawing", options_.build.drawing},
+                        {"--paper", options_.paper},
+                        {"--batch", options_.batch, true},
+                        {"--driver", options_.driverFile, true}};
   for (std::size_t i = 0; i < std::size(given); ++i) {
     for (std::size_t j = i + 1; j < std::size(given); ++j) {
       const auto& a = given[i].path;
       const auto& b = given[j].path;
       if (!a || !b || a->empty() || b->empty() || *a == "-" || *b == "-") continue;
+      if (given[i].input && given[j].input) continue;  // a file read twice
       if (files_.sameFile(*a, *b)) {
         return usageFailure(std::string("'") + given[i].option + "' and '" + given[j].option +
                             "' name the same file '" + excerpt(*b) + "'");

@@ -165,11 +165,24 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
     return reporter.finish(status);
   };
   if (!header) return readFailure(header.failure());
+  if (*header && (*header)->endless) {
+    messages.say(source + ":1: ", "the header is longer than " +
+                                      std::to_string(BatchRecord::kLongestRecord) +
+                                      " bytes: no CSV file");
+    reporter.stop();
+    return reporter.finish(1);
+  }
   if (const std::string missing = columns.missing(); !missing.empty()) {
     messages.say(source + ":1: ",
                  "the first line must be the header with the columns name, VB, F1 and D (or W "
                  "and H), and units where rows differ from the run's; missing: " +
                      missing);
+    reporter.stop();
+    return reporter.finish(1);
+  }
+  // Two columns of one quantity: which holds is not for the program to guess.
+  if (const std::string twice = columns.twice(); !twice.empty()) {
+    messages.say(source + ":1: ", "the header has " + twice + ": give each quantity once");
     reporter.stop();
     return reporter.finish(1);
   }

@@ -20,8 +20,6 @@ using physical::kPi;
 constexpr double kDefaultVBMin = 0.1;  // x Vas
 constexpr double kDefaultVBMax = 3;    // x Vas
 constexpr int kTradeoffVolumes = 10;
-// A port goes through a board at least this thick, m.
-constexpr double kShortestPort = 0.01;
 // Any box that misses a constraint ranks behind every box that meets them.
 constexpr double kMissed = 1e7;
 // The search's bounds: V1's share, the tunings against Fs (as octaves).

@@ -20,6 +20,9 @@
 
 namespace dualreflex::search {
 
+/// A port goes through a board at least this thick, m: no box has a shorter.
+inline constexpr double kShortestPort = 0.01;
+
 enum class AlignMode {
   designBox,  // V1 = 2 V2, the ports at FV, sqrt 2 FV, sqrt 2 FV: VB and F1 free
   free,       // VB, V1's share and the three tunings free

@@ -258,6 +258,15 @@ check("text chart", status == 0 and 10 <= len(lines) <= 24 and max(len(l) for l 
       "the box found" in out and "vented, same VB" in out and "sealed, same VB" in out and "VB =" not in out,
       (status, out, err))
 
+# A box whose level never comes within the ripple (the 15-inch's sealed box,
+# -1.2 dB at its best above F3) has no band: NONE, an empty field, null in
+# JSON alone, and said in words, never a null printed as a value.
+for form in ("text", "table", "csv"):
+    status, out, err = run(DRIVERS["15-inch"] + ["--align", "--format", form])
+    check("no band %s" % form, status == 0 and "null" not in out.lower() and
+          ("BAND_MIN = NONE DB" in out if form == "text" else True) and
+          ("never within 1 dB of it" in out if form == "table" else True), (status, out, err))
+
 # --- The search's options take effect ---------------------------------------------
 status, out, err = run(woofer + ["--align", "--vb", "40:80", "--ripple", "2", "--up-to", "150", "--max-port", "30cm",
                                  "--format", "json"])
@@ -288,6 +297,14 @@ usage = [
     (woofer + ["--align", "--ripple", "3"], "for --ripple"),
     (woofer + ["--align", "--up-to", "600"], "'--up-to' 600 Hz lies outside the range"),
     (woofer + ["--align", "--max-port", "-2"], "for --max-port"),
+    (woofer + ["--align", "--vb", "1e308"], "invalid value '1e308' for --vb: too large a volume"),
+    (woofer + ["--align", "--max-port", "1e308"], "invalid value '1e308' for --max-port: too long"),
+    (woofer + ["--align", "--d", "1e308"], "invalid value '1e308' for --d: too wide"),
+    # a name as a design's: its characters with glyphs, at most 255
+    (woofer + ["--align", "--name", "a\u202eb"], "the name holds '\\u202e', which has no code page 437 glyph"),
+    (woofer + ["--align", "--name", "\u00e9" * 256], "the name is longer than 255 characters"),
+    (woofer + ["--align", "--max-port", "0.5"], "invalid value '0.5' for --max-port: shorter than the shortest"),
+    (woofer + ["--align", "--max-port", "0.39in"], "invalid value '0.39in' for --max-port: shorter than the"),
     (woofer + ["--vb", "60", "--f1", "40", "--d", "5", "--ripple", "1"], "'--ripple' goes with '--align'"),
 ]
 for args, words in usage:
@@ -298,6 +315,34 @@ for args, words in usage:
 status, out, err = run(woofer + ["--align", "--vb", "5:8", "--voltage", "20"])
 check("no box", status == 1 and out == "" and err.startswith("dualreflex: no box from 5.0 L to 8.0 L") and "Xmax" in err,
       (status, err))
+
+# The message's numbers tell apart what they compare, and a small volume
+# keeps its significant digits.
+for args, words in ((["--max-port", "1.28"], "port 1 needs 1.29 cm, longer than 1.28 cm (--max-port)"),
+                    (["--vb", "0.001:0.01"], "no box from 0.0010 L to 0.010 L meets"),
+                    (["--vb", "1e-5"], "no box from 3.3e-07 L to 0.000010 L meets")):
+    status, out, err = run(woofer + ["--align"] + args)
+    check("no box: %s" % " ".join(args), status == 1 and words in err, (status, err))
+
+# A driver or a volume far outside any loudspeaker's gives numbers past what
+# the digits hold: status 1 and said so in every form, never a null or NONE
+# in their place, found a box or not.
+def swap(args, option, value):
+    k = args.index(option)
+    return args[:k + 1] + [value] + args[k + 2:]
+
+
+unwritable = [
+    ("--xmax 1e308", swap(woofer, "--xmax", "1e308")),  # a box found, its VMAX_X past the digits
+    ("--fs 1e308", swap(woofer, "--fs", "1e308")),  # none found, its closest port past them
+    ("--vb 1e306", woofer + ["--vb", "1e306"]),  # the trade-off's volumes past them
+]
+for label, args in unwritable:
+    for form in ("text", "table", "csv", "json"):
+        status, out, err = run(args + ["--align", "--format", form])
+        check("unwritable %s %s" % (label, form),
+              status == 1 and out == "" and "numbers too large to write" in err and "null" not in err.lower(),
+              (status, out[:300], err))
 
 if failures:
     print("\n".join("FAIL: " + f for f in failures))

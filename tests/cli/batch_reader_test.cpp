@@ -150,6 +150,38 @@ TEST(BatchReader, KeepsNoMoreOfARecordThanItsBounds) {
   }
 }
 
+TEST(BatchReader, EndsTheInputAtARecordPastItsLongest) {
+  // An input with no line end (/dev/zero) or a quote never closed would
+  // keep a record going for ever: past its bound (here 1000 bytes) the
+  // record ends, and so does the input; a record within the bound is read
+  // as any other.
+  constexpr std::size_t kLongest = 1000;
+  struct Ending {
+    const char* what;
+    std::string record;
+    bool endless;
+  };
+  const Ending cases[] = {
+      {"zero bytes without a line end", std::string(kLongest + 10, '\0'), true},
+      {"a quote never closed", "\"" + std::string(kLongest + 10, 'q') + "\"", true},
+      {"a record as long as the bound, its line end the last byte", std::string(kLongest - 1, 'z'),
+       false},
+  };
+  for (const Ending& c : cases) {
+    TextStream stream(c.record + "\nnext,row\n");
+    BatchReader reader(stream.file, kLongest);
+    const auto record = reader.next();
+    ASSERT_TRUE(record && *record) << c.what;
+    EXPECT_EQ((*record)->endless, c.endless) << c.what;
+    const auto next = reader.next();
+    ASSERT_TRUE(next) << c.what;
+    EXPECT_EQ(next->has_value(), !c.endless) << c.what;
+    if (*next) {
+      EXPECT_EQ((*next)->fields, (std::vector<std::string>{"next", "row"})) << c.what;
+    }
+  }
+}
+
 TEST(BatchReader, TellsAFailedRead) {
   // A directory opens as a stream but cannot be read.
   std::FILE* directory = std::fopen("/", "rb");

@@ -98,6 +98,8 @@ check("csv cut list", status == 0 and [r["panel"] for r in rows] ==
 check("csv sides two", rows and rows[2]["count"] == "2" and rows[0]["unit"] == "cm", rows)
 status, out, _ = run(README + ["--build", "--format", "json", "--brace", "5"])
 plan = json.loads(out)["build"]
+check("json joints, one value", plan["joints"] == "top and bottom over the sides; the sides between them; front baffle, "
+      "back and partition between the sides", plan["joints"])
 inner = plan["inside"]
 for chamber, height, net in (("V1", inner["height"] - plan["partitionTop"], 40),
                              ("V2", plan["partitionBottom"], 20)):
@@ -180,16 +182,24 @@ def table_of(text):
     return [tuple(float(x) for x in line.split()) for line in text.splitlines() if not line.startswith("*")]
 
 
+def words_of(text):
+    return [tuple(line.split()) for line in text.splitlines() if not line.startswith("*")]
+
+
 base = README + DRIVER + ["--response", "--per-octave", "6"]
-_, out, _ = run(base + ["--format", "csv"])
-rows = list(csv.DictReader(io.StringIO(out)))
-status, frd, err = run(base + ["--format", "frd"])
-check("frd status", status == 0, err)
-check("frd header", frd.startswith("* dualreflex: design 1: VB 60 L") and "2.83 V RMS" in frd and "1 m" in frd, frd[:200])
-check("frd numbers", table_of(frd) == [(float(r["F"]), float(r["SPL"]), float(r["PHASE"])) for r in rows])
-_, zma, _ = run(base + ["--format", "zma"])
-check("zma numbers", table_of(zma) == [(float(r["F"]), float(r["Z"]), float(r["ZPHASE"])) for r in rows])
-check("frd rows", len(rows) > 10)
+# The CSV's digits, the frequency's too: below 0.1 Hz two significant digits,
+# so that no two lines of a file say the same frequency.
+for grid in ([], ["--freq", "0.001:0.2"]):
+    _, out, _ = run(base + grid + ["--format", "csv"])
+    rows = list(csv.DictReader(io.StringIO(out)))
+    status, frd, err = run(base + grid + ["--format", "frd"])
+    check("frd status %s" % grid, status == 0, err)
+    check("frd header %s" % grid, frd.startswith("* dualreflex: design 1: VB 60 L") and "2.83 V RMS" in frd and
+          "1 m" in frd, frd[:200])
+    check("frd numbers %s" % grid, words_of(frd) == [(r["F"], r["SPL"], r["PHASE"]) for r in rows], frd[:300])
+    _, zma, _ = run(base + grid + ["--format", "zma"])
+    check("zma numbers %s" % grid, words_of(zma) == [(r["F"], r["Z"], r["ZPHASE"]) for r in rows], zma[:300])
+    check("frd rows %s" % grid, len(rows) > 10 and len(set(r["F"] for r in rows)) == len(rows))
 for args, words in ((README + ["--format", "frd"], "--response"),
                     (["--vb", "60", "--f1", "40", "--d", "4:5:1", "--format", "zma", "--response"] + DRIVER, "-o DIR/")):
     got, _, err = run(args)

@@ -360,6 +360,27 @@ with tempfile.TemporaryDirectory() as work:
         check("same file twice %s" % " ".join(args), status == 2 and out == b"" and "name the same file" in err and
               open(target).read() == "old\n" and open(report).read() == "old\n" and
               leftovers(work, ["results.json", "report.prn"]) == [], (status, err))
+    # An output that names the file the reports are appended to, or a file
+    # read (the batch, the driver), would lose it: refused, every file kept.
+    batch = os.path.join(work, "rows.csv")
+    driver = os.path.join(work, "woofer.txt")
+    kept = {target: "old\n", batch: "name,units,VB,F1,D\nA,metric,60,40,5\n",
+            driver: "fs = 38\nqts = 0.38\nqes = 0.45\nvas = 95\nre = 5.6\nsd = 214\n"}
+    for path, text in kept.items():
+        with open(path, "w") as f:
+            f.write(text)
+    for args in (["--d", "5", "--print", "--paper", target, "-o", "./results.json"],
+                 ["--d", "5", "--print", "--paper", target, "--report", target],
+                 ["--batch", batch, "-o", "rows.csv"],
+                 ["--d", "5", "--driver", driver, "--response", "-o", driver],
+                 ["--d", "5", "--driver", "woofer.txt", "--build", "--drawing=" + driver],
+                 ["--driver", driver, "--align", "--plot=./woofer.txt"]):
+        full = args if "--batch" in args else ["--vb", "60"] + (["--f1", "40"] if "--align" not in args else []) + args
+        status, out, err = run(full, cwd=work)
+        check("an output on a file read or appended to %s" % " ".join(args), status == 2 and out == b"" and
+              "name the same file" in err and all(open(p).read() == t for p, t in kept.items()), (status, err))
+    os.remove(batch)
+    os.remove(driver)
     # Standard output failing keeps a whole --report file by one rule, however
     # much was buffered when the failure showed.
     for sweep, designs in (("5:6:1", 2), ("5:40:1", 36)):
@@ -447,8 +468,25 @@ with tempfile.TemporaryDirectory() as work:
         status2, again, err = run(["--batch", "-", "--format", "csv"], stdin=first)
         check("round trip " + " ".join(args), status == 0 and status2 == 0 and again == first,
               (first, again, err))
-    status, out, err = run(["--batch", "-"], stdin=b"name,units,VB,F1\nA,metric,1,1\n")
-    check("header without D", status == 1 and out == b"" and "missing: D (or W and H)" in err, err)
+    # A header without a column, or with one that a design reads twice (which
+    # holds is not guessed), gives no design; a column not read may repeat.
+    for header, row, words in ((b"name,units,VB,F1", b"A,metric,1,1", "missing: D (or W and H)"),
+                               (b"name,units,VB,VB (L),F1,D", b"A,metric,60,70,40,5",
+                                ":1: the header has two VB columns, 3 and 4"),
+                               (b"name,units,VB,F1,D,fs,FS", b"A,metric,60,40,5,38,40",
+                                ":1: the header has two fs columns, 6 and 7"),
+                               (b"Name,units,VB,F1,D,NAME", b"A,metric,60,40,5,B",
+                                ":1: the header has two name columns, 1 and 6")):
+        status, out, err = run(["--batch", "-"], stdin=header + b"\n" + row + b"\n")
+        check("header %s" % header, status == 1 and out == b"" and words in err, err)
+    # An endless input without a line end (/dev/zero) ends at a record past
+    # 256 MiB, said: no run for ever.
+    status, out, err = run(["--batch", "/dev/zero"])
+    check("batch of /dev/zero", status == 1 and out == b"" and
+          err == "dualreflex: /dev/zero:1: the header is longer than 268435456 bytes: no CSV file\n", (status, err))
+    status, out, err = run(["--batch", "-", "--format", "csv"],
+                           stdin=b"name,units,VB,F1,D,note,note\nA,metric,60,40,5,x,y\n")
+    check("columns not read repeat", status == 0 and out.startswith(b"name,units,VB") and err == "", err)
     # A spreadsheet's semicolon-separated file, as one saves it where the
     # decimal point is a comma: a mark, CR LF, quotes, units in the header,
     # no units column, decimal commas, a driver's columns.

@@ -510,7 +510,13 @@ for text, option, words in [
         ("fs = 0\nqts = 0.38\nqes = 0.45\nvas = 95L\nre = 5.6\nsd = 214\n", [],
          "the driver's Fs (fs at %s:1) must be positive" % driver_file),
         ("fs = 38x\n", ["--fs", "39x"], "invalid value '39x' for --fs: "),
-        ("vas = 1e-400\n", [], "invalid value '1e-400' for vas at %s:1: too small a number" % driver_file)]:
+        ("vas = 1e-400\n", [], "invalid value '1e-400' for vas at %s:1: too small a number" % driver_file),
+        # a key given twice: which value holds is not guessed
+        (WOOFER + "FS = 40\n", [], "%s:7: 'FS' given twice (first at line 1)" % driver_file),
+        (WOOFER + "vd = 1\nvd = 2\n", [], "%s:8: 'vd' given twice (first at line 7)" % driver_file),
+        # the driver's own volume, named by its line too
+        (WOOFER + "vd = -5\n", [], "invalid value '-5' for vd at %s:7: the driver's own volume" % driver_file),
+        (WOOFER + "vd = 5x\n", [], "invalid value '5x' for vd at %s:7: a number" % driver_file)]:
     with open(driver_file, "w") as f:
         f.write(text)
     status, out, err = run(DESIGN + ["--driver", driver_file] + option)
