@@ -117,6 +117,9 @@ Complex highpassGain(const Highpass& filter, double f) {
   if (filter.order % 2 == 1) product = Complex{1, -x};
   for (int k = 0; k < filter.order / 2; ++k)
     product = product * Complex{1 - x * x, -kPoleDamping[filter.order][k] * x};
+  // Far below the corner (F / f past about 1e154, or at 0 Hz) the product
+  // overflows: the gain, of the order of (f / F)^order, is 0 in a double.
+  if (!std::isfinite(product.re) || !std::isfinite(product.im)) return {0, 0};
   return 1 / product;
 }
 

@@ -147,8 +147,10 @@ struct Crossing {
 template <class Fn>
 Crossing cornerOf(const Scan& scan, const std::vector<double>& level, const Fn& fn, double drop) {
   const double target = -drop;
+  // A level that is not a number (a circuit beyond the double range) counts
+  // as below the target: the bracket [k, k + 1] then always lies in the scan.
   int k = static_cast<int>(level.size()) - 1;
-  while (k >= 0 && level[k] < target) --k;
+  while (k >= 0 && !(level[k] >= target)) --k;
   if (k < 0) return {{std::nullopt, CornerSide::aboveRange}};
   while (k >= 0 && level[k] >= target) --k;
   if (k < 0) return {{std::nullopt, CornerSide::belowRange}};

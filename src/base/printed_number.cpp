@@ -329,6 +329,13 @@ bool fitsFixed(double x, int decimals) {
   return std::isfinite(x * kDoublePowersOfTen[static_cast<std::size_t>(decimals)]);
 }
 
+int decimalsKeepingTwoDigits(double x, int decimals) {
+  // x < 10^(1 - decimals)
+  while (decimals < kLargestExactDoublePower && x > 0 && x * kDoublePowersOfTen[decimals - 1] < 1)
+    ++decimals;
+  return decimals;
+}
+
 std::string fixedText(double x, int decimals) {
   if (!fitsFixed(x, decimals)) return "null";
   std::string text;

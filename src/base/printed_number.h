@@ -55,6 +55,12 @@ std::string printedF(double value, int decimals);
 /// to units of its last decimal is finite.
 bool fitsFixed(double x, int decimals);
 
+/// The decimals to write x >= 0 with: `decimals` (1 or more), or more
+/// where x lies below 10^(1 - decimals), so that it keeps two significant
+/// digits (0.0012, not 0.00); at most 22. Counted by exact powers of ten,
+/// the same on every machine.
+int decimalsKeepingTwoDigits(double x, int decimals);
+
 /// x with `decimals` (0 to 6) digits after the point, never "-0.00"; "null"
 /// for a value that fitsFixed refuses.
 std::string fixedText(double x, int decimals);

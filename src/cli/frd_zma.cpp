@@ -1,24 +1,10 @@
 #include "cli/frd_zma.h"
 
-#include "base/powers_of_ten.h"
 #include "base/printed_number.h"
 #include "base/utf8.h"
 #include "cli/formats.h"
 
 namespace dualreflex {
-
-namespace {
-
-// A frequency's decimals as the CSV form writes it: 2, but below 0.1 Hz
-// two significant digits (0.0012, not 0.00), by exact powers of ten.
-int frequencyDecimals(double F) {
-  int decimals = 2;
-  while (decimals <= kLargestExactDoublePower && F > 0 && F * kDoublePowersOfTen[decimals - 1] < 1)
-    ++decimals;
-  return decimals;
-}
-
-}  // namespace
 
 bool isResponseFile(OutputFormat format) {
   return format == OutputFormat::frd || format == OutputFormat::zma;
@@ -60,7 +46,7 @@ std::string responseFile(OutputFormat format, const ComputedDesign& design) {
   text += frd ? "; level at 1 m in half space\n" : "; impedance at the amplifier's terminals\n";
   text += frd ? "* Freq(Hz) SPL(dB) Phase(deg)\n" : "* Freq(Hz) Z(ohm) Phase(deg)\n";
   for (const acoustics::Row& row : s.rows) {
-    appendFixed(text, row.F, frequencyDecimals(row.F));
+    appendFixed(text, row.F, decimalsKeepingTwoDigits(row.F, 2));
     text += ' ';
     appendFixed(text, frd ? row.SPL : row.Z, frd ? 2 : 3);
     text += ' ';

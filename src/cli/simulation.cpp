@@ -13,7 +13,6 @@
 #include "base/ascii_case.h"
 #include "base/physical.h"
 #include "base/portable_math.h"
-#include "base/powers_of_ten.h"
 #include "base/printed_number.h"
 #include "base/text.h"
 #include "calculator/arithmetic.h"
@@ -69,6 +68,12 @@ double lengthOfMetres(double metres, UnitSystem units) {
 }
 const char* lengthUnit(UnitSystem units) { return units == UnitSystem::metric ? "cm" : "in"; }
 
+// A frequency in hertz with `decimals`, or two significant digits below
+// 10^(1 - decimals) Hz: "0.0012", not "0.00".
+std::string hertzText(double f, int decimals) {
+  return fixedText(f, decimalsKeepingTwoDigits(f, decimals));
+}
+
 // Where the level falls to `drop` below the passband ("-3 dB at 45.0 Hz"),
 // or on which side of the range the corner lies.
 std::string levelPoint(const char* drop, const acoustics::Corner& corner,
@@ -76,11 +81,11 @@ std::string levelPoint(const char* drop, const acoustics::Corner& corner,
   switch (corner.side) {
     case acoustics::CornerSide::inRange: break;
     case acoustics::CornerSide::belowRange:
-      return std::string(drop) + " below the range (under " + fixedText(range.low, 1) + " Hz)";
+      return std::string(drop) + " below the range (under " + hertzText(range.low, 1) + " Hz)";
     case acoustics::CornerSide::aboveRange:
-      return std::string(drop) + " above the range (over " + fixedText(range.high, 1) + " Hz)";
+      return std::string(drop) + " above the range (over " + hertzText(range.high, 1) + " Hz)";
   }
-  return std::string(drop) + " at " + fixedText(corner.f.value_or(0), 1) + " Hz";
+  return std::string(drop) + " at " + hertzText(corner.f.value_or(0), 1) + " Hz";
 }
 
 // A level re L0 with its sign ("+1.2 dB", "-8.4 dB").
@@ -109,31 +114,35 @@ std::vector<SummaryValue> summaryValues(const Simulation& s, bool freeBox) {
     if (!v) return std::nullopt;
     return fixedText(*v, decimals);
   };
+  const auto hertz = [](const std::optional<double>& f) -> std::optional<std::string> {
+    if (!f) return std::nullopt;
+    return hertzText(*f, 2);
+  };
   const auto length = [&](const std::optional<double>& metres) -> std::optional<std::string> {
     if (!metres) return std::nullopt;
     return fixedText(lengthOfMetres(*metres, s.units), 2);
   };
   std::vector<SummaryValue> values = {
       {"L0", fixedText(m.L0, 2), "dB"},
-      {"F3", some(m.F3.f, 2), "Hz"},
-      {"F6", some(m.F6.f, 2), "Hz"},
+      {"F3", hertz(m.F3.f), "Hz"},
+      {"F6", hertz(m.F6.f), "Hz"},
       {"DIP", some(m.DIP, 2), "dB"},
-      {"DIP_F", some(m.DIP_F, 2), "Hz"},
+      {"DIP_F", hertz(m.DIP_F), "Hz"},
       {"PEAK", fixedText(m.PEAK, 2), "dB"},
-      {"PEAK_F", fixedText(m.PEAK_F, 2), "Hz"},
+      {"PEAK_F", hertzText(m.PEAK_F, 2), "Hz"},
       {"RIPPLE", some(m.RIPPLE, 2), "dB"},
       {"XPEAK", fixedText(m.XPEAK, 3), "mm"},
-      {"XPEAK_F", fixedText(m.XPEAK_F, 2), "Hz"},
+      {"XPEAK_F", hertzText(m.XPEAK_F, 2), "Hz"},
       {"VPPEAK", fixedText(m.VPPEAK, 2), "m/s"},
       {"VPPEAK_PORT", std::to_string(m.VPPEAK_PORT), ""},
-      {"VPPEAK_F", fixedText(m.VPPEAK_F, 2), "Hz"},
+      {"VPPEAK_F", hertzText(m.VPPEAK_F, 2), "Hz"},
       {"VMAX_X", some(m.VMAX_X, 2), "V"},
-      {"VMAX_X_F", some(m.VMAX_X_F, 2), "Hz"},
+      {"VMAX_X_F", hertz(m.VMAX_X_F), "Hz"},
       {"VMAX_VP", some(m.VMAX_VP, 2), "V"},
       {"VMAX_P", some(m.VMAX_P, 2), "V"},
       {"DMIN_VP", length(m.DMIN_VP), lengthUnit(s.units)},
-      {"F1_BUILT", some(m.F1_BUILT, 2), "Hz"},
-      {"F2_BUILT", some(m.F2_BUILT, 2), "Hz"},
+      {"F1_BUILT", hertz(m.F1_BUILT), "Hz"},
+      {"F2_BUILT", hertz(m.F2_BUILT), "Hz"},
   };
   if (freeBox) {
     const char* names[] = {"LVD1", "LVD2", "LVD3"};
@@ -161,13 +170,7 @@ constexpr Column kColumns[] = {
 // The decimals of a row's value in column `c`: the column's own, but a
 // frequency below 0.1 Hz keeps two significant digits (0.0012 Hz, not 0.00).
 int decimalsOf(const Column& c, const Row& row) {
-  if (c.value != &Row::F) return c.decimals;
-  int decimals = c.decimals;
-  // F < 10^(1 - decimals), by exact powers of ten, the same on every machine.
-  while (decimals <= kLargestExactDoublePower && row.F > 0 &&
-         row.F * kDoublePowersOfTen[decimals - 1] < 1)
-    ++decimals;
-  return decimals;
+  return c.value == &Row::F ? decimalsKeepingTwoDigits(row.F, c.decimals) : c.decimals;
 }
 
 // Whether every number of the drive, the response and its summary can be
@@ -521,14 +524,14 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
   if (m.VMAX_X && *m.VMAX_X < s.V) {
     warnings.push_back("at " + drive + " the cone passes Xmax (" +
                        fixedText(*s.driver.Xmax * 1000, 3) + " mm): " + fixedText(m.XPEAK, 3) +
-                       " mm at " + fixedText(m.XPEAK_F, 2) + " Hz; at most " +
+                       " mm at " + hertzText(m.XPEAK_F, 2) + " Hz; at most " +
                        fixedText(*m.VMAX_X, 2) + " V");
   }
   if (m.VMAX_VP && *m.VMAX_VP < s.V) {
     const char* unit = lengthUnit(s.units);
     warnings.push_back(
         "at " + drive + " the air in port " + std::to_string(m.VPPEAK_PORT) + " reaches " +
-        fixedText(m.VPPEAK, 2) + " m/s at " + fixedText(m.VPPEAK_F, 2) + " Hz, more than " +
+        fixedText(m.VPPEAK, 2) + " m/s at " + hertzText(m.VPPEAK_F, 2) + " Hz, more than " +
         std::to_string(acoustics::kPortSpeedLimitPercent) + " % of the speed of sound (" +
         fixedText(acoustics::kPortSpeedLimit * s.air.c, 2) +
         " m/s): the port will be heard; at most " + fixedText(*m.VMAX_VP, 2) + " V" +
@@ -538,7 +541,7 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
   }
   if (m.VMAX_P && *m.VMAX_P < s.V) {
     warnings.push_back("at " + drive + " the coil takes " + fixedText(m.PPEAK, 2) + " W at " +
-                       fixedText(m.PPEAK_F, 2) + " Hz, more than its rated " + fixedText(*s.pe, 2) +
+                       hertzText(m.PPEAK_F, 2) + " Hz, more than its rated " + fixedText(*s.pe, 2) +
                        " W; at most " + fixedText(*m.VMAX_P, 2) + " V");
   }
   // The design's box as built: its ports' real ends tune it off F1 and F2.
@@ -552,7 +555,7 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
     warnings.push_back(
         "as built, the ports' real ends (" + fixedText(acoustics::kRealEnds.port1, 3) + " D, " +
         fixedText(acoustics::kRealEnds.port2, 3) + " D through the partition) tune the box to " +
-        fixedText(*m.F1_BUILT, 2) + " Hz and " + fixedText(m.F2_BUILT.value_or(0), 2) + " Hz, " +
+        hertzText(*m.F1_BUILT, 2) + " Hz and " + hertzText(m.F2_BUILT.value_or(0), 2) + " Hz, " +
         percent(*m.F1_BUILT, s.F1) + " % and " + percent(m.F2_BUILT.value_or(0), s.F2) +
         " % off F1 and F2: the lengths are cut for an end correction of 1 D (--end-correction "
         "cuts them for another)");

@@ -172,6 +172,14 @@ TEST(Highpass, ButterworthCornerSlopeAndPhase) {
     const Complex h = highpassGain(filter, 30);
     const double degrees = std::atan2(h.im, h.re) * 180 / kPi;
     EXPECT_NEAR(std::remainder(degrees - 45.0 * order, 360), 0, 1e-9);
+    // so far below the corner that the prototype overflows, and at 0 Hz: a
+    // gain that vanishes, never NaN
+    for (const double F : {1e160, 1e200, 1e308}) {
+      const Complex far = highpassGain({F, order}, 10);
+      EXPECT_TRUE(std::isfinite(far.re) && std::isfinite(far.im)) << F;
+      EXPECT_LE(magnitude(far), 1e-150) << F;
+    }
+    EXPECT_EQ(norm(highpassGain(filter, 0)), 0);
   }
   EXPECT_EQ(norm(highpassGain({}, 10)), 1);
 }

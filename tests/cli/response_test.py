@@ -459,6 +459,12 @@ check("low frequencies", status == 0 and frequencies[0] == "0.00010" and "0.0032
       frequencies[-1] == "0.10" and all(float(f) > 0 for f in frequencies), (status, frequencies))
 status, out, err = run(DESIGN + DRIVER + ["--response", "--freq", "0.001:0.001", "--format", "json"])
 check("low frequency json", status == 0 and '"F":0.0010,' in out, out[-200:])
+# and so do the summary's frequencies and the warnings' ("at 0.00 Hz" would say nothing).
+status, out, err = run(DESIGN + DRIVER + ["--response", "--freq", "1e-5:0.05", "--voltage", "100"])
+summary = dict(line.split(" = ", 1) for line in out.splitlines() if " = " in line)
+check("low frequencies in the summary and the warnings", status == 0 and " 0.00 H" not in out + err and
+      "at 0.00 Hz" not in err and float(summary.get("XPEAK_F", "0 HZ").split()[0]) > 0 and
+      re.search(r"mm at 0\.0+[1-9][0-9] Hz", err) is not None, (status, summary, err[-400:]))
 
 # A sweep's builder's table puts the designs side by side, the summary too,
 # each number as the design's own table rounds it.
