@@ -598,8 +598,8 @@ window.dualreflexPanel = (() => {
     const both = await newest(async () => {
       const files = [chartFile, drawingFile];
       const first = await run(plotted ? [...args, `--plot=${chartFile}`] : args, files, given);
-      // (Not for more than the page would draw.)
-      // (A search's box is read from its output, but for the table's.)
+      // (Not for more than the page would draw.) A search's box is read
+      // from its own output, but from its JSON when that is the table.
       const data = (response || (state.has('align') && format === 'table')) && first.status === 0 &&
         format !== 'json' && first.out.length < 4e6 ? await run(argumentsOf(state, 'json'), [], given) : first;
       return [first, data];
