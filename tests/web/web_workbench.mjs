@@ -641,6 +641,91 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   server.close();
 }
 
+// Kept from a search: the box that it found (read from its output in each
+// format, the same digits), as a design of that box with the search's
+// driver and ends, named after the search and drawn in the overlay like
+// any kept design: its curve the terminal's response of that box, whose F3
+// and L0 are the search's own; opened, it is the terminal's design of it.
+// A search that finds no box leaves nothing to keep, and says so.
+{
+  const server = await serveSite(site);
+  const { context, page } = await open(server.url);
+  await screenRuns(page);
+  const keptQueries = {};
+  let keptCount = 0;
+  for (const { align, format, vb, k } of [
+    { align: 'design', format: 'text' }, { align: 'design', format: 'json' }, { align: 'design', format: 'table' },
+    { align: 'design', format: 'text', k: 'flanged' }, { align: 'free', format: 'csv', vb: '60:80' }]) {
+    const what = `a search of the ${align} box as ${format}${k ? ` with --end-correction ${k}` : ''}`;
+    const free = align === 'free';
+    const searchArgs = [...(vb ? ['--vb', vb] : []), ...(k ? ['--end-correction', k] : []), ...driver,
+      free ? '--align=free' : '--align'];
+    const { L0 } = JSON.parse(terminal([...searchArgs, '--format', 'json']).out.toString());
+    const csv = terminal([...searchArgs, '--format', 'csv']).out.toString().trim().split('\n').map(line => line.split(','));
+    const best = Object.fromEntries(csv[0].map((key, n) => [key, csv.find(row => row[0] === 'best')[n]]));
+    const keptArgs = ['--vb', best.VB, '--f1', free ? best.F1_BUILT : best.F1, '--d', best.D, '--end-correction', k || 'mixed',
+      ...driver, ...(free ? ['--share', best.SHARE, '--tune', `${best.FP1},${best.FP2},${best.FP3}`] : [])];
+    // The kept box is the search's: its F3 and L0 (the ports cut for the
+    // ends they are simulated with; the search's digits are rounded, the
+    // figures of the box they give agree to F3's last digit).
+    const summary = JSON.parse(terminal([...keptArgs, '--format', 'json']).out.toString()).summary;
+    check(Math.abs(summary.F3 - Number(best.F3)) <= 0.0101 && summary.L0 === L0,
+      `${what}: the kept box's F3 is the search's`, `F3 ${summary.F3} against ${best.F3}, L0 ${summary.L0} against ${L0}`);
+    await page.goto(`${server.url}?${[vb && `vb=${vb}`, k && `k=${k}`, driverQuery, `align=${align}`,
+      format !== 'text' && `format=${format}`].filter(Boolean).join('&')}`);
+    await page.waitForFunction(() => document.getElementById('outcome').textContent !== '', null, { timeout: 60000 });
+    check(await page.locator('#outcome').textContent() === 'Computed.' && !(await page.locator('#keep').isDisabled()) &&
+      await page.locator('#keep-why').isHidden(), `${what}: its box can be kept`, await page.locator('#outcome').textContent());
+    await page.locator('#keep').click();
+    keptCount += 1;
+    const name = `found: the ${free ? 'free' : 'design\'s'} box of ${best.VB} L, F3 ${best.F3} Hz`;
+    await page.waitForFunction(([n, text]) => document.querySelectorAll('#kept-list li').length === n &&
+      document.querySelector(`#kept-list li:nth-child(${n}) input:not([type])`).value === text, [keptCount, name])
+      .catch(() => {});
+    check(await page.getByLabel(`The name of kept design ${keptCount}`).inputValue() === name, `${what}: named after the search`,
+      await page.getByLabel(`The name of kept design ${keptCount}`).inputValue());
+    keptQueries[what] = await page.evaluate(() => JSON.parse(localStorage.getItem('dualreflex.project')).designs.at(-1).query);
+    await page.waitForFunction(async ([n, text]) => {
+      const img = document.querySelector('#overlay-chart img');
+      const svg = img.src && await (await fetch(img.src)).text();
+      return svg && svg.split('<polyline class="spl"').length - 1 === n;
+    }, [keptCount, name], { timeout: 30000 }).catch(() => {});
+    const svg = await svgOf(page, 'overlay-chart');
+    const response = JSON.parse(terminal([...keptArgs, '--response', '--format', 'json']).out.toString()).response;
+    const spl = drawnValues(svg, 'spl');
+    const legend = legendOf(svg);
+    // (A legend from two designs on.)
+    const entry = keptCount === 1 ? { name, colour: spl.lines[0].colour } : legend[keptCount - 1];
+    check(spl.lines.length === keptCount && legend.length === (keptCount === 1 ? 0 : keptCount) &&
+      sameCurve(spl.lines[keptCount - 1].values, response.map(r => r.SPL), spl.tolerance) &&
+      spl.lines[keptCount - 1].colour === entry.colour && entry.name === name,
+    `${what}: the kept box drawn in the overlay, the terminal's response of that box`,
+    JSON.stringify({ legend, lines: spl.lines.length }));
+    // Opened, the kept design is the terminal's design of the box found.
+    await page.locator('#kept-list li').nth(keptCount - 1).getByRole('button', { name: 'Open' }).click();
+    await page.waitForFunction(v => document.getElementById('command').textContent.startsWith(`dualreflex --vb ${v} `), best.VB)
+      .catch(() => {});
+    const expected = terminal(keptArgs);
+    const shown = await page.evaluate(() => ({ out: document.getElementById('output').textContent,
+      err: document.getElementById('errors').hidden ? '' : document.getElementById('errors').textContent,
+      command: document.getElementById('command').textContent }));
+    check(expected.status === 0 && shown.out === expected.out.toString() && shown.err === expected.err.toString(),
+      `${what}: the kept design opened is the terminal's`, `${shown.command}\n${differ(shown.out + shown.err,
+        Buffer.concat([expected.out, expected.err]))}`);
+  }
+  check(new Set(Object.values(keptQueries).slice(0, 3)).size === 1, 'the box found is the same read from the text, JSON and table',
+    JSON.stringify(keptQueries));
+  // A search that finds no box: nothing to keep, and why.
+  await page.goto(`${server.url}?${driverQuery.replace('xmax=6', 'xmax=1')}&align=design`);
+  await page.waitForFunction(() => document.getElementById('outcome').textContent !== '', null, { timeout: 60000 });
+  check((await page.locator('#outcome').textContent()).startsWith('The design failed: ') && await page.locator('#keep').isDisabled() &&
+    await page.locator('#keep-why').textContent() === 'Nothing to keep: the search found no box.' &&
+    await page.locator('#keep-why').isVisible(), 'a search that finds no box leaves nothing to keep, and says why',
+  await page.locator('#keep-why').textContent());
+  await context.close();
+  server.close();
+}
+
 // 7. What an audit of the page checks, with every new part in view (the
 // charts, the readout, the kept designs, the driver's, the search's and the
 // build plan's fields), beside the screen and on a phone: each control

@@ -332,7 +332,8 @@ window.dualreflexPanel = (() => {
   const keptList = $('kept-list');
   const driverChoice = $('f-drivers');
   const projectSays = $('project');
-  let lastComputed = null;
+  const keepWhy = $('keep-why');
+  let keeping = null;  // the design that Keep keeps: { name, query }
   let loadedName = '';
   const text = value => typeof value === 'string';
   function takeProject(data) {
@@ -433,9 +434,9 @@ window.dualreflexPanel = (() => {
     });
   }
   keepButton.addEventListener('click', () => {
-    if (!lastComputed) return;
-    const query = lastComputed.toString();
-    project.designs.push({ name: lastComputed.get('name') || `Design ${project.designs.length + 1}`, query, shown: true });
+    if (!keeping) return;
+    const { query } = keeping;
+    project.designs.push({ name: keeping.name || `Design ${project.designs.length + 1}`, query, shown: true });
     saveProject();
     drawOverlay();
   });
@@ -512,6 +513,62 @@ window.dualreflexPanel = (() => {
     more.firstChild.textContent = `The first ${linesShown} of ${lines.toLocaleString('en')} lines. `;
   }
 
+  // The box that a search found, as its output states it (the text's KEY =
+  // VALUE lines before the first blank line, the CSV's row "best", the
+  // JSON's "best": the same digits in each): its values by key, as text,
+  // or null when it has not those that its design needs.
+  function foundBox(bytes, format, free) {
+    const out = decoder.decode(bytes);
+    let values = null;
+    if (format === 'text') {
+      values = {};
+      for (const line of out.split('\n\n')[0].split('\n')) {
+        const pair = /^([A-Z][A-Z\d_]*) = (\S+)/.exec(line);
+        if (pair) values[pair[1]] = pair[2];
+      }
+    } else if (format === 'csv') {
+      const [head, ...rows] = out.split('\n').map(line => line.split(','));
+      const best = rows.find(row => row[0] === 'best');
+      if (best) values = Object.fromEntries(head.map((key, n) => [key, best[n]]));
+    } else if (format === 'json') {
+      // (Its numbers' digits as written, not as JSON.parse would give them.)
+      const best = /"best":\{([^}]*)\}/.exec(out);
+      if (best) values = Object.fromEntries(Array.from(best[1].matchAll(/"(\w+)":(-?[\d.]+)/g), ([, key, value]) => [key, value]));
+    }
+    const number = key => values && /^[\d.]+$/.test(values[key] || '');
+    return ['VB', 'D', 'F3', ...(free ? ['SHARE', 'FP1', 'FP2', 'FP3', 'F1_BUILT'] : ['F1'])].every(number)
+      ? values : null;
+  }
+  // The box that a search found, to keep: a design of it with the search's
+  // driver, drive and losses, as the command line states it: --vb, --f1 and
+  // --d, and for the free box its share and its tunings (--f1 its lower
+  // tuning as built). The search cuts its ports with the ends they are
+  // simulated with; the command line cuts a design's for K = 1 D unless
+  // --end-correction gives K, and then simulates them with K too. So the
+  // kept box is given the search's K, or, when the search took the ports'
+  // real ends, those of ports 1 and 3 (mixed, 0.732 D): cut as simulated,
+  // the ports tune where they say, and the response is the search's box's
+  // whatever K (only port 2's length, through the partition, is written
+  // for 0.732 D in place of its 0.850 D).
+  function foundDesign(state, box) {
+    const free = state.get('align') === 'free';
+    const kept = new URLSearchParams(state);
+    for (const name of ['align', 'ripple', 'up-to', 'max-port', 'response', 'format']) kept.delete(name);
+    kept.set('vb', box.VB);
+    kept.set('f1', free ? box.F1_BUILT : box.F1);
+    kept.set('d', box.D);
+    if (free) {
+      kept.set('share', box.SHARE);
+      kept.set('tune', `${box.FP1},${box.FP2},${box.FP3}`);
+    }
+    if (!kept.has('k')) kept.set('k', 'mixed');
+    const query = new URLSearchParams(fieldNames.filter(name => kept.has(name)).map(name => [name, kept.get(name)]));
+    const unit = state.get('units') === 'imperial' ? 'ft3' : 'L';
+    const name = state.get('name');
+    return { name: `found: ${name ? `${name}, ` : ''}the ${free ? 'free' : 'design\'s'} box of ${box.VB} ${unit}, F3 ${box.F3} Hz`,
+      query: query.toString() };
+  }
+
   // The field of the option that a usage error names is marked invalid
   // (and, for a design asked for in the form, has the focus): of the options
   // it names, the first that the form gives, or else (and when one is
@@ -541,15 +598,24 @@ window.dualreflexPanel = (() => {
     const both = await newest(async () => {
       const files = [chartFile, drawingFile];
       const first = await run(plotted ? [...args, `--plot=${chartFile}`] : args, files, given);
-      // (Not for more than the page would draw.)
-      const data = response && first.status === 0 && format !== 'json' && first.out.length < 4e6
-        ? await run(argumentsOf(state, 'json'), [], given) : first;
+      // (Not for more than the page would draw.) A search's box is read
+      // from its own output, but from its JSON when that is the table.
+      const data = (response || (state.has('align') && format === 'table')) && first.status === 0 &&
+        format !== 'json' && first.out.length < 4e6 ? await run(argumentsOf(state, 'json'), [], given) : first;
       return [first, data];
     });
     if (!both) return false;
     const [result, data] = both;
-    lastComputed = state;
-    keepButton.disabled = result.status !== 0;
+    // Keep keeps the design computed, or the box that a search found.
+    const searched = state.has('align');
+    const found = searched && result.status === 0 &&
+      foundBox(data.out, data === result ? format : 'json', state.get('align') === 'free');
+    keeping = result.status !== 0 ? null
+      : searched ? found && foundDesign(state, found) : { name: state.get('name'), query: state.toString() };
+    keepButton.disabled = !keeping;
+    keepWhy.hidden = !!keeping;
+    keepWhy.textContent = keeping ? '' : `Nothing to keep: ${result.status === 2 ? 'the options are wrong'
+      : searched ? 'the search found no box' : 'the design failed'}.`;
     project.last = state.toString();
     saveProject();
     commandLine.textContent = `dualreflex ${args.map(quoted).join(' ')}`;
