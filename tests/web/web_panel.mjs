@@ -357,6 +357,14 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
     { args: [...sweep, '--plot=nodir/chart.svg'], files: ['nodir/chart.svg'] },
     { args: [...design, '--report', 'no/dir/report.prn', '-o', 'out.txt'], files: ['no/dir/report.prn', 'out.txt'] },
     { args: [...design, '-o', './out.txt'], files: ['./out.txt'] },
+    // A folder's own name is no file to write or read, as on a disk.
+    { args: [...design, '-o', '.'], files: [] },
+    { args: [...design, '-o', '/tmp/'], files: [] },
+    { args: [...design, '--report', '//tmp', '-o', 'out.txt'], files: ['out.txt'] },
+    { args: [...sweep, '--plot=./'], files: [] },
+    { args: [...design, '--build', '--drawing', '..'], files: [] },
+    { args: [...design, '--driver', '.'], files: [] },
+    { args: ['--batch', '/tmp'], files: [] },
     // An option of a character beyond ASCII is named whole.
     { args: ['-é'], files: [] },
     { args: [...design, '-éa'], files: [] },
