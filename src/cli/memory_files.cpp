@@ -45,12 +45,33 @@ class MemoryFile : public ReplacingFile {
   std::FILE* stream_;
 };
 
-Result<std::unique_ptr<ReplacingFile>> MemoryFileSystem::replace(const std::string& path) {
-  if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
-    const std::string_view folder = std::string_view(path).substr(0, slash);
-    if (!folder.empty() && folder != "." && folder != "/tmp")
-      return deviceFailure(std::strerror(ENOENT));
+namespace {
+
+// Where `path` lies: 0 when it names a file of a folder that is there (the
+// current one, /tmp or /), ENOENT in any other folder, EISDIR when it names
+// one of those folders or their parents itself (".", "./", "..", "/tmp",
+// "/tmp/"), as a disk answers. Runs of slashes count as one.
+int placeOf(const std::string& path) {
+  std::string squeezed;
+  for (const char c : path) {
+    if (c != '/' || squeezed.empty() || squeezed.back() != '/') squeezed += c;
   }
+  const std::size_t slash = squeezed.rfind('/');
+  const std::string_view name = slash == std::string::npos
+                                    ? std::string_view(squeezed)
+                                    : std::string_view(squeezed).substr(slash + 1);
+  if (slash != std::string::npos) {
+    const std::string_view folder = std::string_view(squeezed).substr(0, slash);
+    if (!folder.empty() && folder != "." && folder != "/tmp") return ENOENT;
+    if (folder.empty() && name == "tmp") return EISDIR;
+  }
+  return name.empty() || name == "." || name == ".." ? EISDIR : 0;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<ReplacingFile>> MemoryFileSystem::replace(const std::string& path) {
+  if (const int why = placeOf(path); why != 0) return deviceFailure(std::strerror(why));
   auto file = std::make_unique<MemoryFile>(*this, path);
   if (!file->opened()) return deviceFailure(std::strerror(errno));
   return std::unique_ptr<ReplacingFile>(std::move(file));
@@ -82,6 +103,7 @@ int closeReading(void* cookie) {
 // (Without a file system, std::fopen in the web page would hand back
 // standard input: the bytes are read from memory.)
 Result<InputFile> MemoryFileSystem::openToRead(const std::string& path) {
+  if (placeOf(path) == EISDIR) return deviceFailure(cannotReadWords(EISDIR));
   const auto found = files_.find(path);
   if (found == files_.end()) return deviceFailure(cannotReadWords(ENOENT));
   auto reading = std::make_unique<Reading>(Reading{found->second});

@@ -5,7 +5,8 @@
 // read (--batch FILE, --driver FILE) is one put there first (the page's
 // driver files). A file is its name: "x" and "./x" are two. Its folders are
 // the current one and /tmp, both empty to begin with: as on a disk, a file
-// in a folder that is not there (-o nodir/x) cannot be written.
+// in a folder that is not there (-o nodir/x) cannot be written, nor one that
+// is a folder's name (-o ., -o /tmp).
 #include <map>
 #include <optional>
 #include <string>
@@ -17,9 +18,10 @@ namespace dualreflex {
 class MemoryFileSystem : public FileSystem {
  public:
   /// A file of the current folder or /tmp; ENOENT's words in any other
-  /// folder.
+  /// folder, EISDIR's for the name of a folder itself.
   Result<std::unique_ptr<ReplacingFile>> replace(const std::string& path) override;
-  /// A file put or committed; ENOENT's words for any other.
+  /// A file put or committed; ENOENT's words for any other, EISDIR's for
+  /// the name of a folder.
   Result<InputFile> openToRead(const std::string& path) override;
   bool sameFile(const std::string& a, const std::string& b) override { return a == b; }
 

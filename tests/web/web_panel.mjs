@@ -357,6 +357,14 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
     { args: [...sweep, '--plot=nodir/chart.svg'], files: ['nodir/chart.svg'] },
     { args: [...design, '--report', 'no/dir/report.prn', '-o', 'out.txt'], files: ['no/dir/report.prn', 'out.txt'] },
     { args: [...design, '-o', './out.txt'], files: ['./out.txt'] },
+    // A folder's own name is no file to write or read, as on a disk.
+    { args: [...design, '-o', '.'], files: [] },
+    { args: [...design, '-o', '/tmp/'], files: [] },
+    { args: [...design, '--report', '//tmp', '-o', 'out.txt'], files: ['out.txt'] },
+    { args: [...sweep, '--plot=./'], files: [] },
+    { args: [...design, '--build', '--drawing', '..'], files: [] },
+    { args: [...design, '--driver', '.'], files: [] },
+    { args: ['--batch', '/tmp'], files: [] },
     // An option of a character beyond ASCII is named whole.
     { args: ['-é'], files: [] },
     { args: [...design, '-éa'], files: [] },
@@ -370,6 +378,12 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
     { args: [...design, '--paper', 'x'], files: [] },
     { args: [...design, '--voltage', '10', '--ql', '3'], files: [] },
     { args: [...sweep, '--format', 'table'], files: [] },
+    // The text charts on standard output as a terminal of a UTF-8 locale
+    // draws them (the page shows the output as UTF-8): a sweep's, a
+    // response's, the search's.
+    { args: [...sweep, '--plot'], files: [], utf8: true },
+    { args: [...design, ...driver, '--response', '--per-octave', '6', '--plot'], files: [], utf8: true },
+    { args: [...driver, '--align', '--plot'], files: [], utf8: true },
   ];
   const { context, page } = await open();
   await page.waitForFunction(() => typeof createDualreflex === 'function');
@@ -402,9 +416,10 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
     }
     return results;
   }, cases);
-  for (const [n, { args, files }] of cases.entries()) {
+  for (const [n, { args, files, utf8 }] of cases.entries()) {
     const folder = fs.mkdtempSync(path.join(work, 'files-'));
-    const run = spawnSync(path.resolve(program), args, { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+    const env = utf8 ? { ...process.env, LC_ALL: 'C.UTF-8' } : process.env;
+    const run = spawnSync(path.resolve(program), args, { cwd: folder, env, stdio: ['ignore', 'pipe', 'pipe'] });
     const got = results[n];
     const what = args.join(' ');
     if (got.thrown) {

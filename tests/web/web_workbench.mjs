@@ -187,6 +187,28 @@ const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '-
     '--format', 'csv']);
   check(await page.locator('#output').textContent() === small.out.toString(), 'after a stop the next design is computed',
     await page.locator('#output').textContent());
+  // A command that the worker cannot run gets an error for an answer, not
+  // silence (which would leave the panel computing), and the command after
+  // it runs in a fresh module.
+  const replies = await page.evaluate(() => new Promise(resolve => {
+    const worker = new Worker('panel_worker.js');
+    const got = [];
+    worker.onmessage = ({ data }) => {
+      got.push(data.error !== undefined ? { error: data.error } : { status: data.status, out: new TextDecoder().decode(data.out) });
+      if (got.length === 1) worker.postMessage({ args: ['--vb', '50', '--f1', '40', '--d', '5'], files: [] });
+      else {
+        worker.terminate();
+        resolve(got);
+      }
+    };
+    setTimeout(() => resolve(got), 10000);
+    worker.postMessage({ args: null, files: [] });
+  }));
+  const plain = terminal(['--vb', '50', '--f1', '40', '--d', '5']);
+  check(replies.length === 2 && typeof replies[0].error === 'string' && replies[0].error !== '',
+    'a command the worker cannot run is answered with its error', JSON.stringify(replies));
+  check(replies.length === 2 && replies[1].status === 0 && replies[1].out === plain.out.toString(),
+    'the worker runs the next command after one that failed', JSON.stringify(replies));
   await context.close();
   server.close();
 }

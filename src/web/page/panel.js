@@ -134,6 +134,10 @@ window.dualreflexPanel = (() => {
     worker.onmessage = ({ data }) => {
       const command = waiting;
       waiting = null;
+      if (data.error !== undefined) {
+        if (command) command.reject(new Error(data.error));
+        return;
+      }
       memory = data.memory;
       if (command) command.resolve(data);
     };

@@ -6,7 +6,10 @@
 // argument vector, with the files `given` ({ path: text }) there to be read
 // (--driver FILE); the reply holds its exit status, standard output and
 // error, the files that it wrote of the paths `files` ({ path: bytes }), and
-// the size of the module's memory. WebAssembly memory never shrinks: after a
+// the size of the module's memory; a command that could not run (the module
+// aborted) gets { error } instead, and the next a fresh module, rather than
+// no reply at all (a failure in this handler is no error event of the
+// worker). WebAssembly memory never shrinks: after a
 // command that grew it (a large result), the module is dropped, and the next
 // command gets a fresh one (of the same compiled code).
 importScripts('dualreflex.js');
@@ -33,7 +36,7 @@ function withText(text, call) {
 const kept = which => program.HEAPU8.slice(program._dualreflex_kept(which),
   program._dualreflex_kept(which) + program._dualreflex_kept_size(which));
 
-onmessage = async ({ data: { args, files, given = {} } }) => {
+async function run({ args, files, given = {} }) {
   if (!program) {
     program = await createDualreflex({ page: {}, instantiateWasm });
     startSize = program.HEAPU8.length;
@@ -51,4 +54,9 @@ onmessage = async ({ data: { args, files, given = {} } }) => {
   if (program.HEAPU8.length > startSize) program = null;
   postMessage({ status, out, err, files: written, memory },
     [out.buffer, err.buffer, ...Object.values(written).map(bytes => bytes.buffer)]);
-};
+}
+
+onmessage = ({ data }) => run(data).catch(error => {
+  program = null;
+  postMessage({ error: String((error && error.message) || error) });
+});
