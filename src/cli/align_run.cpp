@@ -245,11 +245,12 @@ std::string lengthText(double metres, UnitSystem units, int finer = 0) {
 }
 
 // Two lengths compared, each with the digits that tell them apart (up to
-// three more than the usual): "1.04 cm, longer than 1.00 cm", not "1.0 cm,
-// longer than 1.0 cm".
+// nine more than the usual, as far as the message's tolerance of 1e-9 of a
+// length needs): "1.04 cm, longer than 1.00 cm", not "1.0 cm, longer than
+// 1.0 cm".
 std::pair<std::string, std::string> lengthTexts(double a, double b, UnitSystem units) {
   int finer = 0;
-  while (finer < 3 && lengthText(a, units, finer) == lengthText(b, units, finer)) ++finer;
+  while (finer < 9 && lengthText(a, units, finer) == lengthText(b, units, finer)) ++finer;
   return {lengthText(a, units, finer), lengthText(b, units, finer)};
 }
 

@@ -12,6 +12,7 @@ import io
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -323,6 +324,10 @@ for args, words in ((["--max-port", "1.28"], "port 1 needs 1.29 cm, longer than 
                     (["--vb", "1e-5"], "no box from 3.3e-07 L to 0.000010 L meets")):
     status, out, err = run(woofer + ["--align"] + args)
     check("no box: %s" % " ".join(args), status == 1 and words in err, (status, err))
+# Lengths a hair apart still read apart (a port just past the shortest).
+status, out, err = run(woofer + ["--align=free", "--max-port", "1"])
+pairs = re.findall(r"needs ([0-9.]+) cm, longer than ([0-9.]+) cm", err)
+check("no box: lengths a hair apart", status == 1 and pairs and all(a != b for a, b in pairs), (status, err))
 
 # A driver or a volume far outside any loudspeaker's gives numbers past what
 # the digits hold: status 1 and said so in every form, never a null or NONE
