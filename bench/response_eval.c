@@ -25,8 +25,9 @@
  * ones. With --rows-only, the rows alone and no limits: what the program's
  * answer was before it had the figures. With --show, each design's figures
  * as a line (L0 F3 F6 F6_LOW DIP DIP_F PEAK PEAK_F RIPPLE XPEAK XPEAK_F
- * VPPEAK VPPEAK_PORT VPPEAK_F VMAX_X VMAX_VP DMIN_VP F1_BUILT F2_BUILT, -1
- * for none), to hold them against the program's.
+ * VPPEAK VPPEAK_PORT VPPEAK_F VMAX_X VMAX_VP DMIN_VP F1_BUILT F2_BUILT; -1
+ * for a figure the box has none of, but VPPEAK, its port and its F 0 without
+ * ports; DMIN_VP in metres), to hold them against the program's.
  * Build: cc -O2 -o response_eval bench/response_eval.c -lm
  * Run:   response_eval [--rows-only | --show] drivers.csv */
 #include <complex.h>
@@ -162,7 +163,7 @@ static double bisect(const struct problem* q, const struct scan* scan, int k, do
 
 /* The refined interior maxima of one quantity's scanned values, each bracket
  * refined once. */
-#define MOST_POINTS 64
+#define MOST_POINTS (MOST_SCAN / 2) /* a scan has fewer interior maxima */
 struct maxima {
   const struct problem* q;
   const struct scan* scan;
@@ -185,7 +186,8 @@ static int maximaAbove(struct maxima* m, double from, struct point* points) {
     const double low = cut ? from : f[k - 1];
     int j = 0;
     while (j < m->done && !(m->k[j] == k && m->low[j] == low)) ++j;
-    if (j == m->done && j < MOST_POINTS) {
+    if (j == MOST_POINTS) continue; /* no room to keep another bracket */
+    if (j == m->done) {
       const double a = cut ? log2(low) : m->scan->octaves[k - 1];
       m->k[j] = k;
       m->low[j] = low;

@@ -50,7 +50,7 @@ double lnOfNormal(double x, int scale = 0) {
   return (e - low) * kLn2 + lnNearOne(m * (1 + low));
 }
 
-// ln(x / p) for positive normal x and p whose quotient lies within 1/4 to 4,
+// ln(x / p) for positive normal x and p whose quotient lies within 10^-0.66 to 10^0.66,
 // without rounding the quotient: x 2^-e / p in [sqrt 1/2, sqrt 2), and t =
 // (x 2^-e - p) / (x 2^-e + p) = (x - q) / (x + q) with q = p 2^e and x
 // scaled by 1/2 or 2 (exact steps), whose x - q is exact too.

@@ -149,6 +149,7 @@ std::optional<BatchRecord> BatchReader::record() {
           add(c);
         } else if (const int after = get(); after == '"') {
           add('"');
+          ++bytes;  // the pair's second quote
         } else {
           unget(after);
           quoted = false;

@@ -142,9 +142,11 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   BatchReader reader(input);
   const std::string source = fromInput ? "standard input" : visibleText(path);
   const auto header = reader.next();
+  // A file that cannot be read says so before anything is asked of its columns.
+  if (!header) return messages.fail("", cannotRead(header.failure()));
   const BatchColumns columns =
-      header && *header ? BatchColumns(**header, unitsOf(options), reader.separator() == ';')
-                        : BatchColumns();
+      *header ? BatchColumns(**header, unitsOf(options), reader.separator() == ';')
+              : BatchColumns();
   settings->columns.slot = columns.slot();
   if (const Status read = settings->readDriver(columns.hasDriver()); !read)
     return messages.fail("", read.failure());
@@ -164,7 +166,6 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
     reporter.stop();
     return reporter.finish(status);
   };
-  if (!header) return readFailure(header.failure());
   if (*header && (*header)->endless) {
     messages.say(source + ":1: ", "the header is longer than " +
                                       std::to_string(BatchRecord::kLongestRecord) +

@@ -150,6 +150,12 @@ TEST(BatchReader, KeepsNoMoreOfARecordThanItsBounds) {
   }
 }
 
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string all;
+  for (std::size_t k = 0; k < times; ++k) all += text;
+  return all;
+}
+
 TEST(BatchReader, EndsTheInputAtARecordPastItsLongest) {
   // An input with no line end (/dev/zero) or a quote never closed would
   // keep a record going for ever: past its bound (here 1000 bytes) the
@@ -166,6 +172,9 @@ TEST(BatchReader, EndsTheInputAtARecordPastItsLongest) {
       {"a quote never closed", "\"" + std::string(kLongest + 10, 'q') + "\"", true},
       {"a record as long as the bound, its line end the last byte", std::string(kLongest - 1, 'z'),
        false},
+      // a quoted field's "" pairs are two bytes each
+      {"quote pairs past the bound", '"' + repeated("\"\"", kLongest / 2 + 10) + '"', true},
+      {"quote pairs within the bound", '"' + repeated("\"\"", kLongest / 2 - 10) + '"', false},
   };
   for (const Ending& c : cases) {
     TextStream stream(c.record + "\nnext,row\n");

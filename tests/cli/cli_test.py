@@ -347,9 +347,9 @@ with tempfile.TemporaryDirectory() as work:
     expect("batch without header", ["--batch", "-"], 1, stdin=b"TEST,metric,60,40,5\n",
            stdout="", stderr=lambda e: "header" in e)
     expect("batch file missing", ["--batch", os.path.join(work, "none.csv")], 1, stdout="")
-    # A folder opens but cannot be read: said in the read's own words, however
-    # the outputs were opened after it (a new -o file is looked for first).
-    for outputs in [[], ["-o", os.path.join(work, "new.csv")]]:
+    # A folder opens but cannot be read: said in the read's own words, before
+    # the outputs are opened or the columns asked for a driver.
+    for outputs in [[], ["-o", os.path.join(work, "new.csv")], ["--response"]]:
         expect("batch a folder %r" % outputs, ["--batch", work] + outputs, 1, stdout="",
                stderr="dualreflex: cannot read '%s': Is a directory\n" % work)
         check("batch a folder %r makes no file" % outputs, not os.path.exists(os.path.join(work, "new.csv")))
