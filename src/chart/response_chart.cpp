@@ -425,13 +425,7 @@ std::string svgChartOf(const Drawing& drawing) {
   };
 
   SvgWriter svg;
-  svg.open("svg")
-      .attribute("xmlns", "http://www.w3.org/2000/svg")
-      .attribute("width", kWidth)
-      .attribute("height", height)
-      .attribute("viewBox", "0 0 " + svgFixed(kWidth, 1) + " " + svgFixed(height, 1))
-      .attribute("font-family", kFonts)
-      .attribute("font-size", "12");
+  svg.openRoot(kWidth, height, kFonts, "12");
   svg.open("title").text(drawing.title).close();
   svg.open("rect")
       .attribute("width", "100%")

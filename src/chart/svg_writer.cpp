@@ -67,6 +67,17 @@ void SvgWriter::endStartTag(bool lineBreak) {
   startTagOpen_ = false;
 }
 
+SvgWriter& SvgWriter::openRoot(double width, double height, std::string_view fonts,
+                               std::string_view fontSize) {
+  return open("svg")
+      .attribute("xmlns", "http://www.w3.org/2000/svg")
+      .attribute("width", width)
+      .attribute("height", height)
+      .attribute("viewBox", "0 0 " + svgFixed(width, 1) + " " + svgFixed(height, 1))
+      .attribute("font-family", fonts)
+      .attribute("font-size", fontSize);
+}
+
 SvgWriter& SvgWriter::open(std::string_view element) {
   endStartTag(!hasContent_);
   hasContent_ = true;  // the parent's

@@ -43,6 +43,10 @@ class SvgWriter {
 
   /// Starts an element inside the one open (the first is the root).
   SvgWriter& open(std::string_view element);
+  /// Starts the root: an <svg> of width x height px (its view box the same,
+  /// one decimal) in `fonts` at `fontSize`.
+  SvgWriter& openRoot(double width, double height, std::string_view fonts,
+                      std::string_view fontSize);
   /// An attribute of the element just opened, escaped.
   SvgWriter& attribute(std::string_view name, std::string_view value);
   SvgWriter& attribute(std::string_view name, const char* value) {

@@ -261,13 +261,7 @@ std::string svgChart(const PlotSweep& sweep) {
   const std::string title = "LVD against " + sweep.quantity;
 
   SvgWriter svg;
-  svg.open("svg")
-      .attribute("xmlns", "http://www.w3.org/2000/svg")
-      .attribute("width", kWidth)
-      .attribute("height", kHeight)
-      .attribute("viewBox", "0 0 " + svgFixed(kWidth, 1) + " " + svgFixed(kHeight, 1))
-      .attribute("font-family", kFonts)
-      .attribute("font-size", "13");
+  svg.openRoot(kWidth, kHeight, kFonts, "13");
   svg.open("title").text(title).close();
   svg.open("rect")
       .attribute("width", "100%")

@@ -380,13 +380,7 @@ std::string alignSvg(const AlignReport& r) {
                           {"vented", "vented, same VB", "#d55e00", "8 4", &r.vented},
                           {"sealed", "sealed, same VB", "#009e73", "3 3", &r.sealed}};
   SvgWriter svg;
-  svg.open("svg")
-      .attribute("xmlns", "http://www.w3.org/2000/svg")
-      .attribute("width", kWidth)
-      .attribute("height", kHeight)
-      .attribute("viewBox", "0 0 " + svgFixed(kWidth, 1) + " " + svgFixed(kHeight, 1))
-      .attribute("font-family", kFonts)
-      .attribute("font-size", "13");
+  svg.openRoot(kWidth, kHeight, kFonts, "13");
   const std::string title = "THE BOX FOR THE DRIVER" + (r.name.empty() ? "" : ": " + r.name);
   svg.open("title").text(title).close();
   svg.open("rect")

@@ -1,9 +1,6 @@
 #include "cli/align_run.h"
 
-#include <langinfo.h>
-
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,15 +25,6 @@
 namespace dualreflex {
 
 namespace {
-
-// Whether the text charts may draw in UTF-8 (lines and braille dots); the web
-// page shows what the command writes as UTF-8, as a terminal of a UTF-8
-// locale does.
-#ifdef __EMSCRIPTEN__
-bool utf8Terminal() { return true; }
-#else
-bool utf8Terminal() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
-#endif
 
 Failure invalid(const std::string& text, const char* option, const std::string& what) {
   return usageFailure("invalid value '" + excerpt(text) + "' for " + option + ": " + what);

@@ -1,5 +1,7 @@
 #include "cli/outputs.h"
 
+#include <langinfo.h>
+
 #include "base/utf8.h"
 #include "cli/excerpt.h"
 #include "cli/frd_zma.h"
@@ -10,6 +12,12 @@
 #include <utility>
 
 namespace dualreflex {
+
+#ifdef __EMSCRIPTEN__
+bool utf8Terminal() { return true; }
+#else
+bool utf8Terminal() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+#endif
 
 namespace {
 

@@ -20,6 +20,11 @@
 
 namespace dualreflex {
 
+/// Whether the text charts may draw in UTF-8 (lines and braille dots): in a
+/// UTF-8 locale, and always in the web page, which shows what the command
+/// writes as UTF-8.
+bool utf8Terminal();
+
 class Outputs {
  public:
   Outputs(const Options& options, std::FILE* standardOutput, FileSystem& files,

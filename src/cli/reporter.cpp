@@ -1,7 +1,5 @@
 #include "cli/reporter.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,19 +15,6 @@
 #include "printer/printer_output.h"
 
 namespace dualreflex {
-
-namespace {
-
-// Whether the text charts may draw in UTF-8 (lines and braille dots); the web
-// page shows what the command writes as UTF-8, as a terminal of a UTF-8
-// locale does.
-#ifdef __EMSCRIPTEN__
-bool utf8Terminal() { return true; }
-#else
-bool utf8Terminal() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
-#endif
-
-}  // namespace
 
 Reporter::Reporter(const Options& options, const Outlets& outlets, const Messages& messages,
                    const CsvColumns& columns, RunShape shape)
