@@ -5,6 +5,7 @@
 
 #include "base/ascii_case.h"
 #include "base/physical.h"
+#include "base/powers_of_ten.h"
 #include "base/printed_number.h"
 #include "box_drawing/box_drawing.h"
 #include "cli/driver_input.h"
@@ -129,13 +130,29 @@ std::string planLines(const BuiltBox& box, const Style& style, const std::string
   const bp::BoxRequest& r = box.request;
   const bp::BuildPlan& p = *box.plan;
   const auto len = [&](double v) { return fixed(v * style.scale, style.decimals); };
+  // The wall, and each panel's thickness: one too thin for the style's
+  // decimals gets as many more as show two digits of it (0.00010 cm, not a
+  // board of 0.00 cm); every other as len writes it.
+  const auto thickness = [&](double v) {
+    const double scaled = v * style.scale;
+    std::string text = fixed(scaled, style.decimals);
+    if (!(scaled > 0) || text.find_first_not_of("0.") != std::string::npos) return text;
+    for (int decimals = style.decimals + 1; decimals <= kLargestExactDoublePower; ++decimals) {
+      text = fixed(scaled, decimals);
+      const std::size_t first = text.find_first_not_of("0.");
+      if (first != std::string::npos && text.size() - first >= 2) return text;
+    }
+    text.clear();
+    appendGeneral(text, scaled, 2);  // beyond the most decimals: 1e-31
+    return text;
+  };
   const auto vol = [&](double v) { return fixed(v, style.volumeDecimals); };
   const std::string unit = style.length;
   const std::string volume = bp::volumeUnitName(r.units);
   const auto size = [&](const bp::Size& s) {
     return len(s.width) + " x " + len(s.height) + " x " + len(s.depth) + " " + unit;
   };
-  std::string text = heading + " (W x H x D; walls " + len(p.wall) + " " + unit + ")\n";
+  std::string text = heading + " (W x H x D; walls " + thickness(p.wall) + " " + unit + ")\n";
   text += "inside:  " + size(p.inner) + "\n";
   text += "outside: " + size(p.outer) + "\n";
   text += "partition: flat, " + len(p.partitionBottom) + " " + unit +
@@ -159,8 +176,8 @@ std::string planLines(const BuiltBox& box, const Style& style, const std::string
   for (const bp::Panel& panel : p.cutList) {
     std::string line = "  " + std::to_string(panel.count) + " x " + bp::panelName(panel.kind);
     line.resize(std::max<std::size_t>(line.size() + 1, 20), ' ');
-    text += line + len(panel.length) + " x " + len(panel.width) + " x " + len(panel.thickness) +
-            " " + unit + "\n";
+    text += line + len(panel.length) + " x " + len(panel.width) + " x " +
+            thickness(panel.thickness) + " " + unit + "\n";
   }
   for (const bp::PortPlace& port : p.ports) {
     const bool baffle = port.face == bp::PortPlace::Face::frontBaffle;

@@ -74,6 +74,60 @@ TEST(BuildSettings, ReadsLengthsInTheirUnits) {
                    0.75);
 }
 
+// The wall as the text and the table write it, in the heading and as each
+// panel's thickness: at the usual decimals, and one too thin for them with
+// as many more as keep two digits of it, never as a board of no thickness.
+TEST(BuildPlanText, WritesEveryWallThatIsNotZeroAsNotZero) {
+  struct Case {
+    const char* wall;
+    UnitSystem units;
+    bool table;
+    const char* written;  // the wall with its unit
+  } cases[] = {
+      {"18mm", UnitSystem::metric, false, "1.80 cm"},
+      {"18mm", UnitSystem::metric, true, "18.0 mm"},
+      {"0.75in", UnitSystem::metric, false, "1.90 cm"},
+      {"0.75in", UnitSystem::imperial, false, "0.75 in"},
+      {"0.75in", UnitSystem::imperial, true, "0.75 in"},
+      {"0.5mm", UnitSystem::metric, false, "0.05 cm"},
+      {"0.1mm", UnitSystem::metric, true, "0.1 mm"},
+      {"0.01in", UnitSystem::imperial, false, "0.01 in"},
+      {"0.001mm", UnitSystem::metric, false, "0.00010 cm"},
+      {"0.004mm", UnitSystem::metric, false, "0.00040 cm"},
+      {"0.001mm", UnitSystem::metric, true, "0.0010 mm"},
+      {"0.04mm", UnitSystem::metric, true, "0.040 mm"},
+      {"0.001in", UnitSystem::imperial, false, "0.0010 in"},
+      {"0.004in", UnitSystem::imperial, true, "0.0040 in"},
+      {"1e-30mm", UnitSystem::metric, false, "1e-31 cm"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    options.build.wanted = true;
+    options.build.wall = c.wall;
+    const auto settings = BuildSettings::read(options, std::nullopt);
+    ASSERT_TRUE(settings.ok()) << c.wall;
+    const bool metric = c.units == UnitSystem::metric;
+    const BuiltBox box = buildBox(*settings, c.units, metric ? 40 : 1.4, metric ? 20 : 0.7,
+                                  metric ? 5 : 2, {6.4, 6.4, 6.4});
+    ASSERT_TRUE(box.plan.has_value()) << c.wall << ": " << box.fault;
+    const std::string text = c.table ? buildPlanTable(box) : buildPlanText(box);
+    const std::string written = c.written;
+    EXPECT_NE(text.find("; walls " + written + ")\n"), std::string::npos) << c.wall << "\n" << text;
+    EXPECT_NE(text.find("  1 x partition"), std::string::npos) << text;
+    // Every panel of the cut list ("  2 x side ...") is as thick as the wall.
+    std::size_t panels = 0;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+      end = text.find('\n', at);
+      const std::string line = text.substr(at, end - at);
+      if (line.size() < 5 || line.compare(0, 2, "  ") != 0 || line.compare(3, 3, " x ") != 0)
+        continue;
+      EXPECT_TRUE(line.ends_with(" x " + written)) << c.wall << ": " << line;
+      ++panels;
+    }
+    EXPECT_EQ(panels, 6u) << c.wall << "\n" << text;
+  }
+}
+
 TEST(BuildSettings, RefusesWhatCannotBeABox) {
   const char* walls[] = {"18", "0mm", "-2cm", "18furlongs", "mm", "1e999mm"};
   for (const char* wall : walls) {
