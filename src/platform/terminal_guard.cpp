@@ -54,11 +54,20 @@ void onStop(int) {
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  ::raise(SIGTSTP);  // stopped here until SIGCONT
+  ::raise(SIGTSTP);  // stopped here until SIGCONT, whose handler takes the terminal again
   struct sigaction again {};
   again.sa_handler = onStop;
   sigemptyset(&again.sa_mask);
   ::sigaction(SIGTSTP, &again, nullptr);
+  errno = saved;
+}
+
+// Continued after any stop: after SIGTSTP, whose handler gave the terminal
+// back, and after SIGSTOP, which no program can catch, while the shell took
+// the terminal and set its own modes. The program's modes and screen again,
+// and a repaint of what the shell wrote over.
+void onContinue(int) {
+  const int saved = errno;
   if (armed.load()) {
     ::tcsetattr(modesFd, TCSADRAIN, &programModes);
     [[maybe_unused]] auto written = ::write(outFd, resumeSequence, resumeLength);
@@ -94,6 +103,11 @@ void install(int inputFd, int outputFd) {
     sigemptyset(&stop.sa_mask);
     ::sigaction(SIGTSTP, &stop, nullptr);
   }
+  struct sigaction resume {};
+  resume.sa_handler = onContinue;
+  resume.sa_flags = SA_RESTART;
+  sigemptyset(&resume.sa_mask);
+  ::sigaction(SIGCONT, &resume, nullptr);
   for (const int s : kSignals) {
     struct sigaction previous {};
     // A signal that the parent left ignored (nohup, a background job) stays

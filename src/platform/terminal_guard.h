@@ -8,7 +8,8 @@ namespace dualreflex {
 /// crashes: on SIGTERM, SIGHUP, SIGQUIT, SIGINT and the crash signals it puts
 /// back the terminal modes, leaves the alternate screen and shows the cursor,
 /// then lets the signal take its normal course. On SIGTSTP it does the same
-/// while the program is stopped and takes the terminal again after.
+/// while the program is stopped; after any stop (SIGSTOP too) it takes the
+/// terminal again when the program continues.
 namespace terminal_guard {
 
 /// Saves the terminal modes of `inputFd` and installs the signal handlers;
@@ -18,7 +19,7 @@ void install(int inputFd, int outputFd);
 /// again after a stop, from the terminal's capabilities, and the program's
 /// modes, which must be set by then.
 void recordRestoreSequence(const terminfo::Capabilities& capabilities);
-/// After a stop (SIGTSTP) and the continuation, a byte is written to `fd`:
+/// After a stop (SIGTSTP or SIGSTOP) and the continuation, a byte is written to `fd`:
 /// the terminal's contents must be painted again.
 void wakeOnResume(int fd);
 /// Puts the terminal back now: the restore sequence and the saved modes. The

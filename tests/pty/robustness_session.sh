@@ -76,26 +76,31 @@ for signal in TERM HUP QUIT INT SEGV; do
   [[ $(pane_modes) == "$orderly" ]] || fail "modes after SIG$signal: '$(pane_modes)', want '$orderly'"
 done
 
-# A stop from outside, in a shell with job control, gives the terminal back
-# while stopped; after fg the program takes it again and repaints.
-tm kill-server 2>/dev/null
-sessions=$((sessions + 1))
-socket=$work/tmux$sessions.sock
-tm -f /dev/null new-session -d -s t -x 80 -y 25 "env PS1='SHELL> ' bash --norc --noprofile -i"
-wait_for 'SHELL>'
-tm send-keys -t t -l "$program"
-tm send-keys -t t Enter
-wait_for 'SELECTION (1 - 2) >?'
-tm send-keys -t t -l 'AB'
-wait_for '>? AB$'
-kill -TSTP "$(pid_of_program)"
-wait_for 'Stopped' && { screen | grep -q 'SELECTION' && fail "the program's screen stays while stopped"; }
-tm send-keys -t t -l 'fg'
-tm send-keys -t t Enter
-wait_for '>? AB$'
-tm send-keys -t t -l 'C'
-wait_for '>? ABC$'
-screen | grep -q 'Stopped' && fail "the screen is not repainted after fg"
+# A stop from outside, in a shell with job control: SIGTSTP gives the
+# terminal back while stopped; SIGSTOP, which no program can catch, leaves it
+# to the shell. After fg the program takes it again and repaints, its keys
+# read one by one again (not a line that the terminal echoes).
+for stop in TSTP STOP; do
+  tm kill-server 2>/dev/null
+  sessions=$((sessions + 1))
+  socket=$work/tmux$sessions.sock
+  tm -f /dev/null new-session -d -s t -x 80 -y 25 "env PS1='SHELL> ' bash --norc --noprofile -i"
+  wait_for 'SHELL>' || continue
+  tm send-keys -t t -l "$program"
+  tm send-keys -t t Enter
+  wait_for 'SELECTION (1 - 2) >?' || continue
+  tm send-keys -t t -l 'AB'
+  wait_for '>? AB$'
+  kill -"$stop" "$(pid_of_program)"
+  wait_for 'Stopped' || continue
+  [[ $stop == TSTP ]] && screen | grep -q 'SELECTION' && fail "the program's screen stays while stopped"
+  tm send-keys -t t -l 'fg'
+  tm send-keys -t t Enter
+  wait_for '>? AB$'
+  tm send-keys -t t -l 'C'
+  wait_for '>? ABC$' || echo "after SIG$stop and fg"
+  screen | grep -q 'Stopped' && fail "the screen is not repainted after SIG$stop and fg"
+done
 
 # No report printed, no printing library loaded.
 start
