@@ -107,9 +107,11 @@ int main(int argc, char** argv) {
   }
   if (!parsed.options) {
     // The help or the version must reach standard output whole: a full disk
-    // or a closed output is a failure, said on standard error.
+    // or a closed output is a failure, said on standard error; a reader gone
+    // (`| head -1`) ends it quietly, as a filter's.
     if (!parsed.out.empty() && !writtenWhole(stdout, parsed.out)) {
-      std::fprintf(stderr, "dualreflex: write error: %s\n", std::strerror(errno));
+      if (errno != EPIPE)
+        std::fprintf(stderr, "dualreflex: write error: %s\n", std::strerror(errno));
       return 1;
     }
     std::fputs(parsed.err.c_str(), stderr);
