@@ -36,7 +36,8 @@ constexpr double kSilenceCheck = 0.25;
   X(writeRequestData, cupsWriteRequestData) \
   X(finishDocument, cupsFinishDocument)     \
   X(cancelJob, cupsCancelJob2)              \
-  X(lastError, cupsLastError)
+  X(lastError, cupsLastError)               \
+  X(setPasswordCallback, cupsSetPasswordCB2)
 struct Cups {
   DUALREFLEX_CUPS_FUNCTIONS(DUALREFLEX_LIBRARY_MEMBER)
 };
@@ -166,6 +167,12 @@ std::uint8_t sendJob(CupsSession& session) {
   return 0;
 }
 
+// A spooler that asks for a password gets none, so that it refuses the job
+// at once: the library's own prompt would write on the program's screen and
+// read the keys from the terminal behind the program's back, and the bound
+// would end the report anyway.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
 // Runs `step` on a thread of its own and waits for it until the session's
 // deadline: a time-out then, and the step keeps the session to itself until
 // the library gives up.
@@ -180,6 +187,8 @@ std::uint8_t bounded(const std::shared_ptr<CupsSession>& session,
   auto call = std::make_shared<Call>();
   try {
     std::thread([call, session, step] {
+      // The library keeps the callback for each thread.
+      cups()->setPasswordCallback(noPassword, nullptr);
       const std::uint8_t status = step(*session);
       const std::lock_guard<std::mutex> lock(call->mutex);
       call->status = status;

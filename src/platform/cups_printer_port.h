@@ -24,7 +24,8 @@ struct CupsSession;
 /// Faults: the library missing, no spooler answering in time or no
 /// destination read as a time-out; a destination reporting media-empty or
 /// media-needed as out of paper; one that refuses the job (not accepting,
-/// stopped, a failing write) as an I/O error.
+/// stopped, asking for a password, a failing write) as an I/O error. The
+/// library is given no password and never prompts on the terminal.
 class CupsPrinterPort : public PrinterPort {
  public:
   static constexpr std::chrono::seconds kAnswerTimeout{5};

@@ -22,8 +22,12 @@ mkdir -p "$cups"/{etc,bin/backend,spool/tmp,run,cache,log}
 for d in filter daemon cgi-bin monitor notifier driver; do ln -s "/usr/lib/cups/$d" "$cups/bin/$d"; done
 # Mode 0700: run as the scheduler's own user, so it may write into the work folder.
 install -m 0700 "$(dirname "$0")/capture-backend" "$cups/bin/backend/dualreflex-capture"
+# Beside the socket, where the scheduler knows the user by the socket's
+# credentials, a TCP port, where a queue may ask for a password.
+tcp_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat > "$cups/etc/cupsd.conf" <<EOF
 Listen $cups/cups.sock
+Listen 127.0.0.1:$tcp_port
 LogLevel warn
 Browsing No
 WebInterface No
@@ -33,6 +37,16 @@ DefaultAuthType None
   Allow all
 </Location>
 <Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+<Policy password>
+  <Limit Create-Job Print-Job Send-Document>
+    AuthType Basic
+    Require valid-user
+    Order deny,allow
+  </Limit>
   <Limit All>
     Order deny,allow
   </Limit>
@@ -74,6 +88,8 @@ add_queue "${tag}ok" "dualreflex-capture:$capture"
 add_queue "${tag}reject" "dualreflex-capture:$work/reject.out"
 cupsreject "${tag}reject"
 add_queue "${tag}empty" "dualreflex-capture:$work/empty.out?media-empty"
+add_queue "${tag}password" "dualreflex-capture:$work/password.out"
+lpadmin -p "${tag}password" -o printer-op-policy=password 2>/dev/null || skip "cannot set a queue's policy"
 # One job through the queue makes its printer report media-empty.
 echo x | lp -d "${tag}empty" >/dev/null
 for _ in $(seq 1 50); do
@@ -140,6 +156,31 @@ expect_error() {  # environment, error line
 expect_error "env -u LPDEST PRINTER=${tag}reject" 'Error 57  at pgm-ctr: 23'
 expect_error "env -u LPDEST PRINTER=${tag}empty" 'Error 27  at pgm-ctr: 23'
 expect_error "env -u LPDEST PRINTER=${tag}none" 'Error 24  at pgm-ctr: 23'
+
+# A queue that asks for a password: the job is refused at once, error 57 at
+# the report's end, where the job is made. The program asks for none: on its
+# screen the printing library's own prompt would break the grid and read the
+# keys, and the bound would end it anyway.
+session_env="env -u LPDEST CUPS_SERVER=127.0.0.1:$tcp_port PRINTER=${tag}password"
+start
+design
+begin=$SECONDS
+answer Y
+prompted=
+for _ in $(seq 1 100); do
+  screen | grep -q 'Password' && prompted=$(screen | grep 'Password')
+  screen | grep -q 'EXIT=' && break
+  sleep 0.1
+done
+[[ -z $prompted ]] || fail "a password asked for on the program's screen: $prompted"
+screen | grep -q '^Error 57  at pgm-ctr: 52 *$' || { fail "a queue asking for a password: no error 57 at the job's end"; screen; }
+((SECONDS - begin <= 3)) || fail "a queue asking for a password: $((SECONDS - begin)) s"
+env -u LPDEST CUPS_SERVER="127.0.0.1:$tcp_port" "$program" --vb 60 --f1 40 --d 5 --print \
+  -P "${tag}password" > "$work/cli.out" 2> "$work/cli.err" </dev/null
+status=$?
+[[ $status -eq 1 && $(cat "$work/cli.err") == 'dualreflex: error 57: the printer refuses the job' ]] ||
+  fail "--print, a queue asking for a password: status $status $(cat "$work/cli.err")"
+[[ -s $work/password.out ]] && fail "a queue asking for a password printed the report"
 
 # A spooler that stops answering holds the report up to the 5 s bound and no
 # longer, whatever the printing library tries again on its own: silent from
