@@ -14,11 +14,13 @@
 #include <string>
 
 #include "base/run_error.h"
+#include "base/utf8.h"
 
 #include "calculator/program.h"
 #include "cli/atomic_file.h"
 #include "cli/excerpt.h"
 #include "cli/options.h"
+#include "cli/outputs.h"
 #include "cli/runner.h"
 #include "console/line_input.h"
 #include "console/screen.h"
@@ -79,6 +81,12 @@ std::string printerFault(const dualreflex::PrinterPort& port, std::uint16_t numb
          " cannot be loaded";
 }
 
+// A message for standard error: with no byte that a terminal of an 8-bit
+// encoding takes for a C1 control, outside a UTF-8 locale.
+std::string forTerminal(const std::string& text) {
+  return dualreflex::utf8Terminal() ? text : dualreflex::withoutEightBitControls(text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +122,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dualreflex: write error: %s\n", std::strerror(errno));
       return 1;
     }
-    std::fputs(parsed.err.c_str(), stderr);
+    std::fputs(forTerminal(parsed.err).c_str(), stderr);
     return parsed.exitStatus;
   }
   const Options& options = *parsed.options;
@@ -145,6 +153,7 @@ int main(int argc, char** argv) {
   // The terminal is back in its normal screen: the error line is written
   // once more where it stays, and what went wrong in words.
   if (!outcome.errorLine.empty()) std::fprintf(stderr, "%s\n", outcome.errorLine.c_str());
-  if (!outcome.reason.empty()) std::fprintf(stderr, "dualreflex: %s\n", outcome.reason.c_str());
+  if (!outcome.reason.empty())
+    std::fprintf(stderr, "dualreflex: %s\n", forTerminal(outcome.reason).c_str());
   return outcome.exitStatus;
 }

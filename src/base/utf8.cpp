@@ -135,4 +135,41 @@ std::string visibleText(std::string_view text) {
   return out;
 }
 
+std::string withoutEightBitControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto put = [&out, text](std::size_t from, std::size_t to) {
+    bool control = false;
+    for (std::size_t b = from; b < to; ++b) {
+      const auto byte = static_cast<std::uint8_t>(text[b]);
+      control = control || (byte >= 0x80 && byte <= 0x9F);
+    }
+    for (std::size_t b = from; b < to; ++b) {
+      if (control) {
+        appendEscape(out, static_cast<std::uint8_t>(text[b]));
+      } else {
+        out += text[b];
+      }
+    }
+  };
+  Utf8Decoder decoder;
+  std::size_t start = 0;  // where the character being decoded began
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (!decoder.pending()) start = i;
+    Utf8Step step = decoder.feed(byte);
+    if (step == Utf8Step::cutShort) {
+      for (std::size_t b = start; b < i; ++b) appendEscape(out, static_cast<std::uint8_t>(text[b]));
+      start = i;
+      step = decoder.feed(byte);
+    }
+    if (step == Utf8Step::complete) put(start, i + 1);
+    if (step == Utf8Step::invalid) appendEscape(out, byte);
+  }
+  if (decoder.pending())
+    for (std::size_t b = start; b < text.size(); ++b)
+      appendEscape(out, static_cast<std::uint8_t>(text[b]));
+  return out;
+}
+
 }  // namespace dualreflex

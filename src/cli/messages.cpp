@@ -4,9 +4,11 @@
 
 #include "base/fields.h"
 #include "base/printed_number.h"
+#include "base/utf8.h"
 #include "calculator/program.h"
 #include "cli/excerpt.h"
 #include "cli/options.h"
+#include "cli/outputs.h"
 
 namespace dualreflex {
 
@@ -23,10 +25,13 @@ bool isTerminal(std::FILE* stream) {
 }  // namespace
 
 Messages::Messages(std::FILE* err, std::function<std::string(std::uint16_t)> printerWords)
-    : err_(err), printerWords_(std::move(printerWords)), atOnce_(isTerminal(err)) {}
+    : err_(err),
+      printerWords_(std::move(printerWords)),
+      atOnce_(isTerminal(err)),
+      utf8_(utf8Terminal()) {}
 
 void Messages::add(const std::string& text) const {
-  held_ += text;
+  held_ += utf8_ ? text : withoutEightBitControls(text);
   if (atOnce_ || held_.size() >= kBlock) flush();
 }
 

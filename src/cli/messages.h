@@ -44,6 +44,7 @@ class Messages {
   std::FILE* err_;
   std::function<std::string(std::uint16_t)> printerWords_;
   bool atOnce_;  // a terminal: each message as it is said
+  bool utf8_;    // the terminal's encoding is UTF-8 (else withoutEightBitControls)
   mutable std::string held_;
 };
 

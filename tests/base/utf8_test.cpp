@@ -153,5 +153,40 @@ TEST(VisibleText, NoCharacterAndNoByteComesOutAsAControl) {
   for (int byte = 0; byte < 256; ++byte) check(std::string(1, static_cast<char>(byte)));
 }
 
+// For a terminal of an 8-bit encoding: a character with a byte of 0x80 to
+// 0x9F in its UTF-8 (a C1 control there) as the escapes of its bytes, every
+// other one as it is; and after visibleText no such byte is left at all.
+TEST(WithoutEightBitControls, EscapesEveryCharacterWithAC1Byte) {
+  struct Shown {
+    const char* what;
+    std::string text;
+    std::string shown;
+  };
+  // clang-format off
+  const Shown cases[] = {
+      {"ASCII and escapes", "6\\e]0;x", "6\\e]0;x"},
+      {"Latin-1 letters without such a byte", "\u00e9\u00a0\u00ff", "\u00e9\u00a0\u00ff"},
+      {"U+00DB, whose second byte is CSI", "\u00db" "2J", "\\xc3\\x9b" "2J"},
+      {"the first and last of C3 80 to C3 9F", "\u00c0\u00df", "\\xc3\\x80\\xc3\\x9f"},
+      {"a box-drawing line", "a\u2500b", "a\\xe2\\x94\\x80b"},
+      {"the smiling face (E2 98 BA)", "\u263a", "\\xe2\\x98\\xba"},
+      {"beside ones without", "\u263a\u00e9\u4e2d", "\\xe2\\x98\\xba\u00e9\u4e2d"},
+      {"a four-byte character", "\U0001F600", "\\xf0\\x9f\\x98\\x80"},
+      {"bytes that are no UTF-8", "\x9b" "2J\xff\xe2\x98" "A", "\\x9b" "2J\\xff\\xe2\\x98" "A"},
+  };
+  // clang-format on
+  for (const Shown& c : cases) EXPECT_EQ(withoutEightBitControls(c.text), c.shown) << c.what;
+  for (char32_t c = 0x80; c <= 0x10FFFF; c += c < 0x800 ? 1 : 61) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string text;
+    appendUtf8(text, c);
+    const std::string shown = withoutEightBitControls(visibleText(text));
+    for (const char byte : shown)
+      ASSERT_FALSE(static_cast<std::uint8_t>(byte) >= 0x80 &&
+                   static_cast<std::uint8_t>(byte) <= 0x9F)
+          << std::hex << static_cast<unsigned>(c);
+  }
+}
+
 }  // namespace
 }  // namespace dualreflex

@@ -216,6 +216,29 @@ for row, words in hostile_rows:
           result.stderr)
     check(name + " no control", no_control(result.stderr), result.stderr)
 
+# Outside a UTF-8 locale the terminal's bytes 0x80 to 0x9F are C1 controls
+# (0x9b is CSI on the Linux console and xterm in 8 bits): a character with
+# such a byte in its UTF-8 is shown as the escapes of its bytes ("\u00db2J",
+# C3 9B 2J, would clear the screen there); one without passes as before. In a
+# UTF-8 locale every one passes.
+eight_bit = [
+    ("C", ["--vb", "\u00db2J", "--f1", "40", "--d", "5"], 2, "invalid value '\\xc3\\x9b2J' for --vb"),
+    ("C", design[:6] + ["--d", "\u2500"], 2, "invalid value '\\xe2\\x94\\x80' for --d"),
+    ("C", design + ["--\u00dc"], 2, "unrecognized option '--\\xc3\\x9c'"),
+    ("C", design + ["-o", MISSING + "\u00c9"], 1, "cannot write the results to '%s\\xc3\\x89': " % MISSING),
+    ("C", design + ["--vb", "\u00e9"], 2, "invalid value '\u00e9' for --vb"),
+    ("POSIX", design + ["--vb", "6\u00dc"], 2, "invalid value '6\\xc3\\x9c' for --vb"),
+    ("C.UTF-8", ["--vb", "\u00db2J", "--f1", "40", "--d", "5"], 2, "invalid value '\u00db2J' for --vb"),
+    ("C.UTF-8", design + ["-o", MISSING + "\u00c9"], 1, "cannot write the results to '%s\u00c9': " % MISSING),
+]
+for locale, args, status, words in eight_bit:
+    result = subprocess.run([PROGRAM] + args, capture_output=True, timeout=30,
+                            env=dict(os.environ, LC_ALL=locale))
+    name = "%s locale %r" % (locale, args[-1])
+    check(name, result.returncode == status and words.encode() in result.stderr, result.stderr)
+    if locale != "C.UTF-8":
+        check(name + " no C1 byte", not any(0x80 <= b <= 0x9F for b in result.stderr), result.stderr)
+
 # The worked designs in all three formats, with the digits of the results screen.
 expect("metric text", design, 0, stdout=WORKED_METRIC, stderr="")
 expect("imperial text", imperial, 0, stdout=WORKED_IMPERIAL, stderr="dualreflex: " + PORT_AIR + "\n")
