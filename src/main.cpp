@@ -115,11 +115,9 @@ int main(int argc, char** argv) {
   }
   if (!parsed.options) {
     // The help or the version must reach standard output whole: a full disk
-    // or a closed output is a failure, said on standard error; a reader gone
-    // (`| head -1`) ends it quietly, as a filter's.
+    // or a closed output is a failure, said on standard error.
     if (!parsed.out.empty() && !writtenWhole(stdout, parsed.out)) {
-      if (errno != EPIPE)
-        std::fprintf(stderr, "dualreflex: write error: %s\n", std::strerror(errno));
+      std::fprintf(stderr, "dualreflex: write error: %s\n", std::strerror(errno));
       return 1;
     }
     std::fputs(forTerminal(parsed.err).c_str(), stderr);

@@ -25,12 +25,6 @@ bool writeAll(std::FILE* to, std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && !std::ferror(to);
 }
 
-// Standard output's reader is gone (`| head -1`): the run ends as a filter's
-// does, with its status but without a word; every other failure is said.
-bool readerGone(std::FILE* to, std::FILE* standardOutput) {
-  return to == standardOutput && errno == EPIPE;
-}
-
 }  // namespace
 
 // -o X with --report X (or --plot=X, or the --paper that the report is
@@ -93,7 +87,6 @@ Status Outputs::open() {
 // A write to `to` failed: said once, and the run ends without replacing a
 // file.
 void Outputs::writeFailed(std::FILE* to) {
-  const bool quiet = readerGone(to, standardOutput_);
   const std::string why = std::strerror(errno);
   std::string what = "write error: " + why;
   for (const Named& named : files()) {
@@ -110,7 +103,7 @@ void Outputs::writeFailed(std::FILE* to) {
   chartFile_.reset();
   drawingFile_.reset();
   results_ = report_ = nullptr;
-  if (!quiet) messages_.say("", what);
+  messages_.say("", what);
 }
 
 // Standard output failed while a file of the run is still to be written:
@@ -119,8 +112,7 @@ void Outputs::writeFailed(std::FILE* to) {
 bool Outputs::standardOutputLost(std::FILE* to) {
   if (to != standardOutput_ || (!reportFile_ && !chartFile_)) return false;
   standardOutputFailed_ = true;
-  if (!readerGone(to, standardOutput_))
-    messages_.say("", std::string("write error: ") + std::strerror(errno));
+  messages_.say("", std::string("write error: ") + std::strerror(errno));
   return true;
 }
 
@@ -158,9 +150,7 @@ int Outputs::finish(int status) {
   if (!writeFailed_ && !standardOutputFailed_) {
     errno = 0;
     if (std::fflush(standardOutput_) != 0 || std::ferror(standardOutput_)) {
-      if (errno == 0) errno = EIO;
-      if (errno != EPIPE)  // the reader gone: quiet, as in readerGone
-        messages_.say("", std::string("write error: ") + std::strerror(errno));
+      messages_.say("", std::string("write error: ") + std::strerror(errno != 0 ? errno : EIO));
       status = 1;
     }
   }
