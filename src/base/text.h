@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -6,6 +8,43 @@ namespace dualreflex {
 
 /// A text of the program: a sequence of 8-bit character codes.
 using Text = std::string;
+
+/// One piece of a text that filled() puts in a hole: a string literal or
+/// other C string, a view, or a Text, held by its address alone (it lives as
+/// long as the call that it is given to). filled() measures a C string and
+/// looks inside a Text, so that each piece costs its caller two words and no
+/// code of its own.
+class TextPiece {
+ public:
+  TextPiece(const char* text) : address_(text), size_(kCString) {}
+  TextPiece(const Text& text) : address_(&text), size_(kText) {}
+  TextPiece(std::string_view text) : address_(text.data()), size_(text.size()) {}
+  std::string_view view() const;
+
+ private:
+  static constexpr std::size_t kCString = std::size_t(-1);
+  static constexpr std::size_t kText = std::size_t(-2);
+  const void* address_;
+  std::size_t size_;
+};
+
+/// The pattern with each `{}` in it filled by the next of the pieces, in one
+/// allocation: the messages and lines of the program are made in one call,
+/// their words in one constant, where a chain of `+` makes and frees a
+/// string at every step. Any other brace is itself; the pieces are as many
+/// as the pattern's `{}`.
+Text filledPieces(const char* pattern, const TextPiece* pieces, std::size_t count);
+inline Text filled(const char* pattern, std::initializer_list<TextPiece> pieces) {
+  return filledPieces(pattern, pieces.begin(), pieces.size());
+}
+
+/// filled(), appended to text. No piece may be a view into text, which may
+/// move as it grows.
+void appendFilledPieces(Text& text, const char* pattern, const TextPiece* pieces,
+                        std::size_t count);
+inline void appendFilled(Text& text, const char* pattern, std::initializer_list<TextPiece> pieces) {
+  appendFilledPieces(text, pattern, pieces.begin(), pieces.size());
+}
 
 /// A blank, as values, fields and lines of the command line's inputs may have
 /// around them: a space or a tab.
