@@ -28,7 +28,7 @@ namespace dualreflex {
 namespace {
 
 Failure invalid(const std::string& text, const char* option, const std::string& what) {
-  return usageFailure(filled("invalid value '{}' for {}: {}", {excerpt(text), option, what}));
+  return usageFailure("invalid value '{}' for {}: {}", {excerpt(text), option, what});
 }
 
 std::optional<double> positiveNumber(std::string_view text) {
@@ -136,9 +136,9 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
   }
   if (!(c.upTo > c.range.low && c.upTo <= c.range.high))
     return usageFailure(
-        filled("'--up-to' {} Hz lies outside the range {} to {} Hz (--freq): the passband must end "
-               "inside it",
-               {printedG(c.upTo, 6), printedG(c.range.low, 6), printedG(c.range.high, 6)}));
+        "'--up-to' {} Hz lies outside the range {} to {} Hz (--freq): the passband must end "
+        "inside it",
+        {printedG(c.upTo, 6), printedG(c.range.low, 6), printedG(c.range.high, 6)});
   if (options.maxPort) {
     c.maxPort = lengthOf(*options.maxPort, units);
     if (!c.maxPort)
@@ -360,7 +360,7 @@ Status checkAlignOnly(const Options& options) {
   } only[] = {
       {&options.ripple, "--ripple"}, {&options.upTo, "--up-to"}, {&options.maxPort, "--max-port"}};
   for (const auto& o : only)
-    if (*o.value) return usageFailure(filled("'{}' goes with '--align'", {o.name}));
+    if (*o.value) return usageFailure("'{}' goes with '--align'", {o.name});
   return {};
 }
 

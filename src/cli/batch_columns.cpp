@@ -151,15 +151,15 @@ std::string BatchColumns::unitProblem(Given given, UnitSystem units) const {
 
 Result<DesignRequest> BatchColumns::requestOf(const BatchRecord& record) const {
   if (record.endless)
-    return designFailure(filled("the row is longer than {} bytes: the file is read no further",
-                                {std::to_string(BatchRecord::kLongestRecord)}));
+    return designFailure("the row is longer than {} bytes: the file is read no further",
+                         {std::to_string(BatchRecord::kLongestRecord)});
   if (record.broken) return designFailure("a quoted field is not closed");
   if (record.overlong)
-    return designFailure(
-        filled("a field is longer than {} bytes", {std::to_string(BatchRecord::kLongestField)}));
+    return designFailure("a field is longer than {} bytes",
+                         {std::to_string(BatchRecord::kLongestField)});
   if (record.fieldCount != count_) {
-    return designFailure(filled("expected {} fields as in the header, found {}",
-                                {std::to_string(count_), std::to_string(record.fieldCount)}));
+    return designFailure("expected {} fields as in the header, found {}",
+                         {std::to_string(count_), std::to_string(record.fieldCount)});
   }
   if (std::string bad = badField(record); !bad.empty()) return designFailure(std::move(bad));
   auto name = readName(field(record, "name"));
@@ -168,8 +168,8 @@ Result<DesignRequest> BatchColumns::requestOf(const BatchRecord& record) const {
   if (has("units")) {
     const std::string units = lowerCase(field(record, "units"));
     if (units != "metric" && units != "imperial")
-      return designFailure(
-          filled("invalid units '{}': metric or imperial", {excerpt(field(record, "units"))}));
+      return designFailure("invalid units '{}': metric or imperial",
+                           {excerpt(field(record, "units"))});
     rowUnits = units == "metric" ? UnitSystem::metric : UnitSystem::imperial;
   }
   const auto value = [&](Given given) {

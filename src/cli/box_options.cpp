@@ -20,7 +20,7 @@ std::optional<double> positiveNumber(std::string_view text) {
 }
 
 Failure invalid(const std::string& text, const char* option, const std::string& what) {
-  return usageFailure(filled("invalid value '{}' for {}: {}", {excerpt(text), option, what}));
+  return usageFailure("invalid value '{}' for {}: {}", {excerpt(text), option, what});
 }
 
 }  // namespace

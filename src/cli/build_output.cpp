@@ -42,7 +42,7 @@ std::optional<TypedLength> readLength(std::string_view text) {
 }
 
 Failure invalid(std::string_view text, const char* option, const char* what) {
-  return usageFailure(filled("invalid value '{}' for {}: {}", {excerpt(text), option, what}));
+  return usageFailure("invalid value '{}' for {}: {}", {excerpt(text), option, what});
 }
 
 // The three fields of W:H:D.
@@ -247,7 +247,7 @@ Status checkBuildOptions(const Options& options, bool oneDesign) {
       {"--drawing", &b.drawing}};
   int sizes = 0;
   for (const auto& [option, text] : given) {
-    if (*text && !b.wanted) return usageFailure(filled("'{}' goes with '--build'", {option}));
+    if (*text && !b.wanted) return usageFailure("'{}' goes with '--build'", {option});
   }
   sizes = b.shape.has_value() + b.inside.has_value() + b.outside.has_value();
   if (sizes > 1)

@@ -42,7 +42,7 @@ const char* editingKey(std::uint8_t code) {
 
 Result<Name> readName(std::string_view utf8) {
   if (const std::size_t bad = invalidUtf8At(utf8); bad != std::string_view::npos)
-    return usageFailure("the name is not valid UTF-8 at byte " + std::to_string(bad + 1));
+    return usageFailure("the name is not valid UTF-8 at byte {}", {std::to_string(bad + 1)});
   std::string problem;
   Text codes;
   forEachCharacter(utf8, [&](char32_t c) {
@@ -69,8 +69,7 @@ Result<Name> readName(std::string_view utf8) {
   });
   if (!problem.empty()) return usageFailure(std::move(problem));
   if (codes.size() > kLongestName)
-    return usageFailure(
-        filled("the name is longer than {} characters", {std::to_string(kLongestName)}));
+    return usageFailure("the name is longer than {} characters", {std::to_string(kLongestName)});
   return Name{std::string(utf8), std::move(codes)};
 }
 

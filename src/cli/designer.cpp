@@ -21,8 +21,8 @@ Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
     messages.warnBeyondLimits("", *ports.K, "--end-correction");
     if (!ports.K->number) {
       return usageFailure(
-          filled("invalid value '{}' for --end-correction: a number, free, mixed or flanged",
-                 {excerpt(*options.endCorrection)}));
+          "invalid value '{}' for --end-correction: a number, free, mixed or flanged",
+          {excerpt(*options.endCorrection)});
     }
   }
   if (options.temperature) {
@@ -32,8 +32,8 @@ Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
     const auto T = storeSingle(*ports.T->number);
     if (T && *T <= -static_cast<float>(physical::kZeroCelsius))
       return usageFailure(
-          filled("invalid value '{}' for --temperature: at or below absolute zero (-273.15)",
-                 {excerpt(ports.T->text)}));
+          "invalid value '{}' for --temperature: at or below absolute zero (-273.15)",
+          {excerpt(ports.T->text)});
   }
   settings.columns.K = ports.K.has_value();
   settings.columns.T = ports.T.has_value();

@@ -134,12 +134,10 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
   // A number past double's range (1E400) is too large, and one below it
   // (1E-400) too small, not "not positive".
   if (length > 0 && !std::isfinite(number)) {
-    return usageFailure(
-        filled("invalid value '{}' for {}: too large a number", {excerpt(text), name}));
+    return usageFailure("invalid value '{}' for {}: too large a number", {excerpt(text), name});
   }
   if (length > 0 && underflow) {
-    return usageFailure(
-        filled("invalid value '{}' for {}: too small a number", {excerpt(text), name}));
+    return usageFailure("invalid value '{}' for {}: too small a number", {excerpt(text), name});
   }
   if (length > 0 && unit.empty()) return number * row.SI;
   if (length > 0) {
@@ -153,11 +151,10 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
     if (suffix.suffix == nullptr) continue;
     units += (units.empty() ? "" : ", ") + std::string(suffix.suffix);
   }
-  return usageFailure(
-      filled("invalid value '{}' for {}: {}",
-             {excerpt(text), name,
-              (units.empty() ? std::string("a number")
-                             : filled("a number, perhaps with its unit ({})", {units}))}));
+  return usageFailure("invalid value '{}' for {}: {}",
+                      {excerpt(text), name,
+                       (units.empty() ? std::string("a number")
+                                      : filled("a number, perhaps with its unit ({})", {units}))});
 }
 
 // (Plain C streams, not iostreams: the web page's module carries no locales.)
@@ -189,8 +186,8 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
     const std::string at = filled("{}:{}", {shown, std::to_string(number)});
     const std::string where = at + ": ";
     if (line.size() > kLongestLine) {
-      return usageFailure(
-          filled("{}the line is longer than {} bytes", {where, std::to_string(kLongestLine)}));
+      return usageFailure("{}the line is longer than {} bytes",
+                          {where, std::to_string(kLongestLine)});
     }
     // A byte-order mark, as editors on Windows write one.
     if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
@@ -200,16 +197,15 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
     if (content.empty()) continue;
     const std::size_t equals = content.find('=');
     if (equals == std::string_view::npos) {
-      return usageFailure(
-          filled("{}expected 'name = value', found '{}'", {where, excerpt(content)}));
+      return usageFailure("{}expected 'name = value', found '{}'", {where, excerpt(content)});
     }
     const std::string_view name = trimBlanks(content.substr(0, equals));
     const std::string_view value = trimBlanks(content.substr(equals + 1));
     // A key given twice is a datasheet copied twice, or a typing slip: which
     // value holds is not for the program to guess.
     const auto twice = [&](int firstLine) {
-      return usageFailure(filled("{}'{}' given twice (first at line {})",
-                                 {where, excerpt(name), std::to_string(firstLine)}));
+      return usageFailure("{}'{}' given twice (first at line {})",
+                          {where, excerpt(name), std::to_string(firstLine)});
     };
     if (equalInAnyCase(name, "vd")) {  // the driver's own volume, for the build plan
       if (vdLine > 0) return twice(vdLine);
@@ -219,17 +215,17 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
       auto volume = readDriverValue(DriverParameter::Vas, value, named);
       if (!volume) return std::move(volume).failure();
       if (!(*volume >= 0))
-        return usageFailure(filled(
+        return usageFailure(
             "invalid value '{}' for {}: the driver's own volume, 0 or more litres (or 0.02ft3)",
-            {excerpt(value), named}));
+            {excerpt(value), named});
       if (driverVolume != nullptr) *driverVolume = std::string(value);
       continue;
     }
     const auto parameter = driverParameterNamed(name);
     if (!parameter) {
-      return usageFailure(filled(
+      return usageFailure(
           "{}unknown driver parameter '{}': fs, qes, qms, qts, vas, re, le, sd, xmax, pe or vd",
-          {where, excerpt(name)}));
+          {where, excerpt(name)});
     }
     const int p = static_cast<int>(*parameter);
     if (lines[p] > 0) return twice(lines[p]);

@@ -20,14 +20,13 @@ Status checkResponseFileOptions(const Options& options, bool oneDesign) {
   if (!isResponseFile(options.format)) return {};
   const std::string format = options.format == OutputFormat::frd ? "frd" : "zma";
   if (!options.response)
-    return usageFailure(filled(
-        "'--format {}' writes the response: it needs '--response' and the driver", {format}));
+    return usageFailure("'--format {}' writes the response: it needs '--response' and the driver",
+                        {format});
   if (!oneDesign && !writesFilePerDesign(options))
-    return usageFailure(filled(
-        "'--format {}' for a sweep or a batch writes a file a design: give '-o DIR/'", {format}));
-  if (options.report && *options.report == "-")
     return usageFailure(
-        filled("'--format {}' and '--report -' both want standard output", {format}));
+        "'--format {}' for a sweep or a batch writes a file a design: give '-o DIR/'", {format});
+  if (options.report && *options.report == "-")
+    return usageFailure("'--format {}' and '--report -' both want standard output", {format});
   return {};
 }
 

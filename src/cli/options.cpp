@@ -25,7 +25,7 @@ constexpr const char* kProgram = "dualreflex";
 
 Status needsText(const char* argument, const char* what, const char* option) {
   if (*argument != '\0') return {};
-  return usageFailure(filled("option '--{}' needs {}", {option, what}));
+  return usageFailure("option '--{}' needs {}", {option, what});
 }
 
 template <int P>
@@ -75,7 +75,7 @@ constexpr OptionRow kOptionTable[] = {
            return {};
          }
        }
-       return usageFailure(filled("invalid format '{}' for '--format': text, csv, json, table, frd or zma", {excerpt(a)}));
+       return usageFailure("invalid format '{}' for '--format': text, csv, json, table, frd or zma", {excerpt(a)});
      }},
     {"report", 0, "FILE", "write the printed report's bytes to FILE, or with -\nto standard output instead of the results",
      Completion::file, true,
@@ -174,7 +174,7 @@ constexpr OptionRow kOptionTable[] = {
        } else if (equalInAnyCase(a, "free")) {
          o.align = "free";
        } else {
-         return usageFailure(filled("invalid value '{}' for '--align': free, or none for the design's box", {excerpt(a)}));
+         return usageFailure("invalid value '{}' for '--align': free, or none for the design's box", {excerpt(a)});
        }
        return {};
      }, true},
@@ -383,9 +383,9 @@ Status checkDesignOptions(const Options& options) {
   if (const char* option = simulationOption(options);
       option && !options.batch && !options.hasDriver())
     return usageFailure(
-        filled("'{}' is for a driver's simulation: give the driver (--fs, --qes, --qms (or --qts), "
-               "--vas, --re, --sd, or --driver FILE)",
-               {option}));
+        "'{}' is for a driver's simulation: give the driver (--fs, --qes, --qms (or --qts), "
+        "--vas, --re, --sd, or --driver FILE)",
+        {option});
   if (Status build = checkBuildOptions(options, sweptQuantities(options) == 0); !build)
     return build;
   if (Status files = checkResponseFileOptions(options, sweptQuantities(options) == 0); !files)

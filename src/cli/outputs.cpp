@@ -51,8 +51,8 @@ Status Outputs::sameFile() const {
       if (!a || !b || a->empty() || b->empty() || *a == "-" || *b == "-") continue;
       if (given[i].input && given[j].input) continue;  // a file read twice
       if (files_.sameFile(*a, *b)) {
-        return usageFailure(filled("'{}' and '{}' name the same file '{}'",
-                                   {given[i].option, given[j].option, excerpt(*b)}));
+        return usageFailure("'{}' and '{}' name the same file '{}'",
+                            {given[i].option, given[j].option, excerpt(*b)});
       }
     }
   }
@@ -75,8 +75,8 @@ Status Outputs::open() {
     if (named.file == &resultsFile_ && writesFilePerDesign(options_)) continue;  // a folder
     auto file = files_.replace(*path);
     if (!file) {
-      return deviceFailure(filled("cannot write {} to '{}': {}",
-                                  {named.what, visibleText(*path), file.failure().message}));
+      return deviceFailure("cannot write {} to '{}': {}",
+                           {named.what, visibleText(*path), file.failure().message});
     }
     *named.file = std::move(*file);
   }

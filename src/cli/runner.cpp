@@ -42,8 +42,8 @@ bool wouldWait(const BatchReader& reader, std::FILE* from) {
 
 // More designs than one chart overlays: a usage error that says why.
 Failure overlayFailure(const std::string& how) {
-  return usageFailure(filled("'--plot' with '--response' overlays at most {} designs; {}",
-                             {std::to_string(kMaxOverlay), how}));
+  return usageFailure("'--plot' with '--response' overlays at most {} designs; {}",
+                      {std::to_string(kMaxOverlay), how});
 }
 
 UnitSystem unitsOf(const Options& options) {
@@ -131,7 +131,7 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   const std::string& path = *options.batch;
   const bool fromInput = path == "-";
   const auto cannotRead = [&](const Failure& failure) {
-    return deviceFailure(filled("cannot read '{}': {}", {visibleText(path), failure.message}));
+    return deviceFailure("cannot read '{}': {}", {visibleText(path), failure.message});
   };
   InputFile file(nullptr, std::fclose);
   if (!fromInput) {
@@ -154,12 +154,12 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   if (const char* option = simulationOption(options);
       option && !settings->simulation.hasDriver() && !columns.hasDriver())
     return messages.fail(
-        "", usageFailure(filled(
+        "", usageFailure(
                 "'{}{}--vas, --re, --sd, --driver FILE, or columns of the same names",
                 {option, (option == std::string("--response")
                               ? "' needs the driver: --fs, --qes, --qms (or --qts), "
                               : "' is for a driver's simulation: give the driver: --fs, --qes, "
-                                "--qms (or --qts), ")})));
+                                "--qms (or --qts), ")}));
   Reporter reporter(options, outlets, messages, settings->columns, RunShape::batch);
   if (Status opened = reporter.open(); !opened) return messages.fail("", opened.failure());
   const auto readFailure = [&](const Failure& failure) {

@@ -43,8 +43,8 @@ std::optional<double> positiveNumber(const std::string& text) {
 Failure invalid(const std::string& text, const char* option, const std::string& what) {
   // 1E-400 is a number, too small for a double: not "not positive".
   return usageFailure(
-      filled("invalid value '{}' for {}: {}",
-             {excerpt(text), option, (underflowsToZero(text) ? "too small a number" : what)}));
+      "invalid value '{}' for {}: {}",
+      {excerpt(text), option, (underflowsToZero(text) ? "too small a number" : what)});
 }
 
 // A loss as a Q: a positive number, or inf for none.
@@ -292,7 +292,7 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
   if (options.driverFile) {
     const auto file =
         readDriverFile(files, *options.driverFile, &settings.driverVolume, standardInput);
-    if (!file) return usageFailure("--driver: " + file.failure().message);
+    if (!file) return usageFailure("--driver: {}", {file.failure().message});
     settings.driver = file->texts;
     settings.driverNames = file->names;
     settings.driverFile = true;
@@ -334,9 +334,8 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
   // the portable logarithm, so that the limit falls alike on every machine.
   const double octaves = portableLn(grid.high / grid.low) / physical::kLn2;
   if (octaves * grid.perOctave + 1 > kMostFrequencies)
-    return usageFailure(
-        filled("the response's grid (--freq, --per-octave) has more than {} frequencies",
-               {std::to_string(kMostFrequencies)}));
+    return usageFailure("the response's grid (--freq, --per-octave) has more than {} frequencies",
+                        {std::to_string(kMostFrequencies)});
   settings.frequencies = acoustics::gridFrequencies(grid);
   settings.range = {grid.low, grid.high};
   settings.scan = acoustics::scanOf(settings.range);
@@ -427,7 +426,7 @@ Status checkDriverValues(const DriverTexts& texts, const DriverNames& names) {
     auto value = readDriverValue(DriverParameter::Pe, *pe, name);
     if (!value) return std::move(value).failure();
     if (!(*value > 0))
-      return usageFailure(filled("{} ({}){}", {kPeMustBePositive, name, kPeMustBePositiveEnd}));
+      return usageFailure("{} ({}){}", {kPeMustBePositive, name, kPeMustBePositiveEnd});
   }
   return {};
 }
@@ -451,7 +450,8 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   const BoxSettings& choices = settings.box;
   // The design's own box must have ports; the free box's are its own.
   if (!choices.freeBox()) {
-    if (const auto bad = acoustics::boxProblem(box)) return designFailure("no simulation: " + *bad);
+    if (const auto bad = acoustics::boxProblem(box))
+      return designFailure("no simulation: {}", {*bad});
   }
   Simulation s;
   s.driver = driver;
@@ -492,7 +492,7 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   // The design's own box is simulated as designed, its ports' air told by
   // the design's warning; a free box must leave its chambers room.
   if (const auto bad = acoustics::boxDesignProblem(built, s.air, !choices.freeBox()))
-    return designFailure("no simulation: " + *bad);
+    return designFailure("no simulation: {}", {*bad});
   const auto lengths = acoustics::portLengths(built, s.air);
   for (int port = 0; port < 3; ++port) s.LVD[port] = lengthOfMetres(lengths[port], units);
   const acoustics::BoxCircuit circuit = acoustics::boxCircuitOf(driver, built, s.air, s.highpass);

@@ -163,13 +163,12 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
                              : readDecimal(parts[p], kMostBoundDigits, kMostBoundExponent);
     if (!read) {
       static const char* const kWhat[] = {"START", "STOP", "STEP"};
-      return usageFailure(
-          filled("{} '{}' of the sweep is not a decimal number{}",
-                 {kWhat[p], excerpt(parts[p]),
-                  (p == 0 ? filled(" of at most {} digits", {std::to_string(kMostDigits)})
-                          : filled(" of at most {} digits and an exponent of at most {}",
-                                   {std::to_string(kMostBoundDigits),
-                                    std::to_string(kMostBoundExponent)}))}));
+      return usageFailure("{} '{}' of the sweep is not a decimal number{}",
+                          {kWhat[p], excerpt(parts[p]),
+                           (p == 0 ? filled(" of at most {} digits", {std::to_string(kMostDigits)})
+                                   : filled(" of at most {} digits and an exponent of at most {}",
+                                            {std::to_string(kMostBoundDigits),
+                                             std::to_string(kMostBoundExponent)}))});
     }
     d[p] = *read;
   }
@@ -205,20 +204,19 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
   // need more than 18.
   const auto by = wide(step, dropped, kMostDigits + 1);
   if (!from || !by) {
-    return usageFailure(
-        filled("the values of the sweep need more than {} digits", {std::to_string(kMostDigits)}));
+    return usageFailure("the values of the sweep need more than {} digits",
+                        {std::to_string(kMostDigits)});
   }
   // A span of 38 digits or more is at least 10^18 steps of fewer than 20 digits.
   const auto distance = wide(span, dropped, 2 * kMostDigits + 1);
   const Wide steps = distance ? *distance / *by : static_cast<Wide>(kMostDesigns);
   if (steps >= static_cast<Wide>(kMostDesigns)) {
-    return usageFailure(
-        filled("the sweep has more than {} values", {std::to_string(kMostDesigns)}));
+    return usageFailure("the sweep has more than {} values", {std::to_string(kMostDesigns)});
   }
   const Wide last = *from + steps * *by;
   if (digitsOf(last) > kMostDigits) {
-    return usageFailure(
-        filled("the values of the sweep need more than {} digits", {std::to_string(kMostDigits)}));
+    return usageFailure("the values of the sweep need more than {} digits",
+                        {std::to_string(kMostDigits)});
   }
   axis.start_ = *from;
   axis.step_ = *by;
@@ -254,8 +252,8 @@ Result<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes) {
   for (const SweepAxis* axis : axes) {
     size *= axis->count();
     if (size > kMostDesigns) {
-      return usageFailure(
-          filled("the sweeps ask for more than {} designs", {std::to_string(kMostDesigns)}));
+      return usageFailure("the sweeps ask for more than {} designs",
+                          {std::to_string(kMostDesigns)});
     }
   }
   return size;

@@ -17,8 +17,8 @@ Result<SweepProduct> SweepProduct::of(const Options& options) {
   if (options.slot) {
     const auto slot = splitSlot(*options.slot);
     if (!slot) {
-      return usageFailure(
-          filled("invalid slot '{}' for --slot: WxH, such as 10x2.5", {excerpt(*options.slot)}));
+      return usageFailure("invalid slot '{}' for --slot: WxH, such as 10x2.5",
+                          {excerpt(*options.slot)});
     }
     texts[static_cast<int>(Given::W)] = slot->W;
     texts[static_cast<int>(Given::H)] = slot->H;
@@ -38,8 +38,8 @@ Result<SweepProduct> SweepProduct::of(const Options& options) {
                                    : nameOf(q, Naming::option);
     auto axis = SweepAxis::parse(text);
     if (!axis)
-      return usageFailure(
-          filled("invalid sweep '{}' for {}: {}", {excerpt(text), option, axis.failure().message}));
+      return usageFailure("invalid sweep '{}' for {}: {}",
+                          {excerpt(text), option, axis.failure().message});
     if (!axis->swept() && !Value::read(text).number)
       return usageFailure(notANumber(nameOf(q, Naming::option), text));
     product.swept_ = product.swept_ || axis->swept();
