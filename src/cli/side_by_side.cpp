@@ -85,7 +85,7 @@ std::vector<TableRow> summaryRows(const Simulation& s) {
 }
 
 std::string labelOf(const TableRow& row) {
-  return row.label + (row.unit.empty() ? "" : filled(" ({})", {row.unit}));
+  return *row.unit == '\0' ? std::string(row.label) : filled("{} ({})", {row.label, row.unit});
 }
 
 }  // namespace
