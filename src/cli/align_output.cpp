@@ -135,7 +135,7 @@ std::string boxTitle(const AlignReport& r) {
 std::string question(const AlignReport& r) {
   std::string q =
       filled("the lowest F3 with the level within +-{} dB of L0 from F3 up to {} Hz, at {} V",
-             {printedG(r.ripple, 6), printedG(r.upTo, 6), fixedText(r.V, 2)});
+             {printedG(r.ripple, 6), printedG(r.upTo, 6), fixed(r.V, 2)});
   if (r.highpass.order > 0)
     appendFilled(q, " through a high-pass of order {} at {} Hz",
                  {std::to_string(r.highpass.order), printedG(r.highpass.F, 6)});
@@ -183,7 +183,7 @@ std::string alignText(const AlignReport& r) {
   const bool design = designMode(r);
   std::string text = filled("THE BOX FOR THE DRIVER{}\n", {(r.name.empty() ? "" : ": " + r.name)});
   appendFilled(text, "{};\n{}\n", {boxTitle(r), question(r)});
-  appendFilled(text, "L0 = {} DB\n", {fixedText(r.L0, 2)});
+  appendFilled(text, "L0 = {} DB\n", {fixed(r.L0, 2)});
   text += textLines(fieldsOf(r.best, r, design));
   text += "\nTHE VENTED BOX OF THE SAME VOLUME (one port on VB)\n" +
           textLines(fieldsOf(r.vented, r, design));
@@ -221,7 +221,7 @@ std::string bandWords(const AlignedBox& b, const AlignReport& r) {
   const auto signedText = [](double dB) { return (dB > 0 ? "+" : "") + fixedText(dB, 1); };
   const std::string peak =
       filled("-3 dB at {} Hz; above, up to {} Hz, the level peaks at {} dB re L0",
-             {fixedText(*b.candidate.F3, 1), printedG(r.upTo, 6), signedText(b.band.highest)});
+             {fixed(*b.candidate.F3, 1), printedG(r.upTo, 6), signedText(b.band.highest)});
   // Without a band (the level never comes within the ripple) there is no dip.
   if (!b.band.FR) return filled("{}, never within {} dB of it", {peak, printedG(r.ripple, 6)});
   return filled("{}, its lowest dip or end {} dB", {peak, signedText(b.band.lowest)});
@@ -251,31 +251,31 @@ std::string alignTable(const AlignReport& r) {
   for (int port = 0; port < 3; ++port) {
     t += tableLine("LVD" + std::to_string(port + 1), sawText(r.best.lengths[port], r), sawUnit(r),
                    filled("{}, tuned to {} Hz with {}",
-                          {where[port], fixedText(tunings[port], 2), (port == 0 ? "V1" : "V2")}));
+                          {where[port], fixed(tunings[port], 2), (port == 0 ? "V1" : "V2")}));
   }
-  appendFilled(t, "with the driver, at {} V:\n", {fixedText(r.V, 2)});
-  appendFilled(t, "  level {} dB at 1 m (mass-controlled, half space)\n", {fixedText(r.L0, 1)});
+  appendFilled(t, "with the driver, at {} V:\n", {fixed(r.V, 2)});
+  appendFilled(t, "  level {} dB at 1 m (mass-controlled, half space)\n", {fixed(r.L0, 1)});
   appendFilled(t, "  {}\n", {bandWords(r.best, r)});
   if (const auto& f = r.best.figures;
       f && f->DIP && f->DIP_F && r.best.candidate.F3 && *f->DIP_F < *r.best.candidate.F3)
     appendFilled(t, "  under F3: a notch of {} dB at {} Hz\n",
-                 {fixedText(*f->DIP, 1), fixedText(*f->DIP_F, 1)});
+                 {fixed(*f->DIP, 1), fixed(*f->DIP_F, 1)});
   if (const auto& f = r.best.figures) {
-    appendFilled(t, "  cone: {} mm at {} Hz{}\n",
-                 {fixedText(f->XPEAK, 2), fixedText(f->XPEAK_F, 1),
-                  (f->VMAX_X ? filled(", Xmax reached at {} V", {fixedText(*f->VMAX_X, 1)})
-                             : std::string())});
+    appendFilled(
+        t, "  cone: {} mm at {} Hz{}\n",
+        {fixed(f->XPEAK, 2), fixed(f->XPEAK_F, 1),
+         (f->VMAX_X ? filled(", Xmax reached at {} V", {fixed(*f->VMAX_X, 1)}) : std::string())});
     appendFilled(
         t, "  port {}: {} m/s at {} Hz{}\n",
-        {std::to_string(f->VPPEAK_PORT), fixedText(f->VPPEAK, 1), fixedText(f->VPPEAK_F, 1),
-         (f->VMAX_VP ? filled(", 5 % of c at {} V", {fixedText(*f->VMAX_VP, 1)}) : std::string())});
+        {std::to_string(f->VPPEAK_PORT), fixed(f->VPPEAK, 1), fixed(f->VPPEAK_F, 1),
+         (f->VMAX_VP ? filled(", 5 % of c at {} V", {fixed(*f->VMAX_VP, 1)}) : std::string())});
   }
   appendFilled(t, "compared, in the same {}:\n", {volumeText(box.VB, r)});
   const acoustics::BoxDesign& v = r.vented.candidate.box;
-  appendFilled(t, "  a vented box, one port of {} {} by {} {} tuned to {} Hz: {}{}\n",
-               {sawText(v.D, r), sawUnit(r), sawText(r.vented.lengths[0], r), sawUnit(r),
-                fixedText(v.FP1, 2), bandWords(r.vented, r),
-                (r.vented.candidate.meets ? "" : " (misses the constraints)")});
+  appendFilled(
+      t, "  a vented box, one port of {} {} by {} {} tuned to {} Hz: {}{}\n",
+      {sawText(v.D, r), sawUnit(r), sawText(r.vented.lengths[0], r), sawUnit(r), fixed(v.FP1, 2),
+       bandWords(r.vented, r), (r.vented.candidate.meets ? "" : " (misses the constraints)")});
   appendFilled(
       t, "  a sealed box: {}{}\n",
       {bandWords(r.sealed, r), (r.sealed.candidate.meets ? "" : " (misses the constraints)")});
@@ -286,7 +286,7 @@ std::string alignTable(const AlignReport& r) {
     line.resize(std::max<std::size_t>(line.size() + 1, 14), ' ');
     appendFilled(t, "{}{}\n",
                  {line, (F3.empty() ? "no box meets the constraints"
-                                    : filled("-3 dB at {} Hz", {fixedText(*b.candidate.F3, 1)}))});
+                                    : filled("-3 dB at {} Hz", {fixed(*b.candidate.F3, 1)}))});
   }
   return t;
 }
@@ -327,13 +327,13 @@ std::string alignJson(const AlignReport& r) {
   std::string json = filled("{\"align\":\"{}\",\"name\":{},\"units\":\"{}\"",
                             {modeName(r), jsonString(r.name), (metric(r) ? "metric" : "imperial")});
   appendFilled(json, ",\"V\":{},\"ripple\":{},\"upTo\":{}",
-               {fixedText(r.V, 2), fixedText(r.ripple, 2), fixedText(r.upTo, 2)});
+               {fixed(r.V, 2), fixed(r.ripple, 2), fixed(r.upTo, 2)});
   appendFilled(json, ",\"VBmin\":{},\"VBmax\":{}",
-               {fixedText(volumeOf(r.VBmin, r), volumeDecimals(r)),
-                fixedText(volumeOf(r.VBmax, r), volumeDecimals(r))});
+               {fixed(volumeOf(r.VBmin, r), volumeDecimals(r)),
+                fixed(volumeOf(r.VBmax, r), volumeDecimals(r))});
   json +=
       ",\"maxPort\":" + (r.maxPort ? fixedText(lengthOf(*r.maxPort, r), 2) : std::string("null"));
-  appendFilled(json, ",\"L0\":{},\"trials\":{}", {fixedText(r.L0, 2), std::to_string(r.trials)});
+  appendFilled(json, ",\"L0\":{},\"trials\":{}", {fixed(r.L0, 2), std::to_string(r.trials)});
   appendFilled(json, ",\"best\":{},\"vented\":{},\"sealed\":{},\"tradeoff\":[",
                {boxJson(r.best, r), boxJson(r.vented, r), boxJson(r.sealed, r)});
   for (std::size_t k = 0; k < r.tradeoff.size(); ++k)
@@ -344,7 +344,7 @@ std::string alignJson(const AlignReport& r) {
 std::string alignTextChart(const AlignReport& r, bool utf8) {
   ResponseOverlay overlay;
   overlay.title = filled("THE BOX FOR THE DRIVER{} at {} V",
-                         {(r.name.empty() ? "" : ": " + r.name), fixedText(r.V, 2)});
+                         {(r.name.empty() ? "" : ": " + r.name), fixed(r.V, 2)});
   const std::pair<const char*, const AlignedBox*> boxes[] = {
       {"the box found", &r.best}, {"vented, same VB", &r.vented}, {"sealed, same VB", &r.sealed}};
   for (const auto& [label, box] : boxes) {
@@ -405,7 +405,7 @@ std::string alignSvg(const AlignReport& r) {
         .text(text)
         .close();
   };
-  label(kWidth / 2, 24, "middle", filled("{} at {} V", {title, fixedText(r.V, 2)}));
+  label(kWidth / 2, 24, "middle", filled("{} at {} V", {title, fixed(r.V, 2)}));
 
   // The SPL panel.
   double lo = 0, hi = 0, flo = 0, fhi = 0;

@@ -259,10 +259,10 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
   } else {
     if (band.highest > k.ripple)
       reasons.push_back(filled("the level rises {} dB over L0, more than {} (--ripple)",
-                               {fixedText(band.highest, 1), R}));
+                               {fixed(band.highest, 1), R}));
     if (band.lowest < -k.ripple)
       reasons.push_back(filled("the level dips {} dB under L0 above F3, more than {} (--ripple)",
-                               {fixedText(-band.lowest, 1), R}));
+                               {fixed(-band.lowest, 1), R}));
   }
   const acoustics::BoxCircuit circuit =
       acoustics::boxCircuitOf(p.driver, box, p.air, p.drive.highpass);
@@ -272,7 +272,7 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
     reasons.push_back(
         filled("at {} the cone reaches {} mm, past Xmax ({} mm): less drive (--voltage, --power) "
                "or a high-pass",
-               {drive, fixedText(peaks.X * 1000, 2), fixedText(*p.driver.Xmax * 1000, 2)}));
+               {drive, fixed(peaks.X * 1000, 2), fixed(*p.driver.Xmax * 1000, 2)}));
   const int ports = acoustics::portCount(box.kind);
   if (ports > 0) {
     double fastest = 0;
@@ -280,9 +280,9 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
       fastest = peaks.U[port] > fastest ? peaks.U[port] : fastest;
     const double limit = acoustics::kPortSpeedLimit * p.air.c;
     if (k.D && fastest / box.A > limit * (1 + 1e-9))
-      reasons.push_back(filled(
-          "at {} the ports' air reaches {} m/s with --d {}, more than 5 % of c ({} m/s)",
-          {drive, fixedText(fastest / box.A, 1), lengthText(*k.D, r.units), fixedText(limit, 1)}));
+      reasons.push_back(
+          filled("at {} the ports' air reaches {} m/s with --d {}, more than 5 % of c ({} m/s)",
+                 {drive, fixed(fastest / box.A, 1), lengthText(*k.D, r.units), fixed(limit, 1)}));
     if (box.A > p.driver.Sd * (1 + 1e-9))
       reasons.push_back(
           filled("ports of {} are wider than the cone", {lengthText(box.D, r.units)}));

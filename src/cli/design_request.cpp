@@ -136,7 +136,7 @@ std::vector<std::string> sanityWarnings(const ComputedDesign& design) {
     warnings.push_back(
         filled("the three ports' own air (3 x A x LVD = {} {}) takes more than a quarter of V2 ({} "
                "{}): the chambers are smaller than the design assumes",
-               {fixedText(air, 2), unit, jsonNumber(r.V2), unit}));
+               {fixed(air, 2), unit, jsonNumber(r.V2), unit}));
   }
   return warnings;
 }

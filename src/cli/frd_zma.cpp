@@ -42,7 +42,7 @@ std::string responseFile(OutputFormat format, const ComputedDesign& design) {
       {(design.name.empty() ? number : filled("{} ({})", {visibleText(design.name), number})),
        jsonNumber(r.VB), (metric ? " L" : " cu ft"), jsonNumber(r.F1), jsonNumber(r.D),
        (metric ? " cm" : " in"), jsonNumber(r.LVD), (metric ? " cm" : " in")});
-  appendFilled(text, "* drive {} V RMS", {fixedText(s.V, 2)});
+  appendFilled(text, "* drive {} V RMS", {fixed(s.V, 2)});
   text += frd ? "; level at 1 m in half space\n" : "; impedance at the amplifier's terminals\n";
   text += frd ? "* Freq(Hz) SPL(dB) Phase(deg)\n" : "* Freq(Hz) Z(ohm) Phase(deg)\n";
   for (const acoustics::Row& row : s.rows) {

@@ -91,7 +91,7 @@ std::string levelPoint(const char* drop, const acoustics::Corner& corner,
 
 // A level re L0 with its sign ("+1.2 dB", "-8.4 dB").
 std::string signedDecibels(double dB) {
-  return filled("{}{} dB", {(dB >= 0 ? "+" : ""), fixedText(dB, 1)});
+  return filled("{}{} dB", {(dB >= 0 ? "+" : ""), fixed(dB, 1)});
 }
 
 // A number with its sign, one decimal ("+6.3", "-2.1").
@@ -523,31 +523,30 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
     warnings.push_back(
         filled("the driver's Qts disagrees with its Qes and Qms by more than 1 %: they give {}, "
                "which is used",
-               {fixedText(*s.impliedQts, 4)}));
+               {fixed(*s.impliedQts, 4)}));
   }
   const std::string drive = fixedText(s.V, 2) + " V";
   if (m.VMAX_X && *m.VMAX_X < s.V) {
     warnings.push_back(filled("at {} the cone passes Xmax ({} mm): {} mm at {} Hz; at most {} V",
-                              {drive, fixedText(*s.driver.Xmax * 1000, 3), fixedText(m.XPEAK, 3),
-                               hertzText(m.XPEAK_F, 2), fixedText(*m.VMAX_X, 2)}));
+                              {drive, fixed(*s.driver.Xmax * 1000, 3), fixed(m.XPEAK, 3),
+                               hertzText(m.XPEAK_F, 2), fixed(*m.VMAX_X, 2)}));
   }
   if (m.VMAX_VP && *m.VMAX_VP < s.V) {
     const char* unit = lengthUnit(s.units);
     warnings.push_back(
         filled("at {} the air in port {} reaches {} m/s at {} Hz, more than {} % of the speed of "
                "sound ({} m/s): the port will be heard; at most {} V{}",
-               {drive, std::to_string(m.VPPEAK_PORT), fixedText(m.VPPEAK, 2),
-                hertzText(m.VPPEAK_F, 2), std::to_string(acoustics::kPortSpeedLimitPercent),
-                fixedText(acoustics::kPortSpeedLimit * s.air.c, 2), fixedText(*m.VMAX_VP, 2),
+               {drive, std::to_string(m.VPPEAK_PORT), fixed(m.VPPEAK, 2), hertzText(m.VPPEAK_F, 2),
+                std::to_string(acoustics::kPortSpeedLimitPercent),
+                fixed(acoustics::kPortSpeedLimit * s.air.c, 2), fixed(*m.VMAX_VP, 2),
                 (m.DMIN_VP ? filled(", or ports of at least {} {}",
-                                    {fixedText(lengthOfMetres(*m.DMIN_VP, s.units), 2), unit})
+                                    {fixed(lengthOfMetres(*m.DMIN_VP, s.units), 2), unit})
                            : std::string())}));
   }
   if (m.VMAX_P && *m.VMAX_P < s.V) {
-    warnings.push_back(
-        filled("at {} the coil takes {} W at {} Hz, more than its rated {} W; at most {} V",
-               {drive, fixedText(m.PPEAK, 2), hertzText(m.PPEAK_F, 2), fixedText(*s.pe, 2),
-                fixedText(*m.VMAX_P, 2)}));
+    warnings.push_back(filled(
+        "at {} the coil takes {} W at {} Hz, more than its rated {} W; at most {} V",
+        {drive, fixed(m.PPEAK, 2), hertzText(m.PPEAK_F, 2), fixed(*s.pe, 2), fixed(*m.VMAX_P, 2)}));
   }
   // The design's box as built: its ports' real ends tune it off F1 and F2.
   const auto off = [](const std::optional<double>& built, double design) {
@@ -561,7 +560,7 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
         filled("as built, the ports' real ends ({} D, {} D through the partition) tune the box to "
                "{} Hz and {} Hz, {} % and {} % off F1 and F2: the lengths are cut for an end "
                "correction of 1 D (--end-correction cuts them for another)",
-               {fixedText(acoustics::kRealEnds.port1, 3), fixedText(acoustics::kRealEnds.port2, 3),
+               {fixed(acoustics::kRealEnds.port1, 3), fixed(acoustics::kRealEnds.port2, 3),
                 hertzText(*m.F1_BUILT, 2), hertzText(m.F2_BUILT.value_or(0), 2),
                 percent(*m.F1_BUILT, s.F1), percent(m.F2_BUILT.value_or(0), s.F2)}));
   }
@@ -714,9 +713,9 @@ void appendResponseJson(std::string& json, const Simulation& s) {
 
 ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {
   ResponsePlot plot;
-  plot.title = filled(
-      "{} at {} V",
-      {(name.empty() ? std::string("DOUBLE-CHAMBER REFLEX DESIGN") : name), fixedText(s.V, 2)});
+  plot.title =
+      filled("{} at {} V",
+             {(name.empty() ? std::string("DOUBLE-CHAMBER REFLEX DESIGN") : name), fixed(s.V, 2)});
   for (std::size_t k = 0; k < s.rows.size(); ++k) {
     const Row& row = s.rows[k];
     const auto& most = s.limits[k].MAXSPL;
@@ -734,63 +733,61 @@ ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {
 std::string summaryTable(const Simulation& s) {
   const acoustics::Figures& m = s.figures;
   const char* unit = lengthUnit(s.units);
-  std::string table =
-      filled("with the driver, at {} V{}:\n",
-             {fixedText(s.V, 2),
-              (s.highpass.order > 0
-                   ? filled(" through a high-pass of order {} at {} Hz",
-                            {std::to_string(s.highpass.order), fixedText(s.highpass.F, 1)})
-                   : std::string())});
-  appendFilled(table, "  level {} dB at 1 m (mass-controlled, half space)\n", {fixedText(m.L0, 1)});
+  std::string table = filled(
+      "with the driver, at {} V{}:\n",
+      {fixed(s.V, 2),
+       (s.highpass.order > 0 ? filled(" through a high-pass of order {} at {} Hz",
+                                      {std::to_string(s.highpass.order), fixed(s.highpass.F, 1)})
+                             : std::string())});
+  appendFilled(table, "  level {} dB at 1 m (mass-controlled, half space)\n", {fixed(m.L0, 1)});
   appendFilled(table, "  {}, {}\n",
                {levelPoint("-3 dB", m.F3, s.range), levelPoint("-6 dB", m.F6, s.range)});
   if (m.DIP && m.DIP_F) {
     std::string where;
     if (m.F3.f) where = *m.DIP_F < *m.F3.f ? ", under F3" : ", above F3";
     appendFilled(table, "  a notch of {} at {} Hz{}\n",
-                 {signedDecibels(*m.DIP), fixedText(*m.DIP_F, 1), where});
+                 {signedDecibels(*m.DIP), fixed(*m.DIP_F, 1), where});
   }
   appendFilled(
       table, "  highest {} at {} Hz{}\n",
-      {signedDecibels(m.PEAK), fixedText(m.PEAK_F, 1),
+      {signedDecibels(m.PEAK), fixed(m.PEAK_F, 1),
        (m.RIPPLE ? filled("; {} dB peak to peak {}",
-                          {fixedText(*m.RIPPLE, 1), (m.F3.f ? "from F3 up" : "across the range")})
+                          {fixed(*m.RIPPLE, 1), (m.F3.f ? "from F3 up" : "across the range")})
                  : std::string())});
-  std::string cone =
-      filled("  cone: {} mm at {} Hz", {fixedText(m.XPEAK, 2), fixedText(m.XPEAK_F, 1)});
+  std::string cone = filled("  cone: {} mm at {} Hz", {fixed(m.XPEAK, 2), fixed(m.XPEAK_F, 1)});
   if (m.VMAX_X && m.VMAX_X_F) {
     appendFilled(cone, ", Xmax reached at {} V, at {} Hz",
-                 {fixedText(*m.VMAX_X, 1), fixedText(*m.VMAX_X_F, 1)});
+                 {fixed(*m.VMAX_X, 1), fixed(*m.VMAX_X_F, 1)});
     if (atRangeLow(*m.VMAX_X_F, s.range))
       cone += s.highpass.order > 0 ? ", the range's lowest"
                                    : ", the range's lowest: a high-pass raises it";
   }
   table += cone + "\n";
   appendFilled(table, "  port {}: {} m/s at {} Hz{}{}\n",
-               {std::to_string(m.VPPEAK_PORT), fixedText(m.VPPEAK, 1), fixedText(m.VPPEAK_F, 1),
+               {std::to_string(m.VPPEAK_PORT), fixed(m.VPPEAK, 1), fixed(m.VPPEAK_F, 1),
                 (m.VMAX_VP ? filled(", {} % of c at {} V",
                                     {std::to_string(acoustics::kPortSpeedLimitPercent),
-                                     fixedText(*m.VMAX_VP, 1)})
+                                     fixed(*m.VMAX_VP, 1)})
                            : std::string()),
                 (m.DMIN_VP ? filled("; ports of {} {} or more stay quiet",
-                                    {fixedText(lengthOfMetres(*m.DMIN_VP, s.units),
-                                               s.units == UnitSystem::metric ? 1 : 2),
+                                    {fixed(lengthOfMetres(*m.DMIN_VP, s.units),
+                                           s.units == UnitSystem::metric ? 1 : 2),
                                      unit})
                            : std::string())});
   if (m.VMAX_P)
-    appendFilled(table, "  coil: {} W at {} Hz, its rated {} W reached at {} V\n",
-                 {fixedText(m.PPEAK, 1), fixedText(m.PPEAK_F, 1), fixedText(s.pe.value_or(0), 0),
-                  fixedText(*m.VMAX_P, 1)});
+    appendFilled(
+        table, "  coil: {} W at {} Hz, its rated {} W reached at {} V\n",
+        {fixed(m.PPEAK, 1), fixed(m.PPEAK_F, 1), fixed(s.pe.value_or(0), 0), fixed(*m.VMAX_P, 1)});
   if (m.F1_BUILT) {
     appendFilled(table, "  as built{}: tuned to {} Hz{}\n",
-                 {(s.realEnds ? " (the ports' real ends)" : ""), fixedText(*m.F1_BUILT, 1),
-                  (m.F2_BUILT ? filled(" and {} Hz", {fixedText(*m.F2_BUILT, 1)}) : "")});
+                 {(s.realEnds ? " (the ports' real ends)" : ""), fixed(*m.F1_BUILT, 1),
+                  (m.F2_BUILT ? filled(" and {} Hz", {fixed(*m.F2_BUILT, 1)}) : "")});
   }
   if (s.freeBox) {
     appendFilled(table, "  ports cut to {}, {} and {} {} (ports 1, 2, 3)\n",
-                 {fixedText(s.LVD[0], s.units == UnitSystem::metric ? 1 : 2),
-                  fixedText(s.LVD[1], s.units == UnitSystem::metric ? 1 : 2),
-                  fixedText(s.LVD[2], s.units == UnitSystem::metric ? 1 : 2), unit});
+                 {fixed(s.LVD[0], s.units == UnitSystem::metric ? 1 : 2),
+                  fixed(s.LVD[1], s.units == UnitSystem::metric ? 1 : 2),
+                  fixed(s.LVD[2], s.units == UnitSystem::metric ? 1 : 2), unit});
   }
   return table;
 }

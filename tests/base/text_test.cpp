@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <string_view>
+
+#include "base/printed_number.h"
 
 namespace dualreflex {
 namespace {
@@ -32,6 +35,22 @@ TEST(Filled, FillsEachHoleWithTheNextPiece) {
       {filled("{ }", {}), "{ }"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// A number piece is written as fixedText writes it, "null" included.
+TEST(Filled, WritesANumberAsFixedTextDoes) {
+  struct Case {
+    double x;
+    int decimals;
+  };
+  const Case cases[] = {{2.5, 2},   {-0.001, 2}, {-1.25, 1}, {0, 0},    {123456.789, 3},
+                        {1e300, 6}, {1e19, 0},   {-1e19, 0}, {1e-7, 6}, {0.125, 2}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(filled("{}", {fixed(c.x, c.decimals)}), fixedText(c.x, c.decimals))
+        << c.x << " " << c.decimals;
+  }
+  EXPECT_EQ(filled("at {} V, {} Hz", {fixed(2.83, 2), fixed(0.0, 1)}), "at 2.83 V, 0.0 Hz");
+  EXPECT_EQ(filled("{}", {fixed(std::numeric_limits<double>::infinity(), 2)}), "null");
 }
 
 TEST(Filled, AppendsAfterWhatTheTextHolds) {
