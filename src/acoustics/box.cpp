@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/portable_math.h"
+#include "base/text.h"
 
 namespace dualreflex::acoustics {
 
@@ -94,17 +95,18 @@ std::optional<std::string> boxDesignProblem(const BoxDesign& box, const Air& air
   const double tunings[] = {box.FP1, box.FP2, box.FP3};
   for (int port = 1; port <= ports; ++port) {
     if (!positive(tunings[port - 1]))
-      return "port " + std::to_string(port) + "'s tuning must be positive";
+      return filled("port {}'s tuning must be positive", {std::to_string(port)});
     if (!(box.cutEnds.of(port) >= 0) || !(box.ends.of(port) >= 0))
-      return "port " + std::to_string(port) + "'s end correction must not be negative";
+      return filled("port {}'s end correction must not be negative", {std::to_string(port)});
   }
   const auto lengths = portLengths(box, air);
   for (int port = 1; port <= ports; ++port) {
     const double L = lengths[port - 1];
     if (!positive(L))
-      return "port " + std::to_string(port) + "'s length is not positive: it cannot be cut";
+      return filled("port {}'s length is not positive: it cannot be cut", {std::to_string(port)});
     if (!portAirAllowed && box.A * L > kPortAirShare * tuningVolume(box, port))
-      return "port " + std::to_string(port) + "'s air takes more than a quarter of its chamber";
+      return filled("port {}'s air takes more than a quarter of its chamber",
+                    {std::to_string(port)});
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include "base/physical.h"
 #include "base/printed_number.h"
+#include "base/text.h"
 
 namespace dualreflex::acoustics {
 
@@ -87,9 +88,9 @@ std::variant<Driver, DatasheetError> completeDatasheet(const Datasheet& sheet) {
     driver.Qms = *Qms;
     const double implied = driver.Qts();
     if (Qts && std::fabs(*Qts - implied) > kQTolerance * implied)
-      return DatasheetError{"Qts", "disagrees with Qes and Qms by more than " +
-                                       std::to_string(kQTolerancePercent) +
-                                       " % (they give Qts = " + printedG(implied, 4) + ")"};
+      return DatasheetError{
+          "Qts", filled("disagrees with Qes and Qms by more than {} % (they give Qts = {})",
+                        {std::to_string(kQTolerancePercent), printedG(implied, 4)})};
   } else if (Qts && (Qes || Qms)) {
     // 1/Qts = 1/Qes + 1/Qms: the one given must be the larger.
     const char* given = Qes ? "Qes" : "Qms";
@@ -122,8 +123,9 @@ std::variant<CompletedDatasheet, DatasheetError> completeDatasheetLeniently(
   const double implied = driver.Qts();
   const double off = std::fabs(*sheet.Qts - implied);
   if (off > kQWarningTolerance * implied)
-    return DatasheetError{"Qts", "disagrees with Qes and Qms by more than 5 % (they give Qts = " +
-                                     printedG(implied, 4) + ")"};
+    return DatasheetError{"Qts",
+                          filled("disagrees with Qes and Qms by more than 5 % (they give Qts = {})",
+                                 {printedG(implied, 4)})};
   if (off > kQTolerance * implied) return CompletedDatasheet{driver, implied};
   return CompletedDatasheet{driver, std::nullopt};
 }

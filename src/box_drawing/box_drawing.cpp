@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/printed_number.h"
+#include "base/text.h"
 #include "chart/svg_writer.h"
 
 namespace dualreflex::build_plan {
@@ -58,7 +59,9 @@ class Drawing {
   double y(double up) const { return kTop + scale_ * (p_.outer.height - p_.wall - up); }
   double px(double length) const { return scale_ * length; }
   std::string number(double value) const { return printedF(value, decimals_); }
-  std::string length(double value) const { return number(value) + " " + lengthUnitName(r_.units); }
+  std::string length(double value) const {
+    return filled("{} {}", {number(value), lengthUnitName(r_.units)});
+  }
 
   void rect(double x0, double y0, double x1, double y1) {
     svg_.open("rect")
@@ -229,7 +232,7 @@ void Drawing::labels(std::string_view title) {
   text(back, y(p_.partitionBottom) + 18, "end", "V2");
   for (const PortPlace& port : p_.ports) {
     const double L = r_.portLength[port.number - 1];
-    const std::string words = "port " + std::to_string(port.number) + ": " + length(L);
+    const std::string words = filled("port {}: {}", {std::to_string(port.number), length(L)});
     // Left of the section level with its tube, or for port 2 right of it
     // level with its top; a bend said on the line below.
     double x = sectionX(0) - 8, at = y(port.y) + 4;
@@ -257,22 +260,25 @@ void Drawing::labels(std::string_view title) {
     text(kLeft, line, "", words);
     line += 17;
   };
-  next("inner " + number(in.width) + " x " + number(in.height) + " x " + number(in.depth) +
-       ", outer " + number(o.width) + " x " + number(o.height) + " x " + number(o.depth) + " " +
-       unit + " (width x height x depth); every panel " + length(T) + " thick");
-  next("the partition's lower face " + length(p_.partitionBottom) +
-       " above the inner bottom; three ports of " + length(r_.D) + " diameter");
+  next(filled(
+      "inner {} x {} x {}, outer {} x {} x {} {} (width x height x depth); every panel {} thick",
+      {number(in.width), number(in.height), number(in.depth), number(o.width), number(o.height),
+       number(o.depth), unit, length(T)}));
+  next(filled("the partition's lower face {} above the inner bottom; three ports of {} diameter",
+              {length(p_.partitionBottom), length(r_.D)}));
   std::string places = "port centres on the baffle, from its left and bottom edges:";
   for (const PortPlace& port : p_.ports) {
     if (port.face != PortPlace::Face::frontBaffle) continue;
-    places += " port " + std::to_string(port.number) + " at " + number(port.x) + ", " +
-              number(port.y) + ";";
+    appendFilled(places, " port {} at {}, {};",
+                 {std::to_string(port.number), number(port.x), number(port.y)});
   }
   places.back() = '.';
   next(places);
   const PortPlace& port2 = p_.ports[1];
-  next("port 2 on the partition, " + length(port2.x) + " from the left wall and " +
-       length(port2.y) + " behind the baffle, its tube rising into V1");
+  next(
+      filled("port 2 on the partition, {} from the left wall and {} behind the baffle, its tube "
+             "rising into V1",
+             {length(port2.x), length(port2.y)}));
   svg_.close();
 }
 
@@ -281,7 +287,7 @@ std::string Drawing::draw(std::string_view title) {
       .attribute("xmlns", "http://www.w3.org/2000/svg")
       .attribute("width", kWidth)
       .attribute("height", kHeight)
-      .attribute("viewBox", "0 0 " + printedF(kWidth, 0) + " " + printedF(kHeight, 0))
+      .attribute("viewBox", filled("0 0 {} {}", {printedF(kWidth, 0), printedF(kHeight, 0)}))
       .attribute("font-family", kFonts)
       .attribute("font-size", "12");
   svg_.open("title").text(title).close();

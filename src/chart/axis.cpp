@@ -6,6 +6,7 @@
 
 #include "base/portable_math.h"
 #include "base/printed_number.h"
+#include "base/text.h"
 
 namespace dualreflex {
 
@@ -99,8 +100,8 @@ std::string frequencyText(double hertz) {
   if (k >= 0 && k < 12) {
     return std::to_string(digit) + std::string(k % 3, '0') + kPrefixes[k / 3];
   }
-  if (k < 0 && k >= -3) return "0." + std::string(-k - 1, '0') + std::to_string(digit);
-  return std::to_string(digit) + "e" + std::to_string(k);
+  if (k < 0 && k >= -3) return filled("0.{}{}", {std::string(-k - 1, '0'), std::to_string(digit)});
+  return filled("{}e{}", {std::to_string(digit), std::to_string(k)});
 }
 
 std::vector<LogTick> logTicks(const LogAxis& axis) {

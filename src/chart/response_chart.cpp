@@ -8,6 +8,7 @@
 
 #include "base/function_ref.h"
 #include "base/printed_number.h"
+#include "base/text.h"
 #include "chart/axis.h"
 #include "chart/svg_writer.h"
 #include "chart/text_grid.h"
@@ -40,8 +41,9 @@ Drawing drawingOf(const ResponsePlot& plot) {
 
 Drawing drawingOf(const ResponseOverlay& overlay) {
   if (overlay.designs.empty() || overlay.designs.size() > kMaxOverlay) {
-    throw std::invalid_argument("an overlay of " + std::to_string(overlay.designs.size()) +
-                                " designs (1 to " + std::to_string(kMaxOverlay) + ")");
+    throw std::invalid_argument(
+        filled("an overlay of {} designs (1 to {})",
+               {std::to_string(overlay.designs.size()), std::to_string(kMaxOverlay)}));
   }
   Drawing d{overlay.title, overlay.legendTitle, {}, overlay.xmax, overlay.portLimit, true};
   for (const auto& design : overlay.designs) {
@@ -159,7 +161,8 @@ std::vector<std::string> legendLines(const Drawing& drawing, bool utf8) {
   };
   if (!drawing.legendTitle.empty()) add(cutLabel(drawing.legendTitle, kLabelColumns, utf8) + ":");
   for (std::size_t i = 0; i < drawing.designs.size(); ++i) {
-    add(std::string(1, kMarks[i]) + " " + cutLabel(drawing.designs[i].label, kLabelColumns, utf8));
+    add(filled("{} {}", {std::string(1, kMarks[i]),
+                         cutLabel(drawing.designs[i].label, kLabelColumns, utf8)}));
   }
   if (used > 0) lines.push_back(line);
   return lines;
@@ -247,9 +250,9 @@ std::string textChartOf(const Drawing& drawing, bool utf8) {
     const bool tick = std::find(tickColumns.begin(), tickColumns.end(), c) != tickColumns.end();
     rule += tick ? g.ruleTick : g.rule;
   }
-  chart += rule + "\n" + numbers.str() + "\n";
+  appendFilled(chart, "{}\n{}\n", {rule, numbers.str()});
   const std::string name = "F (Hz)";
-  chart += std::string(margin + width - name.size(), ' ') + name + "\n";
+  appendFilled(chart, "{}{}\n", {std::string(margin + width - name.size(), ' '), name});
   if (!spl.any) {
     chart += "no response to plot\n";
   } else if (drawing.overlay) {
@@ -259,9 +262,9 @@ std::string textChartOf(const Drawing& drawing, bool utf8) {
     const Series& only = drawing.designs[0];
     for (const auto& [label, f] : {std::pair{"F1", only.F1}, std::pair{"F2", only.F2}}) {
       if (!inside(fAxis, f)) continue;
-      marked += (marked.empty() ? "" : ", ") + std::string(label) + " = " + hertzText(f);
+      marked += filled("{}{} = {}", {(marked.empty() ? "" : ", "), label, hertzText(f)});
     }
-    chart += marked.empty() ? "\n" : std::string(g.marker) + " " + marked + "\n";
+    chart += marked.empty() ? "\n" : filled("{} {}\n", {g.marker, marked});
   }
   return chart;
 }
@@ -536,7 +539,8 @@ std::string svgChartOf(const Drawing& drawing) {
     svg.close();
     svg.open("text")
         .attribute("class", "y-name")
-        .attribute("transform", "translate(24 " + svgFixed((top + bottom) / 2, 1) + ") rotate(-90)")
+        .attribute("transform",
+                   filled("translate(24 {}) rotate(-90)", {svgFixed((top + bottom) / 2, 1)}))
         .attribute("text-anchor", "middle")
         .text(panel.axisName)
         .close();

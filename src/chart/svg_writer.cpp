@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/printed_number.h"
+#include "base/text.h"
 
 namespace dualreflex {
 
@@ -73,7 +74,7 @@ SvgWriter& SvgWriter::openRoot(double width, double height, std::string_view fon
       .attribute("xmlns", "http://www.w3.org/2000/svg")
       .attribute("width", width)
       .attribute("height", height)
-      .attribute("viewBox", "0 0 " + svgFixed(width, 1) + " " + svgFixed(height, 1))
+      .attribute("viewBox", filled("0 0 {} {}", {svgFixed(width, 1), svgFixed(height, 1)}))
       .attribute("font-family", fonts)
       .attribute("font-size", fontSize);
 }
@@ -92,7 +93,7 @@ SvgWriter& SvgWriter::open(std::string_view element) {
 SvgWriter& SvgWriter::attribute(std::string_view name, std::string_view value) {
   out_ += " ";
   out_ += name;
-  out_ += "=\"" + xmlEscaped(value) + "\"";
+  appendFilled(out_, "=\"{}\"", {xmlEscaped(value)});
   return *this;
 }
 
@@ -124,7 +125,7 @@ SvgWriter& SvgWriter::close() {
     out_ += "/>\n";
     startTagOpen_ = false;
   } else {
-    out_ += "</" + open_.back() + ">\n";
+    appendFilled(out_, "</{}>\n", {open_.back()});
   }
   open_.pop_back();
   hasContent_ = true;  // the parent has this child

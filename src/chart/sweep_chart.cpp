@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/printed_number.h"
+#include "base/text.h"
 #include "chart/axis.h"
 #include "chart/svg_writer.h"
 #include "chart/text_grid.h"
@@ -124,8 +125,8 @@ Designs designsOf(const PlotSweep& sweep) {
 
 std::string crossingText(const std::string& quantity, const Crossing& c) {
   return c.from == c.to
-             ? "at " + quantity + " = " + valueText(c.from)
-             : "between " + quantity + " = " + valueText(c.from) + " and " + valueText(c.to);
+             ? filled("at {} = {}", {quantity, valueText(c.from)})
+             : filled("between {} = {} and {}", {quantity, valueText(c.from), valueText(c.to)});
 }
 
 // One line in words: where LVD crosses zero, or that it never does.
@@ -134,15 +135,16 @@ std::string summary(const PlotSweep& sweep, const Designs& d, std::size_t width,
   const std::string unit = sweep.unit.empty() ? "" : " " + sweep.unit;
   if (!d.any) return "no design to plot";
   // Designs that failed are not drawn: what is said of the others is not said of them.
-  const std::string failed = d.failed == 0   ? ""
-                             : d.failed == 1 ? "; 1 design failed"
-                                             : "; " + std::to_string(d.failed) + " designs failed";
+  const std::string failed = d.failed == 0 ? ""
+                             : d.failed == 1
+                                 ? "; 1 design failed"
+                                 : filled("; {} designs failed", {std::to_string(d.failed)});
   const std::string every = d.failed == 0 ? " at every " : " at every drawn ";
   if (!d.anyUnbuildable)
-    return "LVD > 0" + every + sweep.quantity +
-           (d.failed == 0 ? ": every port can be built" : failed);
+    return filled("LVD > 0{}{}{}",
+                  {every, sweep.quantity, (d.failed == 0 ? ": every port can be built" : failed)});
   if (!d.anyBuildable)
-    return "LVD " + atMost + " 0" + every + sweep.quantity + ": no port can be built" + failed;
+    return filled("LVD {} 0{}{}: no port can be built{}", {atMost, every, sweep.quantity, failed});
   std::string where = "LVD = 0";
   for (std::size_t i = 0; i < d.crossings.size(); ++i) {
     const std::string part = (i ? ", " : " ") + crossingText(sweep.quantity, d.crossings[i]) + unit;
@@ -154,7 +156,7 @@ std::string summary(const PlotSweep& sweep, const Designs& d, std::size_t width,
     }
     where += part;
   }
-  const std::string reason = "; no port can be built where LVD " + atMost + " 0";
+  const std::string reason = filled("; no port can be built where LVD {} 0", {atMost});
   if (where.size() + reason.size() + failed.size() <= width) return where + reason + failed;
   if (where.size() + failed.size() <= width) return where + failed;
   return where.size() + reason.size() <= width ? where + reason : where;
@@ -206,7 +208,7 @@ std::string textChart(const PlotSweep& sweep, bool utf8) {
   }
 
   std::string chart = "LVD";
-  if (!sweep.lvdUnit.empty()) chart += " (" + sweep.lvdUnit + ")";
+  if (!sweep.lvdUnit.empty()) appendFilled(chart, " ({})", {sweep.lvdUnit});
   chart += "\n";
   for (int r = 0; r < rows; ++r) {
     std::string line(labelWidth - labels[r].size(), ' ');
@@ -228,11 +230,12 @@ std::string textChart(const PlotSweep& sweep, bool utf8) {
     const bool tick = std::find(tickColumns.begin(), tickColumns.end(), c) != tickColumns.end();
     rule += tick ? g.ruleTick : g.rule;
   }
-  chart += rule + "\n" + numbers.str() + "\n";
+  appendFilled(chart, "{}\n{}\n", {rule, numbers.str()});
   std::string name = sweep.quantity;
-  if (!sweep.unit.empty()) name += " (" + sweep.unit + ")";
+  if (!sweep.unit.empty()) appendFilled(name, " ({})", {sweep.unit});
   const int nameEnd = margin + width;
-  chart += std::string(std::max(0, nameEnd - static_cast<int>(name.size())), ' ') + name + "\n";
+  appendFilled(chart, "{}{}\n",
+               {std::string(std::max(0, nameEnd - static_cast<int>(name.size())), ' '), name});
   chart += summary(sweep, d, kColumns, utf8 ? "\u2264" : "<=") + "\n";
   return chart;
 }
@@ -256,8 +259,10 @@ std::string svgChart(const PlotSweep& sweep) {
   const double plotWidth = kRight - kLeft, plotHeight = kBottom - kTop;
   auto X = [&](double x) { return kLeft + place(d.x, x, plotWidth + 1); };
   auto Y = [&](double v) { return kBottom - place(y, v, plotHeight + 1); };
-  const std::string name = sweep.quantity + (sweep.unit.empty() ? "" : " (" + sweep.unit + ")");
-  const std::string lvdName = "LVD" + (sweep.lvdUnit.empty() ? "" : " (" + sweep.lvdUnit + ")");
+  const std::string name =
+      sweep.quantity + (sweep.unit.empty() ? "" : filled(" ({})", {sweep.unit}));
+  const std::string lvdName =
+      "LVD" + (sweep.lvdUnit.empty() ? "" : filled(" ({})", {sweep.lvdUnit}));
   const std::string title = "LVD against " + sweep.quantity;
 
   SvgWriter svg;
@@ -344,7 +349,8 @@ std::string svgChart(const PlotSweep& sweep) {
   // Turned about its own anchor: a text, no stroke, is all a transform moves.
   svg.open("text")
       .attribute("class", "y-name")
-      .attribute("transform", "translate(22 " + svgFixed((kTop + kBottom) / 2, 1) + ") rotate(-90)")
+      .attribute("transform",
+                 filled("translate(22 {}) rotate(-90)", {svgFixed((kTop + kBottom) / 2, 1)}))
       .attribute("text-anchor", "middle")
       .text(lvdName)
       .close();
@@ -398,8 +404,8 @@ std::string svgChart(const PlotSweep& sweep) {
     if (!finite(p)) continue;
     svg.open("circle").attribute("cx", X(p.x)).attribute("cy", Y(p.LVD)).attribute("r", 2.5);
     svg.open("title")
-        .text(sweep.quantity + " = " + valueText(p.x) + " " + sweep.unit +
-              ", LVD = " + valueText(p.LVD) + " " + sweep.lvdUnit)
+        .text(filled("{} = {} {}, LVD = {} {}",
+                     {sweep.quantity, valueText(p.x), sweep.unit, valueText(p.LVD), sweep.lvdUnit}))
         .close();
     svg.close();
   }

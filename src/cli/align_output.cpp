@@ -5,6 +5,7 @@
 
 #include "base/physical.h"
 #include "base/printed_number.h"
+#include "base/text.h"
 #include "chart/axis.h"
 #include "chart/response_chart.h"
 #include "chart/svg_writer.h"
@@ -115,8 +116,8 @@ std::string textLines(const std::vector<Field>& fields) {
   for (const Field& f : fields) {
     if (!f.applies) continue;
     const std::string unit = upper(f.unit);
-    text += std::string(f.key) + " = " + (f.digits ? upper(*f.digits) : "NONE") +
-            (unit.empty() ? "" : " " + unit) + "\n";
+    appendFilled(text, "{} = {}{}\n",
+                 {f.key, (f.digits ? upper(*f.digits) : "NONE"), (unit.empty() ? "" : " " + unit)});
   }
   return text;
 }
@@ -132,12 +133,12 @@ std::string boxTitle(const AlignReport& r) {
 
 // What was asked, in one line.
 std::string question(const AlignReport& r) {
-  std::string q = "the lowest F3 with the level within +-" + printedG(r.ripple, 6) +
-                  " dB of L0 from F3 up to " + printedG(r.upTo, 6) + " Hz, at " +
-                  fixedText(r.V, 2) + " V";
+  std::string q =
+      filled("the lowest F3 with the level within +-{} dB of L0 from F3 up to {} Hz, at {} V",
+             {printedG(r.ripple, 6), printedG(r.upTo, 6), fixed(r.V, 2)});
   if (r.highpass.order > 0)
-    q += " through a high-pass of order " + std::to_string(r.highpass.order) + " at " +
-         printedG(r.highpass.F, 6) + " Hz";
+    appendFilled(q, " through a high-pass of order {} at {} Hz",
+                 {std::to_string(r.highpass.order), printedG(r.highpass.F, 6)});
   return q;
 }
 
@@ -180,29 +181,30 @@ bool alignWritable(const AlignReport& r) {
 
 std::string alignText(const AlignReport& r) {
   const bool design = designMode(r);
-  std::string text = "THE BOX FOR THE DRIVER" + (r.name.empty() ? "" : ": " + r.name) + "\n";
-  text += boxTitle(r) + ";\n" + question(r) + "\n";
-  text += "L0 = " + fixedText(r.L0, 2) + " DB\n";
+  std::string text = filled("THE BOX FOR THE DRIVER{}\n", {(r.name.empty() ? "" : ": " + r.name)});
+  appendFilled(text, "{};\n{}\n", {boxTitle(r), question(r)});
+  appendFilled(text, "L0 = {} DB\n", {fixed(r.L0, 2)});
   text += textLines(fieldsOf(r.best, r, design));
   text += "\nTHE VENTED BOX OF THE SAME VOLUME (one port on VB)\n" +
           textLines(fieldsOf(r.vented, r, design));
   text += "\nTHE SEALED BOX OF THE SAME VOLUME\n" + textLines(fieldsOf(r.sealed, r, design));
   text += "\nTHE TRADE-OFF: THE BEST F3 AT EACH VOLUME\n";
-  const std::string vb = std::string("VB (") + volumeUnit(r) + ")";
+  const std::string vb = filled("VB ({})", {volumeUnit(r)});
   const auto cell = [](const std::string& s, std::size_t width) {
     return std::string(s.size() < width ? width - s.size() : 1, ' ') + s;
   };
-  text += cell(vb, 10) + cell("F3 (Hz)", 10) + cell(design ? "F1 (Hz)" : "SHARE", 10) + "\n";
+  appendFilled(text, "{}{}{}\n",
+               {cell(vb, 10), cell("F3 (Hz)", 10), cell(design ? "F1 (Hz)" : "SHARE", 10)});
   for (const AlignedBox& b : r.tradeoff) {
     const std::string F3 = f3Text(b);
     const acoustics::BoxDesign& box = b.candidate.box;
-    text += cell(fixedText(volumeOf(box.VB, r), volumeDecimals(r)), 10) +
-            cell(F3.empty() ? "NONE" : F3, 10) +
-            cell(F3.empty() ? ""
-                 : design   ? fixedText(box.Fr, 2)
-                            : fixedText(box.share, 4),
-                 10) +
-            "\n";
+    appendFilled(text, "{}{}{}\n",
+                 {cell(fixedText(volumeOf(box.VB, r), volumeDecimals(r)), 10),
+                  cell(F3.empty() ? "NONE" : F3, 10),
+                  cell(F3.empty() ? ""
+                       : design   ? fixedText(box.Fr, 2)
+                                  : fixedText(box.share, 4),
+                       10)});
   }
   return text;
 }
@@ -217,12 +219,12 @@ const char* sawUnit(const AlignReport& r) { return metric(r) ? "mm" : "in"; }
 std::string bandWords(const AlignedBox& b, const AlignReport& r) {
   if (!b.candidate.F3) return "the level never comes within 3 dB of L0 in the range";
   const auto signedText = [](double dB) { return (dB > 0 ? "+" : "") + fixedText(dB, 1); };
-  const std::string peak = "-3 dB at " + fixedText(*b.candidate.F3, 1) + " Hz; above, up to " +
-                           printedG(r.upTo, 6) + " Hz, the level peaks at " +
-                           signedText(b.band.highest) + " dB re L0";
+  const std::string peak =
+      filled("-3 dB at {} Hz; above, up to {} Hz, the level peaks at {} dB re L0",
+             {fixed(*b.candidate.F3, 1), printedG(r.upTo, 6), signedText(b.band.highest)});
   // Without a band (the level never comes within the ripple) there is no dip.
-  if (!b.band.FR) return peak + ", never within " + printedG(r.ripple, 6) + " dB of it";
-  return peak + ", its lowest dip or end " + signedText(b.band.lowest) + " dB";
+  if (!b.band.FR) return filled("{}, never within {} dB of it", {peak, printedG(r.ripple, 6)});
+  return filled("{}, its lowest dip or end {} dB", {peak, signedText(b.band.lowest)});
 }
 
 }  // namespace
@@ -233,8 +235,8 @@ std::string alignTable(const AlignReport& r) {
   const auto chambers = acoustics::chamberVolumes(box);
   const char* vu = metric(r) ? "L" : "cu ft";
   const int vd = metric(r) ? 1 : 2;
-  std::string t = "THE BOX FOR THE DRIVER" + (r.name.empty() ? "" : ": " + r.name) + " (" +
-                  (metric(r) ? "metric" : "imperial") + ")\n";
+  std::string t = filled("THE BOX FOR THE DRIVER{} ({})\n", {(r.name.empty() ? "" : ": " + r.name),
+                                                             (metric(r) ? "metric" : "imperial")});
   t += boxTitle(r) + "\n";
   t += tableLine("VB", fixedText(volumeOf(box.VB, r), vd), vu, "total box volume, inside");
   t += tableLine("V1", fixedText(volumeOf(chambers[0], r), vd), vu,
@@ -248,41 +250,43 @@ std::string alignTable(const AlignReport& r) {
   const double tunings[] = {box.FP1, box.FP2, box.FP3};
   for (int port = 0; port < 3; ++port) {
     t += tableLine("LVD" + std::to_string(port + 1), sawText(r.best.lengths[port], r), sawUnit(r),
-                   std::string(where[port]) + ", tuned to " + fixedText(tunings[port], 2) +
-                       " Hz with " + (port == 0 ? "V1" : "V2"));
+                   filled("{}, tuned to {} Hz with {}",
+                          {where[port], fixed(tunings[port], 2), (port == 0 ? "V1" : "V2")}));
   }
-  t += "with the driver, at " + fixedText(r.V, 2) + " V:\n";
-  t += "  level " + fixedText(r.L0, 1) + " dB at 1 m (mass-controlled, half space)\n";
-  t += "  " + bandWords(r.best, r) + "\n";
+  appendFilled(t, "with the driver, at {} V:\n", {fixed(r.V, 2)});
+  appendFilled(t, "  level {} dB at 1 m (mass-controlled, half space)\n", {fixed(r.L0, 1)});
+  appendFilled(t, "  {}\n", {bandWords(r.best, r)});
   if (const auto& f = r.best.figures;
       f && f->DIP && f->DIP_F && r.best.candidate.F3 && *f->DIP_F < *r.best.candidate.F3)
-    t += "  under F3: a notch of " + fixedText(*f->DIP, 1) + " dB at " + fixedText(*f->DIP_F, 1) +
-         " Hz\n";
+    appendFilled(t, "  under F3: a notch of {} dB at {} Hz\n",
+                 {fixed(*f->DIP, 1), fixed(*f->DIP_F, 1)});
   if (const auto& f = r.best.figures) {
-    t += "  cone: " + fixedText(f->XPEAK, 2) + " mm at " + fixedText(f->XPEAK_F, 1) + " Hz" +
-         (f->VMAX_X ? ", Xmax reached at " + fixedText(*f->VMAX_X, 1) + " V" : std::string()) +
-         "\n";
-    t += "  port " + std::to_string(f->VPPEAK_PORT) + ": " + fixedText(f->VPPEAK, 1) + " m/s at " +
-         fixedText(f->VPPEAK_F, 1) + " Hz" +
-         (f->VMAX_VP ? ", 5 % of c at " + fixedText(*f->VMAX_VP, 1) + " V" : std::string()) + "\n";
+    appendFilled(
+        t, "  cone: {} mm at {} Hz{}\n",
+        {fixed(f->XPEAK, 2), fixed(f->XPEAK_F, 1),
+         (f->VMAX_X ? filled(", Xmax reached at {} V", {fixed(*f->VMAX_X, 1)}) : std::string())});
+    appendFilled(
+        t, "  port {}: {} m/s at {} Hz{}\n",
+        {std::to_string(f->VPPEAK_PORT), fixed(f->VPPEAK, 1), fixed(f->VPPEAK_F, 1),
+         (f->VMAX_VP ? filled(", 5 % of c at {} V", {fixed(*f->VMAX_VP, 1)}) : std::string())});
   }
-  t += "compared, in the same " + volumeText(box.VB, r) + ":\n";
+  appendFilled(t, "compared, in the same {}:\n", {volumeText(box.VB, r)});
   const acoustics::BoxDesign& v = r.vented.candidate.box;
-  t += "  a vented box, one port of " + sawText(v.D, r) + " " + sawUnit(r) + " by " +
-       sawText(r.vented.lengths[0], r) + " " + sawUnit(r) + " tuned to " + fixedText(v.FP1, 2) +
-       " Hz: " + bandWords(r.vented, r) +
-       (r.vented.candidate.meets ? "" : " (misses the constraints)") + "\n";
-  t += "  a sealed box: " + bandWords(r.sealed, r) +
-       (r.sealed.candidate.meets ? "" : " (misses the constraints)") + "\n";
+  appendFilled(
+      t, "  a vented box, one port of {} {} by {} {} tuned to {} Hz: {}{}\n",
+      {sawText(v.D, r), sawUnit(r), sawText(r.vented.lengths[0], r), sawUnit(r), fixed(v.FP1, 2),
+       bandWords(r.vented, r), (r.vented.candidate.meets ? "" : " (misses the constraints)")});
+  appendFilled(
+      t, "  a sealed box: {}{}\n",
+      {bandWords(r.sealed, r), (r.sealed.candidate.meets ? "" : " (misses the constraints)")});
   t += "what a larger box buys (the lowest F3 at each volume):\n";
   for (const AlignedBox& b : r.tradeoff) {
     const std::string F3 = f3Text(b);
     std::string line = "  " + volumeText(b.candidate.box.VB, r);
     line.resize(std::max<std::size_t>(line.size() + 1, 14), ' ');
-    t += line +
-         (F3.empty() ? "no box meets the constraints"
-                     : "-3 dB at " + fixedText(*b.candidate.F3, 1) + " Hz") +
-         "\n";
+    appendFilled(t, "{}{}\n",
+                 {line, (F3.empty() ? "no box meets the constraints"
+                                    : filled("-3 dB at {} Hz", {fixed(*b.candidate.F3, 1)}))});
   }
   return t;
 }
@@ -293,7 +297,7 @@ std::string alignCsv(const AlignReport& r) {
   for (const Field& f : fieldsOf(r.best, r, design)) csv += std::string(",") + f.key;
   csv += "\n";
   const auto row = [&](const std::string& which, const AlignedBox& b) {
-    csv += which + "," + kindName(b.candidate.box.kind);
+    appendFilled(csv, "{},{}", {which, kindName(b.candidate.box.kind)});
     for (const Field& f : fieldsOf(b, r, design))
       csv += "," + (f.applies && f.digits ? *f.digits : "");
     csv += "\n";
@@ -308,10 +312,10 @@ std::string alignCsv(const AlignReport& r) {
 namespace {
 
 std::string boxJson(const AlignedBox& b, const AlignReport& r) {
-  std::string json = std::string("{\"kind\":\"") + kindName(b.candidate.box.kind) + "\"";
+  std::string json = filled("{\"kind\":\"{}\"", {kindName(b.candidate.box.kind)});
   for (const Field& f : fieldsOf(b, r, designMode(r))) {
     if (!f.applies) continue;
-    json += std::string(",\"") + f.key + "\":";
+    appendFilled(json, ",\"{}\":", {f.key});
     json += f.flag ? (*f.digits == "yes" ? "true" : "false") : f.digits.value_or("null");
   }
   return json + "}";
@@ -320,18 +324,18 @@ std::string boxJson(const AlignedBox& b, const AlignReport& r) {
 }  // namespace
 
 std::string alignJson(const AlignReport& r) {
-  std::string json = std::string("{\"align\":\"") + modeName(r) +
-                     "\",\"name\":" + jsonString(r.name) + ",\"units\":\"" +
-                     (metric(r) ? "metric" : "imperial") + "\"";
-  json += ",\"V\":" + fixedText(r.V, 2) + ",\"ripple\":" + fixedText(r.ripple, 2) +
-          ",\"upTo\":" + fixedText(r.upTo, 2);
-  json += ",\"VBmin\":" + fixedText(volumeOf(r.VBmin, r), volumeDecimals(r)) +
-          ",\"VBmax\":" + fixedText(volumeOf(r.VBmax, r), volumeDecimals(r));
+  std::string json = filled("{\"align\":\"{}\",\"name\":{},\"units\":\"{}\"",
+                            {modeName(r), jsonString(r.name), (metric(r) ? "metric" : "imperial")});
+  appendFilled(json, ",\"V\":{},\"ripple\":{},\"upTo\":{}",
+               {fixed(r.V, 2), fixed(r.ripple, 2), fixed(r.upTo, 2)});
+  appendFilled(json, ",\"VBmin\":{},\"VBmax\":{}",
+               {fixed(volumeOf(r.VBmin, r), volumeDecimals(r)),
+                fixed(volumeOf(r.VBmax, r), volumeDecimals(r))});
   json +=
       ",\"maxPort\":" + (r.maxPort ? fixedText(lengthOf(*r.maxPort, r), 2) : std::string("null"));
-  json += ",\"L0\":" + fixedText(r.L0, 2) + ",\"trials\":" + std::to_string(r.trials);
-  json += ",\"best\":" + boxJson(r.best, r) + ",\"vented\":" + boxJson(r.vented, r) +
-          ",\"sealed\":" + boxJson(r.sealed, r) + ",\"tradeoff\":[";
+  appendFilled(json, ",\"L0\":{},\"trials\":{}", {fixed(r.L0, 2), std::to_string(r.trials)});
+  appendFilled(json, ",\"best\":{},\"vented\":{},\"sealed\":{},\"tradeoff\":[",
+               {boxJson(r.best, r), boxJson(r.vented, r), boxJson(r.sealed, r)});
   for (std::size_t k = 0; k < r.tradeoff.size(); ++k)
     json += (k ? "," : "") + boxJson(r.tradeoff[k], r);
   return json + "]}\n";
@@ -339,8 +343,8 @@ std::string alignJson(const AlignReport& r) {
 
 std::string alignTextChart(const AlignReport& r, bool utf8) {
   ResponseOverlay overlay;
-  overlay.title = "THE BOX FOR THE DRIVER" + (r.name.empty() ? "" : ": " + r.name) + " at " +
-                  fixedText(r.V, 2) + " V";
+  overlay.title = filled("THE BOX FOR THE DRIVER{} at {} V",
+                         {(r.name.empty() ? "" : ": " + r.name), fixed(r.V, 2)});
   const std::pair<const char*, const AlignedBox*> boxes[] = {
       {"the box found", &r.best}, {"vented, same VB", &r.vented}, {"sealed, same VB", &r.sealed}};
   for (const auto& [label, box] : boxes) {
@@ -401,7 +405,7 @@ std::string alignSvg(const AlignReport& r) {
         .text(text)
         .close();
   };
-  label(kWidth / 2, 24, "middle", title + " at " + fixedText(r.V, 2) + " V");
+  label(kWidth / 2, 24, "middle", filled("{} at {} V", {title, fixed(r.V, 2)}));
 
   // The SPL panel.
   double lo = 0, hi = 0, flo = 0, fhi = 0;
@@ -468,7 +472,7 @@ std::string alignSvg(const AlignReport& r) {
     svg.close();
     const std::string F3 =
         curves[k].box->candidate.F3 ? fixedText(*curves[k].box->candidate.F3, 1) + " Hz" : "none";
-    label(x + 38, y, "start", std::string(curves[k].label) + ", F3 " + F3);
+    label(x + 38, y, "start", filled("{}, F3 {}", {curves[k].label, F3}));
   }
   svg.close();
 
@@ -509,7 +513,7 @@ std::string alignSvg(const AlignReport& r) {
     label(TX(t), kTradeBottom + 18, "middle", tickText(t, vAxis.decimals));
   }
   label(kWidth / 2, kTradeTop - 12, "middle", "the lowest F3 at each volume");
-  label(kWidth / 2, kTradeBottom + 38, "middle", std::string("VB (") + volumeUnit(r) + ")");
+  label(kWidth / 2, kTradeBottom + 38, "middle", filled("VB ({})", {volumeUnit(r)}));
   label(kLeft - 6, kTradeTop - 12, "end", "F3 (Hz)");
   std::vector<Point> points, stretch;
   const auto drawStretch = [&] {

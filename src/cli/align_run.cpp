@@ -11,6 +11,7 @@
 #include "base/physical.h"
 #include "base/powers_of_ten.h"
 #include "base/printed_number.h"
+#include "base/text.h"
 #include "calculator/port_choices.h"
 #include "cli/align_output.h"
 #include "cli/build_output.h"
@@ -27,7 +28,7 @@ namespace dualreflex {
 namespace {
 
 Failure invalid(const std::string& text, const char* option, const std::string& what) {
-  return usageFailure("invalid value '" + excerpt(text) + "' for " + option + ": " + what);
+  return usageFailure("invalid value '{}' for {}: {}", {excerpt(text), option, what});
 }
 
 std::optional<double> positiveNumber(std::string_view text) {
@@ -134,9 +135,10 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
     c.upTo = *F;
   }
   if (!(c.upTo > c.range.low && c.upTo <= c.range.high))
-    return usageFailure("'--up-to' " + printedG(c.upTo, 6) + " Hz lies outside the range " +
-                        printedG(c.range.low, 6) + " to " + printedG(c.range.high, 6) +
-                        " Hz (--freq): the passband must end inside it");
+    return usageFailure(
+        "'--up-to' {} Hz lies outside the range {} to {} Hz (--freq): the passband must end "
+        "inside it",
+        {printedG(c.upTo, 6), printedG(c.range.low, 6), printedG(c.range.high, 6)});
   if (options.maxPort) {
     c.maxPort = lengthOf(*options.maxPort, units);
     if (!c.maxPort)
@@ -170,9 +172,10 @@ Result<AlignRun> readAlignRun(const Options& options, const RunSettings& setting
     const double high = positiveNumber(bounded ? text.substr(colon + 1) : text).value_or(-1);
     const char* unit = units == UnitSystem::metric ? "litres" : "cubic feet";
     if (high < 0 || (bounded && (low < 0 || low > high)))
-      return invalid(text, "--vb",
-                     std::string("with --align the largest volume MAX or the bounds MIN:MAX in ") +
-                         unit + ", 0 < MIN <= MAX");
+      return invalid(
+          text, "--vb",
+          filled("with --align the largest volume MAX or the bounds MIN:MAX in {}, 0 < MIN <= MAX",
+                 {unit}));
     if (!fitsFixed(high, units == UnitSystem::metric ? 2 : 3))
       return invalid(text, "--vb", "too large a volume for the results' digits");
     c.VBmax = volumeInCubicMetres(high, units);
@@ -251,24 +254,25 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
   const acoustics::Passband& band = closest.band;
   const std::string R = printedG(k.ripple, 6) + " dB";
   if (band.F3.side == acoustics::CornerSide::aboveRange || !band.FR) {
-    reasons.push_back("the level does not come within " + R + " of L0 below " +
-                      printedG(k.upTo, 6) + " Hz (--up-to)");
+    reasons.push_back(filled("the level does not come within {} of L0 below {} Hz (--up-to)",
+                             {R, printedG(k.upTo, 6)}));
   } else {
     if (band.highest > k.ripple)
-      reasons.push_back("the level rises " + fixedText(band.highest, 1) +
-                        " dB over L0, more than " + R + " (--ripple)");
+      reasons.push_back(filled("the level rises {} dB over L0, more than {} (--ripple)",
+                               {fixed(band.highest, 1), R}));
     if (band.lowest < -k.ripple)
-      reasons.push_back("the level dips " + fixedText(-band.lowest, 1) +
-                        " dB under L0 above F3, more than " + R + " (--ripple)");
+      reasons.push_back(filled("the level dips {} dB under L0 above F3, more than {} (--ripple)",
+                               {fixed(-band.lowest, 1), R}));
   }
   const acoustics::BoxCircuit circuit =
       acoustics::boxCircuitOf(p.driver, box, p.air, p.drive.highpass);
   const acoustics::DrivePeaks peaks = acoustics::drivePeaks(circuit, k.range, p.drive.V);
   const std::string drive = fixedText(p.drive.V, 2) + " V";
   if (p.driver.Xmax && peaks.X > *p.driver.Xmax * (1 + 1e-9))
-    reasons.push_back("at " + drive + " the cone reaches " + fixedText(peaks.X * 1000, 2) +
-                      " mm, past Xmax (" + fixedText(*p.driver.Xmax * 1000, 2) +
-                      " mm): less drive (--voltage, --power) or a high-pass");
+    reasons.push_back(
+        filled("at {} the cone reaches {} mm, past Xmax ({} mm): less drive (--voltage, --power) "
+               "or a high-pass",
+               {drive, fixed(peaks.X * 1000, 2), fixed(*p.driver.Xmax * 1000, 2)}));
   const int ports = acoustics::portCount(box.kind);
   if (ports > 0) {
     double fastest = 0;
@@ -276,11 +280,12 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
       fastest = peaks.U[port] > fastest ? peaks.U[port] : fastest;
     const double limit = acoustics::kPortSpeedLimit * p.air.c;
     if (k.D && fastest / box.A > limit * (1 + 1e-9))
-      reasons.push_back("at " + drive + " the ports' air reaches " + fixedText(fastest / box.A, 1) +
-                        " m/s with --d " + lengthText(*k.D, r.units) + ", more than 5 % of c (" +
-                        fixedText(limit, 1) + " m/s)");
+      reasons.push_back(
+          filled("at {} the ports' air reaches {} m/s with --d {}, more than 5 % of c ({} m/s)",
+                 {drive, fixed(fastest / box.A, 1), lengthText(*k.D, r.units), fixed(limit, 1)}));
     if (box.A > p.driver.Sd * (1 + 1e-9))
-      reasons.push_back("ports of " + lengthText(box.D, r.units) + " are wider than the cone");
+      reasons.push_back(
+          filled("ports of {} are wider than the cone", {lengthText(box.D, r.units)}));
     const double longest = k.maxPort ? *k.maxPort : search::cubeDepth(box.VB);
     for (int port = 1; port <= ports; ++port) {
       const double L = closest.lengths[port - 1];
@@ -288,10 +293,11 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
       if (L > longest * (1 + 1e-9)) {
         const auto [needs, longer] = lengthTexts(L, longest, r.units);
         reasons.push_back(
-            which + " needs " + needs + ", longer than " + longer +
-            (k.maxPort ? " (--max-port)" : " (the depth of a cube of VB; --max-port)"));
+            filled("{} needs {}, longer than {}{}",
+                   {which, needs, longer,
+                    (k.maxPort ? " (--max-port)" : " (the depth of a cube of VB; --max-port)")}));
       } else if (L < search::kShortestPort * (1 - 1e-9))
-        reasons.push_back(which + " is shorter than 1 cm (" + lengthText(L, r.units) + ")");
+        reasons.push_back(filled("{} is shorter than 1 cm ({})", {which, lengthText(L, r.units)}));
       if (box.A * L > acoustics::kPortAirShare * acoustics::tuningVolume(box, port) * (1 + 1e-9))
         reasons.push_back(which + "'s air takes more than a quarter of its chamber");
     }
@@ -304,8 +310,8 @@ std::string whatBinds(const search::Problem& p, const AlignReport& r, const Alig
                ? wordsNumber(VB * 1e3, 1) + " L"
                : wordsNumber(VB / physical::kCubicMetresPerCubicFoot, 2) + " cu ft";
   };
-  return "no box from " + volume(r.VBmin) + " to " + volume(r.VBmax) +
-         " meets the constraints; the closest (VB " + volume(box.VB) + "): " + words;
+  return filled("no box from {} to {} meets the constraints; the closest (VB {}): {}",
+                {volume(r.VBmin), volume(r.VBmax), volume(box.VB), words});
 }
 
 }  // namespace
@@ -354,7 +360,7 @@ Status checkAlignOnly(const Options& options) {
   } only[] = {
       {&options.ripple, "--ripple"}, {&options.upTo, "--up-to"}, {&options.maxPort, "--max-port"}};
   for (const auto& o : only)
-    if (*o.value) return usageFailure(std::string("'") + o.name + "' goes with '--align'");
+    if (*o.value) return usageFailure("'{}' goes with '--align'", {o.name});
   return {};
 }
 

@@ -76,8 +76,8 @@ std::string BatchColumns::missing() const {
   for (const Given given : {Given::VB, Given::F1})
     if (!has(column(given))) add(column(given));
   if (!has(column(Given::D)) && !slot())
-    add(std::string(quantityOf(Given::D).label) + " (or " + quantityOf(Given::W).label + " and " +
-        quantityOf(Given::H).label + ")");
+    add(filled("{} (or {} and {})", {quantityOf(Given::D).label, quantityOf(Given::W).label,
+                                     quantityOf(Given::H).label}));
   return missing;
 }
 
@@ -89,8 +89,9 @@ std::string BatchColumns::twice() const {
       continue;  // not read: any number of them
     for (std::size_t j = i + 1; j < names_.size(); ++j) {
       if (names_[j] != name) continue;
-      return "two " + (given ? std::string(quantityOf(*given).label) : name) + " columns, " +
-             std::to_string(i + 1) + " and " + std::to_string(j + 1);
+      return filled("two {} columns, {} and {}",
+                    {(given ? std::string(quantityOf(*given).label) : name), std::to_string(i + 1),
+                     std::to_string(j + 1)});
     }
   }
   return {};
@@ -111,8 +112,9 @@ std::string BatchColumns::badField(const BatchRecord& record) const {
     const auto given = givenOfColumn(name);
     if (!given && name != "name" && name != "units" && !driverParameterNamed(name))
       continue;  // not read
-    return "the " + (given ? std::string(quantityOf(*given).label) : name) +
-           " field is not valid UTF-8 at byte " + std::to_string(bad + 1);
+    return filled(
+        "the {} field is not valid UTF-8 at byte {}",
+        {(given ? std::string(quantityOf(*given).label) : name), std::to_string(bad + 1)});
   }
   return {};
 }
@@ -138,25 +140,26 @@ std::string BatchColumns::unitProblem(Given given, UnitSystem units) const {
     if (names.given != given) continue;
     if (named(units == UnitSystem::metric ? names.metric : names.imperial, unit)) return {};
     const bool other = named(units == UnitSystem::metric ? names.imperial : names.metric, unit);
-    return "the " + std::string(quantityOf(given).label) + " column is in '" + excerpt(unit) +
-           "', " + (other ? "the other system's unit" : "no unit of it") + ": " +
-           (units == UnitSystem::metric ? "metric" : "imperial") + " units have " +
-           unitOf(quantityOf(given), units);
+    return filled(
+        "the {} column is in '{}', {}: {} units have {}",
+        {quantityOf(given).label, excerpt(unit),
+         (other ? "the other system's unit" : "no unit of it"),
+         (units == UnitSystem::metric ? "metric" : "imperial"), unitOf(quantityOf(given), units)});
   }
   return {};
 }
 
 Result<DesignRequest> BatchColumns::requestOf(const BatchRecord& record) const {
   if (record.endless)
-    return designFailure("the row is longer than " + std::to_string(BatchRecord::kLongestRecord) +
-                         " bytes: the file is read no further");
+    return designFailure("the row is longer than {} bytes: the file is read no further",
+                         {std::to_string(BatchRecord::kLongestRecord)});
   if (record.broken) return designFailure("a quoted field is not closed");
   if (record.overlong)
-    return designFailure("a field is longer than " + std::to_string(BatchRecord::kLongestField) +
-                         " bytes");
+    return designFailure("a field is longer than {} bytes",
+                         {std::to_string(BatchRecord::kLongestField)});
   if (record.fieldCount != count_) {
-    return designFailure("expected " + std::to_string(count_) + " fields as in the header, found " +
-                         std::to_string(record.fieldCount));
+    return designFailure("expected {} fields as in the header, found {}",
+                         {std::to_string(count_), std::to_string(record.fieldCount)});
   }
   if (std::string bad = badField(record); !bad.empty()) return designFailure(std::move(bad));
   auto name = readName(field(record, "name"));
@@ -165,8 +168,8 @@ Result<DesignRequest> BatchColumns::requestOf(const BatchRecord& record) const {
   if (has("units")) {
     const std::string units = lowerCase(field(record, "units"));
     if (units != "metric" && units != "imperial")
-      return designFailure("invalid units '" + excerpt(field(record, "units")) +
-                           "': metric or imperial");
+      return designFailure("invalid units '{}': metric or imperial",
+                           {excerpt(field(record, "units"))});
     rowUnits = units == "metric" ? UnitSystem::metric : UnitSystem::imperial;
   }
   const auto value = [&](Given given) {

@@ -20,7 +20,7 @@ std::optional<double> positiveNumber(std::string_view text) {
 }
 
 Failure invalid(const std::string& text, const char* option, const std::string& what) {
-  return usageFailure("invalid value '" + excerpt(text) + "' for " + option + ": " + what);
+  return usageFailure("invalid value '{}' for {}: {}", {excerpt(text), option, what});
 }
 
 }  // namespace
@@ -36,9 +36,10 @@ Result<BoxSettings> readBoxSettings(const Options& options) {
       order = readDecimalDouble(std::string_view(text).substr(colon + 1));
     if (!F || !order || *order != std::floor(*order) || *order < 1 ||
         *order > acoustics::kMostHighpassOrder)
-      return invalid(text, "--highpass",
-                     "F[:ORDER], F in hertz and ORDER a whole number from 1 to " +
-                         std::to_string(acoustics::kMostHighpassOrder) + ", such as 25 or 25:4");
+      return invalid(
+          text, "--highpass",
+          filled("F[:ORDER], F in hertz and ORDER a whole number from 1 to {}, such as 25 or 25:4",
+                 {std::to_string(acoustics::kMostHighpassOrder)}));
     settings.highpass = {*F, static_cast<int>(*order)};
   }
   if (options.qa && !equalInAnyCase(trimBlanks(*options.qa), "inf")) {

@@ -7,6 +7,7 @@
 #include "base/physical.h"
 #include "base/powers_of_ten.h"
 #include "base/printed_number.h"
+#include "base/text.h"
 #include "box_drawing/box_drawing.h"
 #include "cli/driver_input.h"
 #include "cli/excerpt.h"
@@ -42,7 +43,7 @@ std::optional<TypedLength> readLength(std::string_view text) {
 }
 
 Failure invalid(std::string_view text, const char* option, const char* what) {
-  return usageFailure("invalid value '" + excerpt(text) + "' for " + option + ": " + what);
+  return usageFailure("invalid value '{}' for {}: {}", {excerpt(text), option, what});
 }
 
 // The three fields of W:H:D.
@@ -150,17 +151,17 @@ std::string planLines(const BuiltBox& box, const Style& style, const std::string
   const std::string unit = style.length;
   const std::string volume = bp::volumeUnitName(r.units);
   const auto size = [&](const bp::Size& s) {
-    return len(s.width) + " x " + len(s.height) + " x " + len(s.depth) + " " + unit;
+    return filled("{} x {} x {} {}", {len(s.width), len(s.height), len(s.depth), unit});
   };
-  std::string text = heading + " (W x H x D; walls " + thickness(p.wall) + " " + unit + ")\n";
-  text += "inside:  " + size(p.inner) + "\n";
-  text += "outside: " + size(p.outer) + "\n";
-  text += "partition: flat, " + len(p.partitionBottom) + " " + unit +
-          " above the inside bottom; V2 below, V1 above\n";
+  std::string text = filled("{} (W x H x D; walls {} {})\n", {heading, thickness(p.wall), unit});
+  appendFilled(text, "inside:  {}\n", {size(p.inner)});
+  appendFilled(text, "outside: {}\n", {size(p.outer)});
+  appendFilled(text, "partition: flat, {} {} above the inside bottom; V2 below, V1 above\n",
+               {len(p.partitionBottom), unit});
   const auto column = [](const std::string& words) {
     return std::string(words.size() < 9 ? 9 - words.size() : 0, ' ') + words;
   };
-  text += "(" + volume + ")";
+  appendFilled(text, "({})", {volume});
   text.append(text.size() - text.rfind('\n') - 1 < 4 ? 4 - (text.size() - text.rfind('\n') - 1) : 0,
               ' ');
   for (const char* words : {"net", "ports", "driver", "bracing", "gross"}) text += column(words);
@@ -174,24 +175,28 @@ std::string planLines(const BuiltBox& box, const Style& style, const std::string
   text += chamberLine("V2  ", p.chamber2);
   text += std::string(kJoints) + "\n";
   for (const bp::Panel& panel : p.cutList) {
-    std::string line = "  " + std::to_string(panel.count) + " x " + bp::panelName(panel.kind);
+    std::string line =
+        filled("  {} x {}", {std::to_string(panel.count), bp::panelName(panel.kind)});
     line.resize(std::max<std::size_t>(line.size() + 1, 20), ' ');
-    text += line + len(panel.length) + " x " + len(panel.width) + " x " +
-            thickness(panel.thickness) + " " + unit + "\n";
+    appendFilled(text, "{}{} x {} x {} {}\n",
+                 {line, len(panel.length), len(panel.width), thickness(panel.thickness), unit});
   }
   for (const bp::PortPlace& port : p.ports) {
     const bool baffle = port.face == bp::PortPlace::Face::frontBaffle;
-    text += "port " + std::to_string(port.number) + ", " + faceName(port.face) + ": centre " +
-            len(port.x) + " from the inside left, " + len(port.y) +
-            (baffle ? " from the inside bottom\n" : " from the inside front\n");
-    text += "  clear " + len(port.clearLeft) + " left, " + len(port.clearRight) + " right, " +
-            len(port.clearBelow) + (baffle ? " below, " : " front, ") + len(port.clearAbove) +
-            (baffle ? " above" : " back") + "; tube " + len(port.insideLength) + " inside\n";
+    appendFilled(text, "port {}, {}: centre {} from the inside left, {}{}",
+                 {std::to_string(port.number), faceName(port.face), len(port.x), len(port.y),
+                  (baffle ? " from the inside bottom\n" : " from the inside front\n")});
+    appendFilled(text, "  clear {} left, {} right, {}{}{}{}; tube {} inside\n",
+                 {len(port.clearLeft), len(port.clearRight), len(port.clearBelow),
+                  (baffle ? " below, " : " front, "), len(port.clearAbove),
+                  (baffle ? " above" : " back"), len(port.insideLength)});
   }
-  text += "driver, front baffle: centre " + len(p.driverX) + " from the inside left, " +
-          len(p.driverY) + " from the inside bottom\n  room for a cutout of " + len(p.driverRoom) +
-          "\n";
-  for (const std::string& warning : buildWarnings(box)) text += "warning: " + warning + "\n";
+  appendFilled(text,
+               "driver, front baffle: centre {} from the inside left, {} from the inside bottom\n  "
+               "room for a cutout of {}\n",
+               {len(p.driverX), len(p.driverY), len(p.driverRoom)});
+  for (const std::string& warning : buildWarnings(box))
+    appendFilled(text, "warning: {}\n", {warning});
   return text;
 }
 
@@ -259,8 +264,7 @@ Status checkBuildOptions(const Options& options, bool oneDesign) {
       {"--drawing", &b.drawing}};
   int sizes = 0;
   for (const auto& [option, text] : given) {
-    if (*text && !b.wanted)
-      return usageFailure(std::string("'") + option + "' goes with '--build'");
+    if (*text && !b.wanted) return usageFailure("'{}' goes with '--build'", {option});
   }
   sizes = b.shape.has_value() + b.inside.has_value() + b.outside.has_value();
   if (sizes > 1)
@@ -333,9 +337,9 @@ std::vector<std::string> buildWarnings(const BuiltBox& box) {
   if (!box.plan) return warnings;
   for (const bp::PortPlace& port : box.plan->ports) {
     if (!port.needsBend) continue;
-    warnings.push_back("port " + std::to_string(port.number) + " is longer than its chamber is " +
-                       (port.face == bp::PortPlace::Face::partition ? "high" : "deep") +
-                       ": its tube needs a bend");
+    warnings.push_back(filled("port {} is longer than its chamber is {}: its tube needs a bend",
+                              {std::to_string(port.number),
+                               (port.face == bp::PortPlace::Face::partition ? "high" : "deep")}));
   }
   return warnings;
 }
@@ -356,9 +360,10 @@ std::string buildPlanCsv(int number, const std::string& name, const BuiltBox& bo
   std::string rows;
   if (!box.plan) return rows;
   for (const bp::Panel& panel : box.plan->cutList) {
-    rows += std::to_string(number) + "," + csvField(name) + "," + bp::panelName(panel.kind) + "," +
-            std::to_string(panel.count) + "," + general(panel.length) + "," + general(panel.width) +
-            "," + general(panel.thickness) + "," + bp::lengthUnitName(box.request.units) + "\n";
+    appendFilled(rows, "{},{},{},{},{},{},{},{}\n",
+                 {std::to_string(number), csvField(name), bp::panelName(panel.kind),
+                  std::to_string(panel.count), general(panel.length), general(panel.width),
+                  general(panel.thickness), bp::lengthUnitName(box.request.units)});
   }
   return rows;
 }
@@ -368,40 +373,39 @@ std::string buildPlanJson(const BuiltBox& box) {
   if (!box.plan) return ",\"build\":null";
   const bp::BuildPlan& p = *box.plan;
   const auto size = [&](const bp::Size& s) {
-    return "{\"width\":" + general(s.width) + ",\"height\":" + general(s.height) +
-           ",\"depth\":" + general(s.depth) + "}";
+    return filled("{\"width\":{},\"height\":{},\"depth\":{}}",
+                  {general(s.width), general(s.height), general(s.depth)});
   };
   const auto chamber = [&](const bp::ChamberVolumes& c) {
-    return "{\"net\":" + general(c.net) + ",\"ports\":" + general(c.portsAir) +
-           ",\"driver\":" + general(c.driver) + ",\"bracing\":" + general(c.bracing) +
-           ",\"gross\":" + general(c.gross) + "}";
+    return filled("{\"net\":{},\"ports\":{},\"driver\":{},\"bracing\":{},\"gross\":{}}",
+                  {general(c.net), general(c.portsAir), general(c.driver), general(c.bracing),
+                   general(c.gross)});
   };
-  std::string json =
-      ",\"build\":{\"lengthUnit\":" + string(bp::lengthUnitName(box.request.units)) +
-      ",\"volumeUnit\":" + string(bp::volumeUnitName(box.request.units)) +
-      ",\"wall\":" + general(p.wall) + ",\"inside\":" + size(p.inner) +
-      ",\"outside\":" + size(p.outer) + ",\"partitionBottom\":" + general(p.partitionBottom) +
-      ",\"partitionTop\":" + general(p.partitionTop) + ",\"V1\":" + chamber(p.chamber1) +
-      ",\"V2\":" + chamber(p.chamber2) + ",\"joints\":" + string(kJointsValue) + ",\"cutList\":[";
+  std::string json = filled(
+      ",\"build\":{\"lengthUnit\":{},\"volumeUnit\":{},\"wall\":{},\"inside\":{},\"outside\":{},"
+      "\"partitionBottom\":{},\"partitionTop\":{},\"V1\":{},\"V2\":{},\"joints\":{},\"cutList\":[",
+      {string(bp::lengthUnitName(box.request.units)), string(bp::volumeUnitName(box.request.units)),
+       general(p.wall), size(p.inner), size(p.outer), general(p.partitionBottom),
+       general(p.partitionTop), chamber(p.chamber1), chamber(p.chamber2), string(kJointsValue)});
   bool first = true;
   for (const bp::Panel& panel : p.cutList) {
-    json += std::string(first ? "" : ",") + "{\"panel\":" + string(bp::panelName(panel.kind)) +
-            ",\"count\":" + std::to_string(panel.count) + ",\"length\":" + general(panel.length) +
-            ",\"width\":" + general(panel.width) + ",\"thickness\":" + general(panel.thickness) +
-            "}";
+    appendFilled(
+        json, "{}{\"panel\":{},\"count\":{},\"length\":{},\"width\":{},\"thickness\":{}}",
+        {(first ? "" : ","), string(bp::panelName(panel.kind)), std::to_string(panel.count),
+         general(panel.length), general(panel.width), general(panel.thickness)});
     first = false;
   }
   json += "],\"ports\":[";
   first = true;
   for (const bp::PortPlace& port : p.ports) {
-    json += std::string(first ? "" : ",") + "{\"port\":" + std::to_string(port.number) +
-            ",\"face\":" + string(faceName(port.face)) + ",\"x\":" + general(port.x) +
-            ",\"y\":" + general(port.y) + ",\"clearLeft\":" + general(port.clearLeft) +
-            ",\"clearRight\":" + general(port.clearRight) +
-            ",\"clearBelow\":" + general(port.clearBelow) +
-            ",\"clearAbove\":" + general(port.clearAbove) +
-            ",\"inside\":" + general(port.insideLength) + ",\"room\":" + general(port.room) +
-            ",\"needsBend\":" + (port.needsBend ? "true" : "false") + "}";
+    appendFilled(
+        json,
+        "{}{\"port\":{},\"face\":{},\"x\":{},\"y\":{},\"clearLeft\":{},\"clearRight\":{},"
+        "\"clearBelow\":{},\"clearAbove\":{},\"inside\":{},\"room\":{},\"needsBend\":{}}",
+        {(first ? "" : ","), std::to_string(port.number), string(faceName(port.face)),
+         general(port.x), general(port.y), general(port.clearLeft), general(port.clearRight),
+         general(port.clearBelow), general(port.clearAbove), general(port.insideLength),
+         general(port.room), (port.needsBend ? "true" : "false")});
     first = false;
   }
   return json + "]}";

@@ -42,7 +42,7 @@ const char* editingKey(std::uint8_t code) {
 
 Result<Name> readName(std::string_view utf8) {
   if (const std::size_t bad = invalidUtf8At(utf8); bad != std::string_view::npos)
-    return usageFailure("the name is not valid UTF-8 at byte " + std::to_string(bad + 1));
+    return usageFailure("the name is not valid UTF-8 at byte {}", {std::to_string(bad + 1)});
   std::string problem;
   Text codes;
   forEachCharacter(utf8, [&](char32_t c) {
@@ -50,8 +50,8 @@ Result<Name> readName(std::string_view utf8) {
     const std::string at = " at character " + std::to_string(codes.size() + 1);
     // C0 and C1 controls and DEL: no glyph, and a terminal would obey them
     if (c < code::kFirstPrintable || (c >= code::kDelete && c <= 0x9F)) {
-      problem = "the name holds the control character U+" +
-                printedHex(static_cast<unsigned>(c), 4, true) + at;
+      problem = filled("the name holds the control character U+{}{}",
+                       {printedHex(static_cast<unsigned>(c), 4, true), at});
       return;
     }
     const auto code = codeOf(c);
@@ -59,17 +59,17 @@ Result<Name> readName(std::string_view utf8) {
     appendUtf8(glyph, c);
     glyph = visibleText(glyph);
     if (!code) {
-      problem = "the name holds '" + glyph + "', which has no code page 437 glyph";
+      problem = filled("the name holds '{}', which has no code page 437 glyph", {glyph});
     } else if (const char* key = editingKey(*code)) {
-      problem = "the name holds '" + glyph + "'" + at + ", whose code (" + std::to_string(*code) +
-                ") is the " + key + " key's";
+      problem = filled("the name holds '{}'{}, whose code ({}) is the {} key's",
+                       {glyph, at, std::to_string(*code), key});
     } else {
       codes.push_back(static_cast<char>(*code));
     }
   });
   if (!problem.empty()) return usageFailure(std::move(problem));
   if (codes.size() > kLongestName)
-    return usageFailure("the name is longer than " + std::to_string(kLongestName) + " characters");
+    return usageFailure("the name is longer than {} characters", {std::to_string(kLongestName)});
   return Name{std::string(utf8), std::move(codes)};
 }
 
@@ -93,22 +93,22 @@ std::string unbuildable(const ComputedDesign& design, const VentRule& rule) {
   const bool metric = design.units == UnitSystem::metric;
   const char* length = metric ? " cm" : " in";
   const bool slot = design.W.has_value();
-  std::string words = "LVD = " + jsonNumber(design.record.LVD) + length +
-                      ": the vent length is not positive, so this " + (slot ? "slot" : "port") +
-                      " cannot be built; ";
+  std::string words =
+      filled("LVD = {}{}: the vent length is not positive, so this {} cannot be built; ",
+             {jsonNumber(design.record.LVD), length, (slot ? "slot" : "port")});
   auto limit = diameterForZeroLength(design.record, rule);
   if (limit && slot) limit = roundPortArea(*limit);
   if (!limit || *limit < 0) {
-    return words + "no " + (slot ? "slot" : "port") +
-           " gives a positive length for this box and tuning";
+    return filled("{}no {} gives a positive length for this box and tuning",
+                  {words, (slot ? "slot" : "port")});
   }
   if (slot) {
-    return words + "slots of more than " + jsonNumber(*limit) +
-           (metric ? " square centimetres" : " square inches") +
-           " give a positive length for this box and tuning";
+    return filled("{}slots of more than {}{} give a positive length for this box and tuning",
+                  {words, jsonNumber(*limit), (metric ? " square centimetres" : " square inches")});
   }
-  return words + "ports of more than " + jsonNumber(*limit) + length +
-         " in diameter give a positive length for this box and tuning";
+  return filled(
+      "{}ports of more than {}{} in diameter give a positive length for this box and tuning",
+      {words, jsonNumber(*limit), length});
 }
 
 // What a builder would not build on purpose: a value below zero, or three
@@ -121,8 +121,8 @@ std::vector<std::string> sanityWarnings(const ComputedDesign& design) {
   const auto negative = [&](Given given, float value, const char* what) {
     if (!(value < 0)) return;
     const QuantityRow& row = quantityOf(given);
-    warnings.push_back(std::string(row.label) + " = " + jsonNumber(value) + " " +
-                       unitOf(row, units) + " is negative: " + what);
+    warnings.push_back(filled("{} = {} {} is negative: {}",
+                              {row.label, jsonNumber(value), unitOf(row, units), what}));
   };
   negative(Given::VB, r.VB, "a box has a positive volume");
   negative(Given::F1, r.F1, "a tuning frequency is positive");
@@ -133,9 +133,10 @@ std::vector<std::string> sanityWarnings(const ComputedDesign& design) {
   const double air = 3.0 * r.A * r.LVD / perVolume;
   if (r.A > 0 && r.LVD > 0 && r.V2 > 0 && air > r.V2 / 4.0) {
     const char* unit = unitOf(quantityOf(Given::VB), units);
-    warnings.push_back("the three ports' own air (3 x A x LVD = " + fixedText(air, 2) + " " + unit +
-                       ") takes more than a quarter of V2 (" + jsonNumber(r.V2) + " " + unit +
-                       "): the chambers are smaller than the design assumes");
+    warnings.push_back(
+        filled("the three ports' own air (3 x A x LVD = {} {}) takes more than a quarter of V2 ({} "
+               "{}): the chambers are smaller than the design assumes",
+               {fixed(air, 2), unit, jsonNumber(r.V2), unit}));
   }
   return warnings;
 }

@@ -6,6 +6,7 @@
 
 #include "base/extended.h"
 #include "base/physical.h"
+#include "base/text.h"
 #include "cli/excerpt.h"
 #include "cli/value.h"
 
@@ -19,8 +20,9 @@ Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
     ports.K = readEndCorrection(*options.endCorrection);
     messages.warnBeyondLimits("", *ports.K, "--end-correction");
     if (!ports.K->number) {
-      return usageFailure("invalid value '" + excerpt(*options.endCorrection) +
-                          "' for --end-correction: a number, free, mixed or flanged");
+      return usageFailure(
+          "invalid value '{}' for --end-correction: a number, free, mixed or flanged",
+          {excerpt(*options.endCorrection)});
     }
   }
   if (options.temperature) {
@@ -29,8 +31,9 @@ Result<RunSettings> RunSettings::read(const Options& options, FileSystem& files,
     if (!ports.T->number) return usageFailure(notANumber("--temperature", ports.T->text));
     const auto T = storeSingle(*ports.T->number);
     if (T && *T <= -static_cast<float>(physical::kZeroCelsius))
-      return usageFailure("invalid value '" + excerpt(ports.T->text) +
-                          "' for --temperature: at or below absolute zero (-273.15)");
+      return usageFailure(
+          "invalid value '{}' for --temperature: at or below absolute zero (-273.15)",
+          {excerpt(ports.T->text)});
   }
   settings.columns.K = ports.K.has_value();
   settings.columns.T = ports.T.has_value();

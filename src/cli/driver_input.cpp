@@ -134,12 +134,10 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
   // A number past double's range (1E400) is too large, and one below it
   // (1E-400) too small, not "not positive".
   if (length > 0 && !std::isfinite(number)) {
-    return usageFailure("invalid value '" + excerpt(text) + "' for " + name +
-                        ": too large a number");
+    return usageFailure("invalid value '{}' for {}: too large a number", {excerpt(text), name});
   }
   if (length > 0 && underflow) {
-    return usageFailure("invalid value '" + excerpt(text) + "' for " + name +
-                        ": too small a number");
+    return usageFailure("invalid value '{}' for {}: too small a number", {excerpt(text), name});
   }
   if (length > 0 && unit.empty()) return number * row.SI;
   if (length > 0) {
@@ -153,9 +151,10 @@ Result<double> readDriverValue(DriverParameter parameter, std::string_view text,
     if (suffix.suffix == nullptr) continue;
     units += (units.empty() ? "" : ", ") + std::string(suffix.suffix);
   }
-  return usageFailure("invalid value '" + excerpt(text) + "' for " + name + ": " +
-                      (units.empty() ? std::string("a number")
-                                     : "a number, perhaps with its unit (" + units + ")"));
+  return usageFailure("invalid value '{}' for {}: {}",
+                      {excerpt(text), name,
+                       (units.empty() ? std::string("a number")
+                                      : filled("a number, perhaps with its unit ({})", {units}))});
 }
 
 // (Plain C streams, not iostreams: the web page's module carries no locales.)
@@ -168,7 +167,7 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
   // Why, as the system says it (no such file, a folder, no permission).
   const auto cannotRead = [&](const std::string& words) {
     return (fromInput ? std::string("cannot read the driver from standard input")
-                      : "cannot read the driver file '" + shown + "'") +
+                      : filled("cannot read the driver file '{}'", {shown})) +
            (!words.empty() ? ": " + words : std::string());
   };
   InputFile opened(nullptr, &std::fclose);
@@ -184,11 +183,11 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
   int vdLine = 0;
   std::string line;
   for (int number = 1; boundedLine(file, line, kLongestLine); ++number) {
-    const std::string at = shown + ":" + std::to_string(number);
+    const std::string at = filled("{}:{}", {shown, std::to_string(number)});
     const std::string where = at + ": ";
     if (line.size() > kLongestLine) {
-      return usageFailure(where + "the line is longer than " + std::to_string(kLongestLine) +
-                          " bytes");
+      return usageFailure("{}the line is longer than {} bytes",
+                          {where, std::to_string(kLongestLine)});
     }
     // A byte-order mark, as editors on Windows write one.
     if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
@@ -198,15 +197,15 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
     if (content.empty()) continue;
     const std::size_t equals = content.find('=');
     if (equals == std::string_view::npos) {
-      return usageFailure(where + "expected 'name = value', found '" + excerpt(content) + "'");
+      return usageFailure("{}expected 'name = value', found '{}'", {where, excerpt(content)});
     }
     const std::string_view name = trimBlanks(content.substr(0, equals));
     const std::string_view value = trimBlanks(content.substr(equals + 1));
     // A key given twice is a datasheet copied twice, or a typing slip: which
     // value holds is not for the program to guess.
     const auto twice = [&](int firstLine) {
-      return usageFailure(where + "'" + excerpt(name) + "' given twice (first at line " +
-                          std::to_string(firstLine) + ")");
+      return usageFailure("{}'{}' given twice (first at line {})",
+                          {where, excerpt(name), std::to_string(firstLine)});
     };
     if (equalInAnyCase(name, "vd")) {  // the driver's own volume, for the build plan
       if (vdLine > 0) return twice(vdLine);
@@ -216,15 +215,17 @@ Result<DriverFile> readDriverFile(FileSystem& files, const std::string& path,
       auto volume = readDriverValue(DriverParameter::Vas, value, named);
       if (!volume) return std::move(volume).failure();
       if (!(*volume >= 0))
-        return usageFailure("invalid value '" + excerpt(value) + "' for " + named +
-                            ": the driver's own volume, 0 or more litres (or 0.02ft3)");
+        return usageFailure(
+            "invalid value '{}' for {}: the driver's own volume, 0 or more litres (or 0.02ft3)",
+            {excerpt(value), named});
       if (driverVolume != nullptr) *driverVolume = std::string(value);
       continue;
     }
     const auto parameter = driverParameterNamed(name);
     if (!parameter) {
-      return usageFailure(where + "unknown driver parameter '" + excerpt(name) +
-                          "': fs, qes, qms, qts, vas, re, le, sd, xmax, pe or vd");
+      return usageFailure(
+          "{}unknown driver parameter '{}': fs, qes, qms, qts, vas, re, le, sd, xmax, pe or vd",
+          {where, excerpt(name)});
     }
     const int p = static_cast<int>(*parameter);
     if (lines[p] > 0) return twice(lines[p]);

@@ -5,11 +5,15 @@
 // and a failed device (a file, a stream, the printer) are 1. The calculator
 // raises its run-time errors (RunError) as the dialogue does; the command
 // line turns them into a Failure at the one place that computes a design.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "base/text.h"
 
 namespace dualreflex {
 
@@ -32,14 +36,23 @@ struct Failure {
   Failure as(FailureKind other) && { return {other, std::move(message), runError}; }
 };
 
-inline Failure usageFailure(std::string message) {
-  return {FailureKind::usage, std::move(message)};
+// Made out of line, as they are called in a hundred places: each call then
+// hands over its words, no more (the web page's module is 1 KB smaller).
+[[gnu::noinline]] Failure usageFailure(std::string message);
+[[gnu::noinline]] Failure designFailure(std::string message);
+[[gnu::noinline]] Failure deviceFailure(std::string message);
+
+/// The Failure of that kind with the words of filled(pattern, pieces).
+Failure filledFailure(FailureKind kind, const char* pattern, const TextPiece* pieces,
+                      std::size_t count);
+inline Failure usageFailure(const char* pattern, std::initializer_list<TextPiece> pieces) {
+  return filledFailure(FailureKind::usage, pattern, pieces.begin(), pieces.size());
 }
-inline Failure designFailure(std::string message) {
-  return {FailureKind::design, std::move(message)};
+inline Failure designFailure(const char* pattern, std::initializer_list<TextPiece> pieces) {
+  return filledFailure(FailureKind::design, pattern, pieces.begin(), pieces.size());
 }
-inline Failure deviceFailure(std::string message) {
-  return {FailureKind::device, std::move(message)};
+inline Failure deviceFailure(const char* pattern, std::initializer_list<TextPiece> pieces) {
+  return filledFailure(FailureKind::device, pattern, pieces.begin(), pieces.size());
 }
 
 /// A value of T, or the Failure that stood in its way.

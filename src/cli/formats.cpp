@@ -185,12 +185,12 @@ std::string csvHeader(const CsvColumns& extra) {
 }
 
 std::string csvRow(const ComputedDesign& design, const CsvColumns& extra) {
-  std::string row = csvField(design.name) + "," + unitsName(design.units);
+  std::string row = filled("{},{}", {csvField(design.name), unitsName(design.units)});
   for (const QuantityRow& q : kRecordQuantities) row += "," + jsonNumber(design.record.*q.field);
   if (extra.K) row += "," + number(design.K);
-  if (extra.T) row += "," + number(design.T) + "," + number(design.c);
+  if (extra.T) appendFilled(row, ",{},{}", {number(design.T), number(design.c)});
   if (extra.slot) {
-    row += "," + number(design.W) + "," + number(design.H) + ",";
+    appendFilled(row, ",{},{},", {number(design.W), number(design.H)});
     if (design.W) row += jsonNumber(design.record.D);
   }
   if (extra.summary)
@@ -200,7 +200,7 @@ std::string csvRow(const ComputedDesign& design, const CsvColumns& extra) {
 
 std::string jsonObject(const ComputedDesign& design) {
   std::string object =
-      "{\"name\":" + jsonString(design.name) + ",\"units\":\"" + unitsName(design.units) + "\"";
+      filled("{\"name\":{},\"units\":\"{}\"", {jsonString(design.name), unitsName(design.units)});
   auto add = [&](const char* key, const std::string& value) {
     object += ",\"";
     object += key;
@@ -231,7 +231,7 @@ std::string tableLine(const std::string& label, const std::string& value, const 
   line.resize(std::max<std::size_t>(line.size() + 1, 8), ' ');
   std::string number = value + (unit.empty() ? "" : " " + unit);
   line += std::string(number.size() < 12 ? 12 - number.size() : 0, ' ') + number;
-  return line + "  " + what + "\n";
+  return filled("{}  {}\n", {line, what});
 }
 
 std::vector<TableRow> builderRows(const ComputedDesign& design) {
@@ -273,9 +273,9 @@ const char* const kPortLines =
     "port 3: from V2 to the outside\n";
 
 std::string builderTable(const ComputedDesign& design) {
-  std::string table = "DOUBLE-CHAMBER REFLEX DESIGN" +
-                      (design.name.empty() ? "" : ": " + design.name) + " (" +
-                      unitsName(design.units) + ")\n";
+  std::string table =
+      filled("DOUBLE-CHAMBER REFLEX DESIGN{} ({})\n",
+             {(design.name.empty() ? "" : ": " + design.name), unitsName(design.units)});
   for (const TableRow& row : builderRows(design))
     table += tableLine(row.label, row.value, row.unit, row.what);
   return table + kPortLines;
@@ -288,12 +288,11 @@ std::string withPlan(OutputFormat format, const ComputedDesign& design, std::str
   if (!design.build) return text;
   if (format == OutputFormat::json) {
     text.resize(text.size() - 2);  // the closing brace and the line end
-    return text + buildPlanJson(*design.build) + "}\n";
+    return filled("{}{}}\n", {text, buildPlanJson(*design.build)});
   }
   if (!design.build->plan) return text;
-  return text + "\n" +
-         (format == OutputFormat::table ? buildPlanTable(*design.build)
-                                        : buildPlanText(*design.build));
+  return filled("{}\n{}", {text, (format == OutputFormat::table ? buildPlanTable(*design.build)
+                                                                : buildPlanText(*design.build))});
 }
 
 std::string formattedDesign(OutputFormat format, const ComputedDesign& design,

@@ -39,9 +39,12 @@ std::string csvRow(const ComputedDesign& design, const CsvColumns& extra = {});
 /// choices the design was computed with, and its "warnings".
 std::string jsonObject(const ComputedDesign& design);
 /// A line of the builder's table: the quantity, its value rounded for the
-/// saw, its unit and what it is.
+/// saw, its unit and what it is (the words are the program's own).
 struct TableRow {
-  std::string label, value, unit, what;
+  const char* label;
+  std::string value;
+  const char* unit;
+  const char* what;
 };
 /// The builder's table's quantities, in its order.
 std::vector<TableRow> builderRows(const ComputedDesign& design);

@@ -1,6 +1,7 @@
 #include "cli/frd_zma.h"
 
 #include "base/printed_number.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "cli/formats.h"
 
@@ -19,13 +20,13 @@ Status checkResponseFileOptions(const Options& options, bool oneDesign) {
   if (!isResponseFile(options.format)) return {};
   const std::string format = options.format == OutputFormat::frd ? "frd" : "zma";
   if (!options.response)
-    return usageFailure("'--format " + format +
-                        "' writes the response: it needs '--response' and the driver");
+    return usageFailure("'--format {}' writes the response: it needs '--response' and the driver",
+                        {format});
   if (!oneDesign && !writesFilePerDesign(options))
-    return usageFailure("'--format " + format +
-                        "' for a sweep or a batch writes a file a design: give '-o DIR/'");
+    return usageFailure(
+        "'--format {}' for a sweep or a batch writes a file a design: give '-o DIR/'", {format});
   if (options.report && *options.report == "-")
-    return usageFailure("'--format " + format + "' and '--report -' both want standard output");
+    return usageFailure("'--format {}' and '--report -' both want standard output", {format});
   return {};
 }
 
@@ -36,13 +37,12 @@ std::string responseFile(OutputFormat format, const ComputedDesign& design) {
   const bool metric = design.units == UnitSystem::metric;
   const bool frd = format == OutputFormat::frd;
   const std::string number = "design " + std::to_string(design.number);
-  std::string text =
-      "* dualreflex: " +
-      (design.name.empty() ? number : visibleText(design.name) + " (" + number + ")") + ": VB " +
-      jsonNumber(r.VB) + (metric ? " L" : " cu ft") + ", F1 " + jsonNumber(r.F1) + " Hz, D " +
-      jsonNumber(r.D) + (metric ? " cm" : " in") + ", LVD " + jsonNumber(r.LVD) +
-      (metric ? " cm" : " in") + "\n";
-  text += "* drive " + fixedText(s.V, 2) + " V RMS";
+  std::string text = filled(
+      "* dualreflex: {}: VB {}{}, F1 {} Hz, D {}{}, LVD {}{}\n",
+      {(design.name.empty() ? number : filled("{} ({})", {visibleText(design.name), number})),
+       jsonNumber(r.VB), (metric ? " L" : " cu ft"), jsonNumber(r.F1), jsonNumber(r.D),
+       (metric ? " cm" : " in"), jsonNumber(r.LVD), (metric ? " cm" : " in")});
+  appendFilled(text, "* drive {} V RMS", {fixed(s.V, 2)});
   text += frd ? "; level at 1 m in half space\n" : "; impedance at the amplifier's terminals\n";
   text += frd ? "* Freq(Hz) SPL(dB) Phase(deg)\n" : "* Freq(Hz) Z(ohm) Phase(deg)\n";
   for (const acoustics::Row& row : s.rows) {
@@ -66,8 +66,8 @@ std::string responseFileName(OutputFormat format, const ComputedDesign& design) 
     name += kept ? c : '_';
   }
   if (name.empty()) name = "design";
-  return name + "-" + std::to_string(design.number) +
-         (format == OutputFormat::frd ? ".frd" : ".zma");
+  return filled("{}-{}{}", {name, std::to_string(design.number),
+                            (format == OutputFormat::frd ? ".frd" : ".zma")});
 }
 
 }  // namespace dualreflex

@@ -4,6 +4,7 @@
 
 #include "base/fields.h"
 #include "base/printed_number.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "calculator/program.h"
 #include "cli/excerpt.h"
@@ -44,7 +45,7 @@ void Messages::flush() const {
 
 void Messages::say(const std::string& where, const std::string& what) const {
   // Each part up to a NUL, as printf's %s took it.
-  add("dualreflex: " + std::string(where.c_str()) + what.c_str() + "\n");
+  add(filled("dualreflex: {}{}\n", {where.c_str(), what.c_str()}));
 }
 
 int Messages::usageError(const std::string& what) const {
@@ -63,12 +64,12 @@ int Messages::fail(const std::string& where, const Failure& failure) const {
 void Messages::warnBeyondLimits(const std::string& where, const Value& value,
                                 const std::string& name) const {
   if (!value.beyondLimits) return;
-  static const std::string limits = std::to_string(kReaderDigits) + " digits, 10^" +
-                                    std::to_string(kReaderExponent) + ", &H" +
-                                    printedHex(kReaderLargestBased, 4, true);
-  say(where, "warning: the value '" + excerpt(value.text) + "' for " + name +
-                 " passes the number reader's limits (" + limits +
-                 "): read as 0, as the dialogue reads it");
+  static const std::string limits = filled(
+      "{} digits, 10^{}, &H{}", {std::to_string(kReaderDigits), std::to_string(kReaderExponent),
+                                 printedHex(kReaderLargestBased, 4, true)});
+  say(where, filled("warning: the value '{}' for {} passes the number reader's limits ({}): read "
+                    "as 0, as the dialogue reads it",
+                    {excerpt(value.text), name, limits}));
 }
 
 std::string Messages::describe(const RunError& e) const {
@@ -76,8 +77,8 @@ std::string Messages::describe(const RunError& e) const {
 }
 
 std::string runErrorText(std::uint16_t number, const std::string& words) {
-  return "error " + std::to_string(number) + ": " +
-         (words.empty() ? std::string(describeRunError(number)) : words);
+  return filled("error {}: {}", {std::to_string(number),
+                                 (words.empty() ? std::string(describeRunError(number)) : words)});
 }
 
 }  // namespace dualreflex

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "cli/align_run.h"
 #include "cli/build_output.h"
@@ -24,7 +25,7 @@ constexpr const char* kProgram = "dualreflex";
 
 Status needsText(const char* argument, const char* what, const char* option) {
   if (*argument != '\0') return {};
-  return usageFailure(std::string("option '--") + option + "' needs " + what);
+  return usageFailure("option '--{}' needs {}", {option, what});
 }
 
 template <int P>
@@ -74,7 +75,7 @@ constexpr OptionRow kOptionTable[] = {
            return {};
          }
        }
-       return usageFailure("invalid format '" + excerpt(a) + "' for '--format': text, csv, json, table, frd or zma");
+       return usageFailure("invalid format '{}' for '--format': text, csv, json, table, frd or zma", {excerpt(a)});
      }},
     {"report", 0, "FILE", "write the printed report's bytes to FILE, or with -\nto standard output instead of the results",
      Completion::file, true,
@@ -173,7 +174,7 @@ constexpr OptionRow kOptionTable[] = {
        } else if (equalInAnyCase(a, "free")) {
          o.align = "free";
        } else {
-         return usageFailure("invalid value '" + excerpt(a) + "' for '--align': free, or none for the design's box");
+         return usageFailure("invalid value '{}' for '--align': free, or none for the design's box", {excerpt(a)});
        }
        return {};
      }, true},
@@ -296,11 +297,11 @@ std::string optionLines() {
   constexpr std::size_t kHelpColumn = 23;
   std::string lines;
   for (const OptionRow& row : kOptionTable) {
-    std::string line = row.letter != 0 ? std::string("  -") + row.letter + ", " : "      ";
+    std::string line = row.letter != 0 ? filled("  -{}, ", {std::string(1, row.letter)}) : "      ";
     line += std::string("--") + row.name;
     if (row.argument != nullptr) {
-      line += row.argumentOptional ? std::string("[=") + row.argument + "]"
-                                   : std::string("=") + row.argument;
+      line +=
+          row.argumentOptional ? filled("[={}]", {row.argument}) : std::string("=") + row.argument;
     }
     line.resize(std::max(kHelpColumn, line.size() + 2), ' ');
     for (const char* c = row.help; *c != '\0'; ++c) {
@@ -382,9 +383,9 @@ Status checkDesignOptions(const Options& options) {
   if (const char* option = simulationOption(options);
       option && !options.batch && !options.hasDriver())
     return usageFailure(
-        std::string("'") + option +
-        "' is for a driver's simulation: give the driver (--fs, --qes, --qms (or --qts), "
-        "--vas, --re, --sd, or --driver FILE)");
+        "'{}' is for a driver's simulation: give the driver (--fs, --qes, --qms (or --qts), "
+        "--vas, --re, --sd, or --driver FILE)",
+        {option});
   if (Status build = checkBuildOptions(options, sweptQuantities(options) == 0); !build)
     return build;
   if (Status files = checkResponseFileOptions(options, sweptQuantities(options) == 0); !files)
@@ -417,7 +418,7 @@ std::vector<std::string> possibilities(std::string_view argument) {
 std::span<const OptionRow> optionTable() { return kOptionTable; }
 
 std::string usageErrorText(const std::string& message) {
-  return std::string(kProgram) + ": " + message + "\nTry 'dualreflex --help'.\n";
+  return filled("{}: {}\nTry 'dualreflex --help'.\n", {kProgram, message});
 }
 
 std::string versionText() {
@@ -511,22 +512,23 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), &index);
     if (value == -1) break;
     if (value == ':')
-      return usageError("option '" + excerpt(spelledOption(argc, argv)) + "' requires an argument");
+      return usageError(
+          filled("option '{}' requires an argument", {excerpt(spelledOption(argc, argv))}));
     if (value == '?' && optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) == 0) {
       // A long option without an argument given one (--imperial=yes).
       if (const OptionRow* given = rowOf(optopt))
-        return usageError(std::string("option '--") + given->name + "' doesn't allow an argument");
+        return usageError(filled("option '--{}' doesn't allow an argument", {given->name}));
     }
     const OptionRow* row = rowOf(value);
     if (row == nullptr) {
       const std::string spelled = spelledOption(argc, argv);
       if (const auto names = possibilities(spelled); !names.empty()) {
-        std::string message = "option '" + excerpt(spelled.substr(0, spelled.find('='))) +
-                              "' is ambiguous; possibilities:";
-        for (const std::string& name : names) message += " '" + name + "'";
+        std::string message = filled("option '{}' is ambiguous; possibilities:",
+                                     {excerpt(spelled.substr(0, spelled.find('=')))});
+        for (const std::string& name : names) appendFilled(message, " '{}'", {name});
         return usageError(message);
       }
-      return usageError("unrecognized option '" + excerpt(spelled) + "'");
+      return usageError(filled("unrecognized option '{}'", {excerpt(spelled)}));
     }
     if (row->letter == 'h') return printing(usageText());
     if (row->letter == 'V') return printing(versionText());
@@ -537,14 +539,14 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       const std::string option = argv[optind - 2][1] == '-' ? std::string("--") + row->name
                                                             : std::string("-") + row->letter;
       const std::string_view next = optarg;
-      return usageError("option '" + option + "' requires an argument; '" +
-                        excerpt(next.substr(0, next.find('='))) + "' is an option");
+      return usageError(filled("option '{}' requires an argument; '{}' is an option",
+                               {option, excerpt(next.substr(0, next.find('=')))}));
     }
     if (Status taken = row->take(options, optarg); !taken)
       return usageError(taken.failure().message);
     options.designMode = options.designMode || row->design;
   }
-  if (optind < argc) return usageError("extra operand '" + excerpt(argv[optind]) + "'");
+  if (optind < argc) return usageError(filled("extra operand '{}'", {excerpt(argv[optind])}));
   if (options.paper && !options.printer.empty())
     return usageError("options '--paper' and '--printer' both say where reports go");
   if (options.designMode) {
@@ -552,8 +554,9 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
       return usageError(checked.failure().message);
     // Where reports go matters only when they are printed.
     if (!options.print && (options.paper || !options.printer.empty()))
-      return usageError(std::string("'") + (options.paper ? "--paper" : "--printer") +
-                        "' says where printed reports go: it needs '--print' with designs");
+      return usageError(
+          filled("'{}' says where printed reports go: it needs '--print' with designs",
+                 {(options.paper ? "--paper" : "--printer")}));
   }
   ParsedCommandLine parsed;
   parsed.options = std::move(options);

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "cli/excerpt.h"
 #include "cli/frd_zma.h"
@@ -50,8 +51,8 @@ Status Outputs::sameFile() const {
       if (!a || !b || a->empty() || b->empty() || *a == "-" || *b == "-") continue;
       if (given[i].input && given[j].input) continue;  // a file read twice
       if (files_.sameFile(*a, *b)) {
-        return usageFailure(std::string("'") + given[i].option + "' and '" + given[j].option +
-                            "' name the same file '" + excerpt(*b) + "'");
+        return usageFailure("'{}' and '{}' name the same file '{}'",
+                            {given[i].option, given[j].option, excerpt(*b)});
       }
     }
   }
@@ -74,8 +75,8 @@ Status Outputs::open() {
     if (named.file == &resultsFile_ && writesFilePerDesign(options_)) continue;  // a folder
     auto file = files_.replace(*path);
     if (!file) {
-      return deviceFailure(std::string("cannot write ") + named.what + " to '" +
-                           visibleText(*path) + "': " + file.failure().message);
+      return deviceFailure("cannot write {} to '{}': {}",
+                           {named.what, visibleText(*path), file.failure().message});
     }
     *named.file = std::move(*file);
   }
@@ -91,8 +92,7 @@ void Outputs::writeFailed(std::FILE* to) {
   std::string what = "write error: " + why;
   for (const Named& named : files()) {
     if (*named.file && to == (*named.file)->stream())
-      what = std::string("cannot write ") + named.what + " to '" + visibleText(**named.path) +
-             "': " + why;
+      what = filled("cannot write {} to '{}': {}", {named.what, visibleText(**named.path), why});
   }
   writeFailed_ = true;
   stopped_ = true;
@@ -161,8 +161,9 @@ int Outputs::finish(int status) {
     if (stopped_) {
       file.reset();  // the old file stays as it was
     } else if (const Status committed = file->commit(); !committed) {
-      messages_.say("", std::string("cannot write ") + named.what + " to '" +
-                            visibleText(**named.path) + "': " + committed.failure().message);
+      messages_.say("",
+                    filled("cannot write {} to '{}': {}",
+                           {named.what, visibleText(**named.path), committed.failure().message}));
       status = 1;
     }
   }

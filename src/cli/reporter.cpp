@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/run_error.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "calculator/results.h"
 #include "chart/response_chart.h"
@@ -115,8 +116,8 @@ bool Reporter::writeDesignFile(const ComputedDesign& design) {
     return (*file)->commit();
   }();
   if (written) return true;
-  messages_.say(
-      "", "cannot write the results to '" + visibleText(path) + "': " + written.failure().message);
+  messages_.say("", filled("cannot write the results to '{}': {}",
+                           {visibleText(path), written.failure().message}));
   outputs_.stop();
   return false;
 }
@@ -175,8 +176,9 @@ void Reporter::say(const HeldWarning& held) const {
   const std::string where =
       held.designs == 1
           ? held.first + ": "
-          : held.first + " to " + held.last + " (" + std::to_string(held.designs) +
-                (between != held.designs ? " of " + std::to_string(between) : "") + " designs): ";
+          : filled("{} to {} ({}{} designs): ",
+                   {held.first, held.last, std::to_string(held.designs),
+                    (between != held.designs ? " of " + std::to_string(between) : "")});
   messages_.say(where, "warning: " + held.kind.words());
 }
 

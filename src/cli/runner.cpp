@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "chart/response_chart.h"
 #include "cli/align_run.h"
@@ -41,8 +42,8 @@ bool wouldWait(const BatchReader& reader, std::FILE* from) {
 
 // More designs than one chart overlays: a usage error that says why.
 Failure overlayFailure(const std::string& how) {
-  return usageFailure("'--plot' with '--response' overlays at most " + std::to_string(kMaxOverlay) +
-                      " designs; " + how);
+  return usageFailure("'--plot' with '--response' overlays at most {} designs; {}",
+                      {std::to_string(kMaxOverlay), how});
 }
 
 UnitSystem unitsOf(const Options& options) {
@@ -81,7 +82,7 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   }
   if (overlaid && swept) {
     const QuantityRow& row = quantityOf(*swept);
-    reporter.overlayLegend(std::string(row.label) + " (" + unitOf(row, unitsOf(options)) + ")");
+    reporter.overlayLegend(filled("{} ({})", {row.label, unitOf(row, unitsOf(options))}));
   }
   if (!reporter.start()) return reporter.finish(1);
   const Designer designer(settings, messages);
@@ -130,7 +131,7 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   const std::string& path = *options.batch;
   const bool fromInput = path == "-";
   const auto cannotRead = [&](const Failure& failure) {
-    return deviceFailure("cannot read '" + visibleText(path) + "': " + failure.message);
+    return deviceFailure("cannot read '{}': {}", {visibleText(path), failure.message});
   };
   InputFile file(nullptr, std::fclose);
   if (!fromInput) {
@@ -153,12 +154,12 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   if (const char* option = simulationOption(options);
       option && !settings->simulation.hasDriver() && !columns.hasDriver())
     return messages.fail(
-        "", usageFailure(std::string("'") + option +
-                         (option == std::string("--response")
+        "", usageFailure(
+                "'{}{}--vas, --re, --sd, --driver FILE, or columns of the same names",
+                {option, (option == std::string("--response")
                               ? "' needs the driver: --fs, --qes, --qms (or --qts), "
                               : "' is for a driver's simulation: give the driver: --fs, --qes, "
-                                "--qms (or --qts), ") +
-                         "--vas, --re, --sd, --driver FILE, or columns of the same names"));
+                                "--qms (or --qts), ")}));
   Reporter reporter(options, outlets, messages, settings->columns, RunShape::batch);
   if (Status opened = reporter.open(); !opened) return messages.fail("", opened.failure());
   const auto readFailure = [&](const Failure& failure) {
@@ -167,9 +168,8 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
     return reporter.finish(status);
   };
   if (*header && (*header)->endless) {
-    messages.say(source + ":1: ", "the header is longer than " +
-                                      std::to_string(BatchRecord::kLongestRecord) +
-                                      " bytes: no CSV file");
+    messages.say(source + ":1: ", filled("the header is longer than {} bytes: no CSV file",
+                                         {std::to_string(BatchRecord::kLongestRecord)}));
     reporter.stop();
     return reporter.finish(1);
   }
@@ -183,7 +183,7 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
   }
   // Two columns of one quantity: which holds is not for the program to guess.
   if (const std::string twice = columns.twice(); !twice.empty()) {
-    messages.say(source + ":1: ", "the header has " + twice + ": give each quantity once");
+    messages.say(source + ":1: ", filled("the header has {}: give each quantity once", {twice}));
     reporter.stop();
     return reporter.finish(1);
   }
@@ -198,7 +198,7 @@ int runSweep(const Options& options, const Outlets& outlets, const Messages& mes
     if (!next) return readFailure(next.failure());
     if (!*next) break;
     const BatchRecord& record = **next;
-    const std::string where = source + ":" + std::to_string(record.line) + ": ";
+    const std::string where = filled("{}:{}: ", {source, std::to_string(record.line)});
     const auto request = columns.requestOf(record);
     auto design =
         request ? designer.design(*request, Naming::column, where, rows) : request.failure();

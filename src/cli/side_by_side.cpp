@@ -8,6 +8,7 @@
 
 #include "base/physical.h"
 #include "base/printed_number.h"
+#include "base/text.h"
 
 namespace dualreflex {
 
@@ -84,7 +85,7 @@ std::vector<TableRow> summaryRows(const Simulation& s) {
 }
 
 std::string labelOf(const TableRow& row) {
-  return row.label + (row.unit.empty() ? "" : " (" + row.unit + ")");
+  return *row.unit == '\0' ? std::string(row.label) : filled("{} ({})", {row.label, row.unit});
 }
 
 }  // namespace
@@ -137,8 +138,8 @@ std::string SideBySideTable::block() {
   const std::size_t labelColumn = labelWidth(columns_);
   std::string text = first_ ? "" : "\n";
   first_ = false;
-  text += std::string("DOUBLE-CHAMBER REFLEX DESIGNS (") +
-          (units_ == UnitSystem::metric ? "metric" : "imperial") + ")\n";
+  appendFilled(text, "DOUBLE-CHAMBER REFLEX DESIGNS ({})\n",
+               {(units_ == UnitSystem::metric ? "metric" : "imperial")});
   std::string line(labelColumn, ' ');
   for (const Column& column : columns_)
     line += std::string(kGap, ' ') + padLeft(column.heading, column.width);

@@ -42,8 +42,9 @@ std::optional<double> positiveNumber(const std::string& text) {
 
 Failure invalid(const std::string& text, const char* option, const std::string& what) {
   // 1E-400 is a number, too small for a double: not "not positive".
-  return usageFailure("invalid value '" + excerpt(text) + "' for " + option + ": " +
-                      (underflowsToZero(text) ? "too small a number" : what));
+  return usageFailure(
+      "invalid value '{}' for {}: {}",
+      {excerpt(text), option, (underflowsToZero(text) ? "too small a number" : what)});
 }
 
 // A loss as a Q: a positive number, or inf for none.
@@ -81,15 +82,17 @@ std::string levelPoint(const char* drop, const acoustics::Corner& corner,
   switch (corner.side) {
     case acoustics::CornerSide::inRange: break;
     case acoustics::CornerSide::belowRange:
-      return std::string(drop) + " below the range (under " + hertzText(range.low, 1) + " Hz)";
+      return filled("{} below the range (under {} Hz)", {drop, hertzText(range.low, 1)});
     case acoustics::CornerSide::aboveRange:
-      return std::string(drop) + " above the range (over " + hertzText(range.high, 1) + " Hz)";
+      return filled("{} above the range (over {} Hz)", {drop, hertzText(range.high, 1)});
   }
-  return std::string(drop) + " at " + hertzText(corner.f.value_or(0), 1) + " Hz";
+  return filled("{} at {} Hz", {drop, hertzText(corner.f.value_or(0), 1)});
 }
 
 // A level re L0 with its sign ("+1.2 dB", "-8.4 dB").
-std::string signedDecibels(double dB) { return (dB >= 0 ? "+" : "") + fixedText(dB, 1) + " dB"; }
+std::string signedDecibels(double dB) {
+  return filled("{}{} dB", {(dB >= 0 ? "+" : ""), fixed(dB, 1)});
+}
 
 // A number with its sign, one decimal ("+6.3", "-2.1").
 std::string signedNumber(double x) { return (x >= 0 ? "+" : "") + fixedText(x, 1); }
@@ -289,7 +292,7 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
   if (options.driverFile) {
     const auto file =
         readDriverFile(files, *options.driverFile, &settings.driverVolume, standardInput);
-    if (!file) return usageFailure("--driver: " + file.failure().message);
+    if (!file) return usageFailure("--driver: {}", {file.failure().message});
     settings.driver = file->texts;
     settings.driverNames = file->names;
     settings.driverFile = true;
@@ -331,8 +334,8 @@ Result<SimulationSettings> readSimulationSettings(const Options& options, FileSy
   // the portable logarithm, so that the limit falls alike on every machine.
   const double octaves = portableLn(grid.high / grid.low) / physical::kLn2;
   if (octaves * grid.perOctave + 1 > kMostFrequencies)
-    return usageFailure("the response's grid (--freq, --per-octave) has more than " +
-                        std::to_string(kMostFrequencies) + " frequencies");
+    return usageFailure("the response's grid (--freq, --per-octave) has more than {} frequencies",
+                        {std::to_string(kMostFrequencies)});
   settings.frequencies = acoustics::gridFrequencies(grid);
   settings.range = {grid.low, grid.high};
   settings.scan = acoustics::scanOf(settings.range);
@@ -351,7 +354,7 @@ constexpr const char* kPeMustBePositiveEnd = " must be positive";
 std::string nameOf(const DriverParameterRow& row, bool asColumns, const DriverNames& names) {
   const std::string& given = names[static_cast<std::size_t>(&row - kDriverParameters)];
   if (!given.empty()) return given;
-  return asColumns ? std::string("the ") + row.name + " column" : std::string("--") + row.name;
+  return asColumns ? filled("the {} column", {row.name}) : std::string("--") + row.name;
 }
 
 // The datasheet of the parameters as typed; a usage error when one is not
@@ -376,9 +379,11 @@ Result<acoustics::Datasheet> readDatasheet(const DriverTexts& texts, bool asColu
 std::string wordsOf(const acoustics::DatasheetError& error, bool asColumns,
                     const DriverNames& names) {
   const auto parameter = driverParameterNamed(error.parameter);
-  return "the driver's " + error.parameter +
-         (parameter ? " (" + nameOf(rowOf(*parameter), asColumns, names) + ")" : std::string()) +
-         " " + error.problem;
+  return filled(
+      "the driver's {}{} {}",
+      {error.parameter,
+       (parameter ? filled(" ({})", {nameOf(rowOf(*parameter), asColumns, names)}) : std::string()),
+       error.problem});
 }
 
 }  // namespace
@@ -405,8 +410,7 @@ Result<DriverReading> readDriverReading(const DriverTexts& texts, bool asColumns
     auto value = readDriverValue(DriverParameter::Pe, *pe, name);
     if (!value) return std::move(value).failure().as(kind);
     if (!(*value > 0))
-      return Failure{kind,
-                     std::string(kPeMustBePositive) + " (" + name + ")" + kPeMustBePositiveEnd};
+      return Failure{kind, filled("{} ({}){}", {kPeMustBePositive, name, kPeMustBePositiveEnd})};
     reading.pe = *value;
   }
   return reading;
@@ -422,8 +426,7 @@ Status checkDriverValues(const DriverTexts& texts, const DriverNames& names) {
     auto value = readDriverValue(DriverParameter::Pe, *pe, name);
     if (!value) return std::move(value).failure();
     if (!(*value > 0))
-      return usageFailure(std::string(kPeMustBePositive) + " (" + name + ")" +
-                          kPeMustBePositiveEnd);
+      return usageFailure("{} ({}){}", {kPeMustBePositive, name, kPeMustBePositiveEnd});
   }
   return {};
 }
@@ -447,7 +450,8 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   const BoxSettings& choices = settings.box;
   // The design's own box must have ports; the free box's are its own.
   if (!choices.freeBox()) {
-    if (const auto bad = acoustics::boxProblem(box)) return designFailure("no simulation: " + *bad);
+    if (const auto bad = acoustics::boxProblem(box))
+      return designFailure("no simulation: {}", {*bad});
   }
   Simulation s;
   s.driver = driver;
@@ -488,7 +492,7 @@ Result<Simulation> simulate(const ComputedDesign& design, const DriverReading& r
   // The design's own box is simulated as designed, its ports' air told by
   // the design's warning; a free box must leave its chambers room.
   if (const auto bad = acoustics::boxDesignProblem(built, s.air, !choices.freeBox()))
-    return designFailure("no simulation: " + *bad);
+    return designFailure("no simulation: {}", {*bad});
   const auto lengths = acoustics::portLengths(built, s.air);
   for (int port = 0; port < 3; ++port) s.LVD[port] = lengthOfMetres(lengths[port], units);
   const acoustics::BoxCircuit circuit = acoustics::boxCircuitOf(driver, built, s.air, s.highpass);
@@ -517,32 +521,32 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
   const acoustics::Figures& m = s.figures;
   if (s.impliedQts) {
     warnings.push_back(
-        "the driver's Qts disagrees with its Qes and Qms by more than 1 %: they give " +
-        fixedText(*s.impliedQts, 4) + ", which is used");
+        filled("the driver's Qts disagrees with its Qes and Qms by more than 1 %: they give {}, "
+               "which is used",
+               {fixed(*s.impliedQts, 4)}));
   }
   const std::string drive = fixedText(s.V, 2) + " V";
   if (m.VMAX_X && *m.VMAX_X < s.V) {
-    warnings.push_back("at " + drive + " the cone passes Xmax (" +
-                       fixedText(*s.driver.Xmax * 1000, 3) + " mm): " + fixedText(m.XPEAK, 3) +
-                       " mm at " + hertzText(m.XPEAK_F, 2) + " Hz; at most " +
-                       fixedText(*m.VMAX_X, 2) + " V");
+    warnings.push_back(filled("at {} the cone passes Xmax ({} mm): {} mm at {} Hz; at most {} V",
+                              {drive, fixed(*s.driver.Xmax * 1000, 3), fixed(m.XPEAK, 3),
+                               hertzText(m.XPEAK_F, 2), fixed(*m.VMAX_X, 2)}));
   }
   if (m.VMAX_VP && *m.VMAX_VP < s.V) {
     const char* unit = lengthUnit(s.units);
     warnings.push_back(
-        "at " + drive + " the air in port " + std::to_string(m.VPPEAK_PORT) + " reaches " +
-        fixedText(m.VPPEAK, 2) + " m/s at " + hertzText(m.VPPEAK_F, 2) + " Hz, more than " +
-        std::to_string(acoustics::kPortSpeedLimitPercent) + " % of the speed of sound (" +
-        fixedText(acoustics::kPortSpeedLimit * s.air.c, 2) +
-        " m/s): the port will be heard; at most " + fixedText(*m.VMAX_VP, 2) + " V" +
-        (m.DMIN_VP ? ", or ports of at least " + fixedText(lengthOfMetres(*m.DMIN_VP, s.units), 2) +
-                         " " + unit
-                   : std::string()));
+        filled("at {} the air in port {} reaches {} m/s at {} Hz, more than {} % of the speed of "
+               "sound ({} m/s): the port will be heard; at most {} V{}",
+               {drive, std::to_string(m.VPPEAK_PORT), fixed(m.VPPEAK, 2), hertzText(m.VPPEAK_F, 2),
+                std::to_string(acoustics::kPortSpeedLimitPercent),
+                fixed(acoustics::kPortSpeedLimit * s.air.c, 2), fixed(*m.VMAX_VP, 2),
+                (m.DMIN_VP ? filled(", or ports of at least {} {}",
+                                    {fixed(lengthOfMetres(*m.DMIN_VP, s.units), 2), unit})
+                           : std::string())}));
   }
   if (m.VMAX_P && *m.VMAX_P < s.V) {
-    warnings.push_back("at " + drive + " the coil takes " + fixedText(m.PPEAK, 2) + " W at " +
-                       hertzText(m.PPEAK_F, 2) + " Hz, more than its rated " + fixedText(*s.pe, 2) +
-                       " W; at most " + fixedText(*m.VMAX_P, 2) + " V");
+    warnings.push_back(filled(
+        "at {} the coil takes {} W at {} Hz, more than its rated {} W; at most {} V",
+        {drive, fixed(m.PPEAK, 2), hertzText(m.PPEAK_F, 2), fixed(*s.pe, 2), fixed(*m.VMAX_P, 2)}));
   }
   // The design's box as built: its ports' real ends tune it off F1 and F2.
   const auto off = [](const std::optional<double>& built, double design) {
@@ -553,12 +557,12 @@ std::vector<std::string> simulationWarnings(const Simulation& s) {
       return signedNumber(100 * (built / design - 1));
     };
     warnings.push_back(
-        "as built, the ports' real ends (" + fixedText(acoustics::kRealEnds.port1, 3) + " D, " +
-        fixedText(acoustics::kRealEnds.port2, 3) + " D through the partition) tune the box to " +
-        hertzText(*m.F1_BUILT, 2) + " Hz and " + hertzText(m.F2_BUILT.value_or(0), 2) + " Hz, " +
-        percent(*m.F1_BUILT, s.F1) + " % and " + percent(m.F2_BUILT.value_or(0), s.F2) +
-        " % off F1 and F2: the lengths are cut for an end correction of 1 D (--end-correction "
-        "cuts them for another)");
+        filled("as built, the ports' real ends ({} D, {} D through the partition) tune the box to "
+               "{} Hz and {} Hz, {} % and {} % off F1 and F2: the lengths are cut for an end "
+               "correction of 1 D (--end-correction cuts them for another)",
+               {fixed(acoustics::kRealEnds.port1, 3), fixed(acoustics::kRealEnds.port2, 3),
+                hertzText(*m.F1_BUILT, 2), hertzText(m.F2_BUILT.value_or(0), 2),
+                percent(*m.F1_BUILT, s.F1), percent(m.F2_BUILT.value_or(0), s.F2)}));
   }
   return warnings;
 }
@@ -568,8 +572,8 @@ std::string summaryText(const Simulation& s) {
   for (const SummaryValue& v : summaryValues(s, s.freeBox)) {
     std::string unit = v.unit;
     for (char& c : unit) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    text += std::string(v.key) + " = " + (v.digits ? *v.digits : "NONE") +
-            (unit.empty() ? "" : " " + unit) + "\n";
+    appendFilled(text, "{} = {}{}\n",
+                 {v.key, (v.digits ? *v.digits : "NONE"), (unit.empty() ? "" : " " + unit)});
   }
   return text;
 }
@@ -663,7 +667,7 @@ std::string summaryJson(const Simulation& s) {
   std::string json = ",\"summary\":{";
   bool first = true;
   for (const SummaryValue& v : summaryValues(s, s.freeBox)) {
-    json += std::string(first ? "" : ",") + "\"" + v.key + "\":" + v.digits.value_or("null");
+    appendFilled(json, "{}\"{}\":{}", {(first ? "" : ","), v.key, v.digits.value_or("null")});
     first = false;
   }
   return json + "}";
@@ -677,7 +681,7 @@ void appendResponseJson(std::string& json, const Simulation& s) {
   static const std::array<std::string, std::size(kColumns)> keys = [] {
     std::array<std::string, std::size(kColumns)> made;
     for (std::size_t k = 0; k < made.size(); ++k)
-      made[k] = std::string(k == 0 ? "\"" : ",\"") + kColumns[k].key + "\":";
+      made[k] = filled("{}{}\":", {(k == 0 ? "\"" : ",\""), kColumns[k].key});
     return made;
   }();
   RowBuffer row(json);
@@ -709,8 +713,9 @@ void appendResponseJson(std::string& json, const Simulation& s) {
 
 ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {
   ResponsePlot plot;
-  plot.title = (name.empty() ? std::string("DOUBLE-CHAMBER REFLEX DESIGN") : name) + " at " +
-               fixedText(s.V, 2) + " V";
+  plot.title =
+      filled("{} at {} V",
+             {(name.empty() ? std::string("DOUBLE-CHAMBER REFLEX DESIGN") : name), fixed(s.V, 2)});
   for (std::size_t k = 0; k < s.rows.size(); ++k) {
     const Row& row = s.rows[k];
     const auto& most = s.limits[k].MAXSPL;
@@ -728,61 +733,61 @@ ResponsePlot responsePlotOf(const Simulation& s, const std::string& name) {
 std::string summaryTable(const Simulation& s) {
   const acoustics::Figures& m = s.figures;
   const char* unit = lengthUnit(s.units);
-  std::string table =
-      "with the driver, at " + fixedText(s.V, 2) + " V" +
-      (s.highpass.order > 0 ? " through a high-pass of order " + std::to_string(s.highpass.order) +
-                                  " at " + fixedText(s.highpass.F, 1) + " Hz"
-                            : std::string()) +
-      ":\n";
-  table += "  level " + fixedText(m.L0, 1) + " dB at 1 m (mass-controlled, half space)\n";
-  table +=
-      "  " + levelPoint("-3 dB", m.F3, s.range) + ", " + levelPoint("-6 dB", m.F6, s.range) + "\n";
+  std::string table = filled(
+      "with the driver, at {} V{}:\n",
+      {fixed(s.V, 2),
+       (s.highpass.order > 0 ? filled(" through a high-pass of order {} at {} Hz",
+                                      {std::to_string(s.highpass.order), fixed(s.highpass.F, 1)})
+                             : std::string())});
+  appendFilled(table, "  level {} dB at 1 m (mass-controlled, half space)\n", {fixed(m.L0, 1)});
+  appendFilled(table, "  {}, {}\n",
+               {levelPoint("-3 dB", m.F3, s.range), levelPoint("-6 dB", m.F6, s.range)});
   if (m.DIP && m.DIP_F) {
     std::string where;
     if (m.F3.f) where = *m.DIP_F < *m.F3.f ? ", under F3" : ", above F3";
-    table += "  a notch of " + signedDecibels(*m.DIP) + " at " + fixedText(*m.DIP_F, 1) + " Hz" +
-             where + "\n";
+    appendFilled(table, "  a notch of {} at {} Hz{}\n",
+                 {signedDecibels(*m.DIP), fixed(*m.DIP_F, 1), where});
   }
-  table += "  highest " + signedDecibels(m.PEAK) + " at " + fixedText(m.PEAK_F, 1) + " Hz" +
-           (m.RIPPLE ? "; " + fixedText(*m.RIPPLE, 1) + " dB peak to peak " +
-                           (m.F3.f ? "from F3 up" : "across the range")
-                     : std::string()) +
-           "\n";
-  std::string cone =
-      "  cone: " + fixedText(m.XPEAK, 2) + " mm at " + fixedText(m.XPEAK_F, 1) + " Hz";
+  appendFilled(
+      table, "  highest {} at {} Hz{}\n",
+      {signedDecibels(m.PEAK), fixed(m.PEAK_F, 1),
+       (m.RIPPLE ? filled("; {} dB peak to peak {}",
+                          {fixed(*m.RIPPLE, 1), (m.F3.f ? "from F3 up" : "across the range")})
+                 : std::string())});
+  std::string cone = filled("  cone: {} mm at {} Hz", {fixed(m.XPEAK, 2), fixed(m.XPEAK_F, 1)});
   if (m.VMAX_X && m.VMAX_X_F) {
-    cone += ", Xmax reached at " + fixedText(*m.VMAX_X, 1) + " V, at " + fixedText(*m.VMAX_X_F, 1) +
-            " Hz";
+    appendFilled(cone, ", Xmax reached at {} V, at {} Hz",
+                 {fixed(*m.VMAX_X, 1), fixed(*m.VMAX_X_F, 1)});
     if (atRangeLow(*m.VMAX_X_F, s.range))
       cone += s.highpass.order > 0 ? ", the range's lowest"
                                    : ", the range's lowest: a high-pass raises it";
   }
   table += cone + "\n";
-  table += "  port " + std::to_string(m.VPPEAK_PORT) + ": " + fixedText(m.VPPEAK, 1) + " m/s at " +
-           fixedText(m.VPPEAK_F, 1) + " Hz" +
-           (m.VMAX_VP ? ", " + std::to_string(acoustics::kPortSpeedLimitPercent) + " % of c at " +
-                            fixedText(*m.VMAX_VP, 1) + " V"
-                      : std::string()) +
-           (m.DMIN_VP ? "; ports of " +
-                            fixedText(lengthOfMetres(*m.DMIN_VP, s.units),
-                                      s.units == UnitSystem::metric ? 1 : 2) +
-                            " " + unit + " or more stay quiet"
-                      : std::string()) +
-           "\n";
+  appendFilled(table, "  port {}: {} m/s at {} Hz{}{}\n",
+               {std::to_string(m.VPPEAK_PORT), fixed(m.VPPEAK, 1), fixed(m.VPPEAK_F, 1),
+                (m.VMAX_VP ? filled(", {} % of c at {} V",
+                                    {std::to_string(acoustics::kPortSpeedLimitPercent),
+                                     fixed(*m.VMAX_VP, 1)})
+                           : std::string()),
+                (m.DMIN_VP ? filled("; ports of {} {} or more stay quiet",
+                                    {fixed(lengthOfMetres(*m.DMIN_VP, s.units),
+                                           s.units == UnitSystem::metric ? 1 : 2),
+                                     unit})
+                           : std::string())});
   if (m.VMAX_P)
-    table += "  coil: " + fixedText(m.PPEAK, 1) + " W at " + fixedText(m.PPEAK_F, 1) +
-             " Hz, its rated " + fixedText(s.pe.value_or(0), 0) + " W reached at " +
-             fixedText(*m.VMAX_P, 1) + " V\n";
+    appendFilled(
+        table, "  coil: {} W at {} Hz, its rated {} W reached at {} V\n",
+        {fixed(m.PPEAK, 1), fixed(m.PPEAK_F, 1), fixed(s.pe.value_or(0), 0), fixed(*m.VMAX_P, 1)});
   if (m.F1_BUILT) {
-    table += std::string("  as built") + (s.realEnds ? " (the ports' real ends)" : "") +
-             ": tuned to " + fixedText(*m.F1_BUILT, 1) + " Hz" +
-             (m.F2_BUILT ? " and " + fixedText(*m.F2_BUILT, 1) + " Hz" : "") + "\n";
+    appendFilled(table, "  as built{}: tuned to {} Hz{}\n",
+                 {(s.realEnds ? " (the ports' real ends)" : ""), fixed(*m.F1_BUILT, 1),
+                  (m.F2_BUILT ? filled(" and {} Hz", {fixed(*m.F2_BUILT, 1)}) : "")});
   }
   if (s.freeBox) {
-    table += "  ports cut to " + fixedText(s.LVD[0], s.units == UnitSystem::metric ? 1 : 2) + ", " +
-             fixedText(s.LVD[1], s.units == UnitSystem::metric ? 1 : 2) + " and " +
-             fixedText(s.LVD[2], s.units == UnitSystem::metric ? 1 : 2) + " " + unit +
-             " (ports 1, 2, 3)\n";
+    appendFilled(table, "  ports cut to {}, {} and {} {} (ports 1, 2, 3)\n",
+                 {fixed(s.LVD[0], s.units == UnitSystem::metric ? 1 : 2),
+                  fixed(s.LVD[1], s.units == UnitSystem::metric ? 1 : 2),
+                  fixed(s.LVD[2], s.units == UnitSystem::metric ? 1 : 2), unit});
   }
   return table;
 }

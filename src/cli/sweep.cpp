@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fields.h"
+#include "base/text.h"
 #include "cli/excerpt.h"
 
 namespace dualreflex {
@@ -162,12 +163,12 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
                              : readDecimal(parts[p], kMostBoundDigits, kMostBoundExponent);
     if (!read) {
       static const char* const kWhat[] = {"START", "STOP", "STEP"};
-      return usageFailure(std::string(kWhat[p]) + " '" + excerpt(parts[p]) +
-                          "' of the sweep is not a decimal number" +
-                          (p == 0 ? " of at most " + std::to_string(kMostDigits) + " digits"
-                                  : " of at most " + std::to_string(kMostBoundDigits) +
-                                        " digits and an exponent of at most " +
-                                        std::to_string(kMostBoundExponent)));
+      return usageFailure("{} '{}' of the sweep is not a decimal number{}",
+                          {kWhat[p], excerpt(parts[p]),
+                           (p == 0 ? filled(" of at most {} digits", {std::to_string(kMostDigits)})
+                                   : filled(" of at most {} digits and an exponent of at most {}",
+                                            {std::to_string(kMostBoundDigits),
+                                             std::to_string(kMostBoundExponent)}))});
     }
     d[p] = *read;
   }
@@ -203,19 +204,19 @@ Result<SweepAxis> SweepAxis::parse(std::string_view text) {
   // need more than 18.
   const auto by = wide(step, dropped, kMostDigits + 1);
   if (!from || !by) {
-    return usageFailure("the values of the sweep need more than " + std::to_string(kMostDigits) +
-                        " digits");
+    return usageFailure("the values of the sweep need more than {} digits",
+                        {std::to_string(kMostDigits)});
   }
   // A span of 38 digits or more is at least 10^18 steps of fewer than 20 digits.
   const auto distance = wide(span, dropped, 2 * kMostDigits + 1);
   const Wide steps = distance ? *distance / *by : static_cast<Wide>(kMostDesigns);
   if (steps >= static_cast<Wide>(kMostDesigns)) {
-    return usageFailure("the sweep has more than " + std::to_string(kMostDesigns) + " values");
+    return usageFailure("the sweep has more than {} values", {std::to_string(kMostDesigns)});
   }
   const Wide last = *from + steps * *by;
   if (digitsOf(last) > kMostDigits) {
-    return usageFailure("the values of the sweep need more than " + std::to_string(kMostDigits) +
-                        " digits");
+    return usageFailure("the values of the sweep need more than {} digits",
+                        {std::to_string(kMostDigits)});
   }
   axis.start_ = *from;
   axis.step_ = *by;
@@ -237,12 +238,13 @@ std::string SweepAxis::valueText(std::uint64_t i) const {
   if (exponent >= 0 && count + exponent <= kMostDigits)
     return text + digits + std::string(exponent, '0');
   if (exponent < 0 && count > -exponent) {
-    return text + digits.substr(0, count + exponent) + "." + digits.substr(count + exponent);
+    return filled("{}{}.{}",
+                  {text, digits.substr(0, count + exponent), digits.substr(count + exponent)});
   }
   if (exponent < 0 && 1 - exponent <= kMostDigits) {
-    return text + "0." + std::string(-exponent - count, '0') + digits;
+    return filled("{}0.{}{}", {text, std::string(-exponent - count, '0'), digits});
   }
-  return text + digits + "E" + std::to_string(exponent);
+  return filled("{}{}E{}", {text, digits, std::to_string(exponent)});
 }
 
 Result<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes) {
@@ -250,8 +252,8 @@ Result<std::uint64_t> sweepSize(const std::vector<const SweepAxis*>& axes) {
   for (const SweepAxis* axis : axes) {
     size *= axis->count();
     if (size > kMostDesigns) {
-      return usageFailure("the sweeps ask for more than " + std::to_string(kMostDesigns) +
-                          " designs");
+      return usageFailure("the sweeps ask for more than {} designs",
+                          {std::to_string(kMostDesigns)});
     }
   }
   return size;

@@ -17,8 +17,8 @@ Result<SweepProduct> SweepProduct::of(const Options& options) {
   if (options.slot) {
     const auto slot = splitSlot(*options.slot);
     if (!slot) {
-      return usageFailure("invalid slot '" + excerpt(*options.slot) +
-                          "' for --slot: WxH, such as 10x2.5");
+      return usageFailure("invalid slot '{}' for --slot: WxH, such as 10x2.5",
+                          {excerpt(*options.slot)});
     }
     texts[static_cast<int>(Given::W)] = slot->W;
     texts[static_cast<int>(Given::H)] = slot->H;
@@ -38,8 +38,8 @@ Result<SweepProduct> SweepProduct::of(const Options& options) {
                                    : nameOf(q, Naming::option);
     auto axis = SweepAxis::parse(text);
     if (!axis)
-      return usageFailure("invalid sweep '" + excerpt(text) + "' for " + option + ": " +
-                          axis.failure().message);
+      return usageFailure("invalid sweep '{}' for {}: {}",
+                          {excerpt(text), option, axis.failure().message});
     if (!axis->swept() && !Value::read(text).number)
       return usageFailure(notANumber(nameOf(q, Naming::option), text));
     product.swept_ = product.swept_ || axis->swept();
@@ -96,13 +96,13 @@ std::string SweepProduct::where(const Values& values) const {
     if (axis.quantity == Given::W || axis.quantity == Given::H) {
       slotSwept = true;
     } else {
-      where += (where.empty() ? "" : " ") + nameOf(axis.quantity, Naming::option) + " " +
-               values.of(axis.quantity);
+      where += filled("{}{} {}", {(where.empty() ? "" : " "), nameOf(axis.quantity, Naming::option),
+                                  values.of(axis.quantity)});
     }
   }
   if (slotSwept)
-    where += (where.empty() ? "" : " ") + nameOf(Given::W, Naming::option) + " " +
-             values.of(Given::W) + "x" + values.of(Given::H);
+    where += filled("{}{} {}x{}", {(where.empty() ? "" : " "), nameOf(Given::W, Naming::option),
+                                   values.of(Given::W), values.of(Given::H)});
   return where;
 }
 

@@ -18,7 +18,7 @@ Value Value::read(std::string text) {
 }
 
 std::string notANumber(const std::string& what, const std::string& text) {
-  return "invalid value '" + excerpt(text) + "' for " + what + ": not a number";
+  return filled("invalid value '{}' for {}: not a number", {excerpt(text), what});
 }
 
 }  // namespace dualreflex

@@ -1,5 +1,6 @@
 #include "cli/warning_kinds.h"
 
+#include "base/text.h"
 #include "cli/driver_input.h"
 
 namespace dualreflex {
@@ -83,7 +84,8 @@ std::string WarningKind::words() const {
       continue;
     }
     const Number& number = numbers_[n++];
-    words += number.low == number.high ? number.lowText : number.lowText + " to " + number.highText;
+    words += number.low == number.high ? number.lowText
+                                       : filled("{} to {}", {number.lowText, number.highText});
   }
   return words;
 }
