@@ -341,6 +341,8 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
 {
   const sweep = ['--vb', '40:80:10', '--f1', '40', '--d', '5'];
   const design = ['--vb', '60', '--f1', '40', '--d', '5'];
+  // A name in /tmp that no other run takes.
+  const inTmp = path.basename(work);
   const cases = [
     { args: [...design, '-o', 'out.txt', '--report', 'report.prn'], files: ['out.txt', 'report.prn'] },
     { args: [...sweep, '--plot=chart.svg', '-o', 'out.csv', '--format', 'csv'], files: ['chart.svg', 'out.csv'] },
@@ -357,6 +359,17 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
     { args: [...sweep, '--plot=nodir/chart.svg'], files: ['nodir/chart.svg'] },
     { args: [...design, '--report', 'no/dir/report.prn', '-o', 'out.txt'], files: ['no/dir/report.prn', 'out.txt'] },
     { args: [...design, '-o', './out.txt'], files: ['./out.txt'] },
+    // Its folders walked as a disk walks them: "." and ".." within the
+    // folders that are there; /tmp the system's, a file of a name of its own.
+    { args: [...design, '-o', '././out.txt'], files: ['././out.txt'] },
+    { args: [...design, '-o', './/./out.txt'], files: ['.//./out.txt'] },
+    { args: [...design, '-o', 'nodir/../out.txt'], files: ['nodir/../out.txt'] },
+    { args: [...design, '-o', `/tmp/./${inTmp}.txt`], files: [`/tmp/./${inTmp}.txt`] },
+    { args: [...sweep, `--plot=/./tmp/${inTmp}.svg`], files: [`/./tmp/${inTmp}.svg`] },
+    { args: [...design, '--report', `/tmp/../tmp/${inTmp}.prn`], files: [`/tmp/../tmp/${inTmp}.prn`] },
+    { args: [...design, '-o', `/tmp/${inTmp}-none/../x`], files: [`/tmp/${inTmp}-none/../x`] },
+    { args: [...design, '-o', '/tmp/./'], files: [] },
+    { args: [...design, '-o', '/tmp/../tmp'], files: [] },
     // A folder's own name is no file to write or read, as on a disk.
     { args: [...design, '-o', '.'], files: [] },
     { args: [...design, '-o', '/tmp/'], files: [] },
@@ -431,8 +444,9 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
       `status ${got.status}, expected ${run.status}\n${differ(Buffer.concat([Buffer.from(got.out), Buffer.from(got.err)]),
         Buffer.concat([run.stdout, run.stderr]))}`);
     for (const file of files) {
-      const written = path.join(folder, file);
+      const written = path.isAbsolute(file) ? file : path.join(folder, file);
       const expected = fs.existsSync(written) ? fs.readFileSync(written) : null;
+      if (path.isAbsolute(file)) fs.rmSync(written, { force: true });
       const taken = got.files[file];
       check(expected === null ? taken === null : taken !== null && same(taken, expected),
         `${what}: the page's ${file} is the terminal's`,
