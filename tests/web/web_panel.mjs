@@ -483,6 +483,59 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
   await context.close();
 }
 
+// The module's memory used up (the most that it can grow to, all but a
+// little taken first): the command says that memory ran out, keeps the
+// output written before it (the terminal's first bytes), and does not end
+// the module; given the room, the same command is the terminal's.
+{
+  const args = ['--vb', '40:80:0.0005', '--f1', '40', '--d', '5', '--format', 'csv'];
+  const expected = spawnSync(program, args, { stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 30 });
+  const { context, page } = await open();
+  await page.waitForFunction(() => typeof createDualreflex === 'function');
+  const runs = [];
+  for (const room of [0, 1, 2, 64]) {
+    runs.push(await page.evaluate(async ([args, room]) => {
+      const module = await createDualreflex({ page: {} });
+      const taken = [];
+      for (let size = 64 << 20; size >= 1 << 16;) {
+        const at = module._malloc(size);
+        if (at) taken.push([at, size]);
+        else size /= 2;
+      }
+      for (let given = 0; given < room << 20;) {
+        const [at, size] = taken.pop();
+        module._free(at);
+        given += size;
+      }
+      const packed = args.map(arg => `${arg}\0`).join('');
+      const at = module._malloc(packed.length + 1);
+      module.stringToUTF8(packed, at, packed.length + 1);
+      // (Its bytes as text: the CSV is ASCII.)
+      const kept = which => new TextDecoder().decode(module.HEAPU8.subarray(module._dualreflex_kept(which),
+        module._dualreflex_kept(which) + module._dualreflex_kept_size(which)));
+      try {
+        const status = module._dualreflex_command(at, args.length);
+        return { room, status, out: kept(0), err: kept(1) };
+      } catch (error) {
+        return { room, thrown: String(error) };
+      }
+    }, [args, room]));
+  }
+  const said = ['dualreflex: out of memory\n', 'dualreflex: write error: Out of memory\n'];
+  for (const run of runs.slice(0, -1)) {
+    check(run.thrown === undefined && run.status === 1 && said.includes(run.err), `${run.room} MB left: memory ran out, and it says so`,
+      JSON.stringify({ ...run, out: run.out && run.out.length }));
+    check(run.out !== undefined && expected.stdout.toString().startsWith(run.out),
+      `${run.room} MB left: the output before it is the terminal's`);
+  }
+  check(runs.some(run => run.err === said[1] && run.out.length > 0), 'a result that outgrew the memory keeps its first rows',
+    JSON.stringify(runs.map(run => [run.room, run.err, run.out && run.out.length])));
+  const roomy = runs.at(-1);
+  check(roomy.status === 0 && roomy.out === expected.stdout.toString() && roomy.err === '', 'with room, the terminal\'s result',
+    JSON.stringify({ ...roomy, out: roomy.out && roomy.out.length }));
+  await context.close();
+}
+
 await browser.close();
 server.close();
 fs.rmSync(work, { recursive: true, force: true });
