@@ -385,6 +385,32 @@ const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '-
     check(g.below, `${what}: the controls below the screen within the page's reach`, JSON.stringify(g));
     await context.close();
   }
+  // The builder's panel below them, where the window is short (zoomed, or
+  // a phone on its side): its title whole, closed, and opened at least half
+  // the window's height of it, the page scrolling to it rather than the
+  // panel squeezed to a strip.
+  for (const { what, options } of [...cases.filter(c => !c.fontSize),
+    { what: 'a phone on its side', options: { viewport: { width: 640, height: 360 }, isMobile: true, hasTouch: true } }]) {
+    const { context, page } = await open(server.url, options);
+    await screenRuns(page);
+    const panelBox = () => page.evaluate(() => {
+      const panel = document.getElementById('panel');
+      const box = panel.getBoundingClientRect();
+      const summary = panel.querySelector('summary').getBoundingClientRect();
+      return { open: panel.open, height: box.height, title: summary.height, titleBottom: summary.bottom - box.top,
+        rem: parseFloat(getComputedStyle(document.documentElement).fontSize), window: innerHeight,
+        reach: document.documentElement.scrollHeight - (box.bottom + scrollY) };
+    });
+    let b = await panelBox();
+    check(!b.open && b.titleBottom <= b.height + 0.5 && b.reach >= -0.5, `${what}: the closed panel's title whole, within reach`,
+      JSON.stringify(b));
+    await page.locator('#panel > summary').scrollIntoViewIfNeeded();
+    await page.locator('#panel > summary').click();
+    b = await panelBox();
+    check(b.open && b.height >= Math.max(6 * b.rem, b.window / 2) - 0.5 && b.reach >= -0.5, `${what}: the open panel no strip`,
+      JSON.stringify(b));
+    await context.close();
+  }
   {
     const { context, page } = await open(null, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
     await page.addInitScript(() => {
