@@ -921,6 +921,99 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   server.close();
 }
 
+// 9. The kept designs by the keyboard: a name changed, a design shown or
+// hidden, the focus stays where it was (Tab goes on to the next control);
+// a design removed leaves the focus on the one that takes its place. A
+// name is text, never markup; a name emptied is the design's number. And
+// where the browser keeps nothing (its storage turned off, or full), the
+// page still computes and keeps designs for the visit, and says that they
+// will not stay.
+{
+  const server = await serveSite(site);
+  const { context, page } = await open(`${server.url}?vb=60&f1=40&d=5&${driverQuery}&po=6`);
+  await computed(page);
+  for (const vb of ['60', '40', '50']) {
+    await page.getByLabel('VB, total volume').fill(vb);
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(v => new URLSearchParams(location.search).get('vb') === v && !document.getElementById('keep').disabled, vb);
+    await page.locator('#keep').click();
+  }
+  await page.waitForFunction(() => document.querySelectorAll('#kept-list li').length === 3);
+  const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label') || document.activeElement.id);
+  const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('dualreflex.project')).designs.map(d => [d.name, d.shown]));
+  await page.getByLabel('The name of kept design 1').focus();
+  await page.keyboard.press('End');
+  await page.keyboard.type(' renamed');
+  await page.keyboard.press('Tab');
+  check(await focused() === 'Open Design 1 renamed', 'Tab from a name changed goes on to the next control', await focused());
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
+  check(await focused() === 'Show Design 1 renamed', 'Shift+Tab back to the design\'s switch', await focused());
+  await page.keyboard.press('Space');
+  check(await focused() === 'Show Design 1 renamed', 'a design hidden by the keyboard keeps the focus', await focused());
+  check(JSON.stringify(await stored()) === JSON.stringify([['Design 1 renamed', false], ['Design 2', true], ['Design 3', true]]),
+    'the name and the switch kept', JSON.stringify(await stored()));
+  await page.getByRole('button', { name: 'Remove Design 2' }).focus();
+  await page.keyboard.press('Enter');
+  check(await focused() === 'Remove Design 3', 'a design removed leaves the focus on the next', await focused());
+  await page.keyboard.press('Enter');
+  check(await focused() === 'Remove Design 1 renamed', 'the last removed leaves it on the one before', await focused());
+  // Names: markup stays text, in the list and the legend; emptied, the number.
+  for (const [typed, name] of [['<img src=x onerror="window.injected = 1">', '<img src=x onerror="window.injected = 1">'],
+    ['', 'Design 1'], ['  ', 'Design 1']]) {
+    await page.getByLabel('The name of kept design 1').fill(typed);
+    await page.getByLabel('The name of kept design 1').press('Enter');
+    await page.getByLabel(`Show ${name}`).check();
+    await page.waitForFunction(async text => {
+      const img = document.querySelector('#overlay-chart img');
+      return img.src !== '' && new DOMParser().parseFromString(await (await fetch(img.src)).text(), 'image/svg+xml')
+        .querySelector('title').textContent === 'The kept designs' && document.querySelector('#kept-list input:not([type])').value === text;
+    }, name).catch(() => {});
+    const shown = await page.evaluate(() => ({ name: document.querySelector('#kept-list input:not([type])').value,
+      labels: Array.from(document.querySelectorAll('#kept-list [aria-label]'), e => e.getAttribute('aria-label')),
+      injected: window.injected === 1 || document.querySelector('#kept-list img, #kept-list [onerror]') !== null }));
+    check(!shown.injected && shown.name === name && shown.labels.includes(`Show ${name}`) && shown.labels.includes(`Remove ${name}`),
+      `a name typed as ${JSON.stringify(typed)} is ${JSON.stringify(name)}, as text`, JSON.stringify(shown));
+  }
+  // A name of its own next to another design: the legend names both.
+  await page.locator('#keep').click();
+  await page.waitForFunction(async () => {
+    const img = document.querySelector('#overlay-chart img');
+    return (await (await fetch(img.src)).text()).includes('<g class="legend">');
+  }).catch(() => {});
+  const svg = await svgOf(page, 'overlay-chart');
+  check(JSON.stringify(legendOf(svg).map(e => e.name)) ===
+    JSON.stringify(['Design 1', 'Design 2']), 'the legend names the designs', JSON.stringify(legendOf(svg)));
+  await context.close();
+  // No storage: turned off (as private windows may), or full.
+  for (const [what, prepare] of [
+    ['storage turned off', () => Object.defineProperty(window, 'localStorage', {
+      get() { throw new DOMException('The storage is turned off.', 'SecurityError'); } })],
+    ['storage full', () => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key === 'dualreflex.project') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return setItem.call(this, key, value);
+      };
+    }]]) {
+    const own = await open(null);
+    await own.page.addInitScript(prepare);
+    await own.page.goto(`${server.url}?vb=60&f1=40&d=5&${driverQuery}&po=6`);
+    await computed(own.page);
+    const expected = terminal(['--vb', '60', '--f1', '40', '--d', '5', ...driver, '--per-octave', '6']);
+    check(await own.page.locator('#output').textContent() === expected.out.toString(), `${what}: the design computed`);
+    await own.page.locator('#keep').click();
+    await own.page.waitForFunction(() => !document.getElementById('overlay-chart').hidden).catch(() => {});
+    const says = await own.page.locator('#project').textContent();
+    check(await own.page.locator('#kept-list li').count() === 1 && await own.page.locator('#overlay-chart').isVisible(),
+      `${what}: the design kept for the visit and drawn`);
+    check(says === 'This browser does not keep the designs (its storage is full or turned off): export the project to keep them.',
+      `${what}: the page says that they will not stay`, says);
+    await own.context.close();
+  }
+  server.close();
+}
+
 await browser.close();
 fs.rmSync(work, { recursive: true, force: true });
 finish('all workbench checks passed');

@@ -117,10 +117,15 @@ window.dualreflexPanel = (() => {
       return null;
     }
   };
+  // Whether it was stored: with the storage full or forbidden, the page
+  // goes on without it.
   const store = (key, value) => {
     try {
       localStorage.setItem(key, JSON.stringify(value));
-    } catch {}  // storage full or forbidden: the page goes on without it
+      return true;
+    } catch {
+      return false;
+    }
   };
   // The worker that runs the command line, one command at a time: its
   // exit status, standard output and error as bytes, and the files that it
@@ -348,45 +353,68 @@ window.dualreflexPanel = (() => {
     project.last = text(data.last) ? data.last : '';
     return true;
   }
+  // Stored, or the page says that the browser keeps nothing.
+  const projectHint = projectSays.textContent;
+  const notKept = 'This browser does not keep the designs (its storage is full or turned off): export the project to keep them.';
+  function storeProject() {
+    if (!store('dualreflex.project', project)) projectSays.textContent = notKept;
+    else if (projectSays.textContent === notKept) projectSays.textContent = projectHint;
+  }
   function saveProject() {
-    store('dualreflex.project', project);
+    storeProject();
     showProject();
   }
+  // The list of the kept designs. A name changed or a design shown or
+  // hidden changes its own item only, so that the focus stays where it is;
+  // a design removed leaves it on the one that takes its place.
   function showProject() {
     keptList.replaceChildren(...project.designs.map((design, n) => {
       const item = document.createElement('li');
       const shown = document.createElement('input');
       shown.type = 'checkbox';
       shown.checked = design.shown;
-      shown.setAttribute('aria-label', `Show ${design.name}`);
       shown.addEventListener('change', () => {
         design.shown = shown.checked;
-        saveProject();
+        storeProject();
         drawOverlay();
       });
       const name = document.createElement('input');
       name.value = design.name;
       name.setAttribute('aria-label', `The name of kept design ${n + 1}`);
-      name.addEventListener('change', () => {
-        design.name = name.value;
-        saveProject();
-        drawOverlay();
-      });
-      const button = (label, what, act) => {
+      const button = (label, act) => {
         const b = document.createElement('button');
         b.type = 'button';
         b.textContent = label;
-        b.setAttribute('aria-label', `${what} ${design.name}`);
         b.addEventListener('click', act);
         return b;
       };
       const swatch = document.createElement('span');
       swatch.className = 'swatch';
-      item.append(shown, swatch, name, button('Open', 'Open', () => openDesign(design.query)), button('Remove', 'Remove', () => {
-        project.designs.splice(project.designs.indexOf(design), 1);
+      const open = button('Open', () => openDesign(design.query));
+      const remove = button('Remove', () => {
+        const at = project.designs.indexOf(design);
+        project.designs.splice(at, 1);
         saveProject();
         drawOverlay();
-      }));
+        const items = keptList.children;
+        const next = items[Math.min(at, items.length - 1)];
+        (next ? next.lastElementChild : keepButton.disabled ? $('export') : keepButton).focus();
+      });
+      const label = () => {
+        shown.setAttribute('aria-label', `Show ${design.name}`);
+        open.setAttribute('aria-label', `Open ${design.name}`);
+        remove.setAttribute('aria-label', `Remove ${design.name}`);
+      };
+      // (A name left empty is the design's number.)
+      name.addEventListener('change', () => {
+        design.name = name.value.trim() === '' ? `Design ${project.designs.indexOf(design) + 1}` : name.value;
+        name.value = design.name;
+        label();
+        storeProject();
+        drawOverlay();
+      });
+      label();
+      item.append(shown, swatch, name, open, remove);
       return item;
     }));
     driverChoice.replaceChildren(driverChoice.options[0],
