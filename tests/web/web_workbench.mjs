@@ -164,6 +164,52 @@ const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '-
   const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#more a').click()]);
   check(download.suggestedFilename() === 'dualreflex-results.csv' && same(fs.readFileSync(await download.path()), expected.out),
     'the whole result is offered as the terminal\'s file', download.suggestedFilename());
+  // Few lines of many bytes (as JSON the same sweep is 41 lines of 13 MB)
+  // and many lines of messages (96,001 designs that fail) are more than the
+  // page lays out in one go: their first whole lines (200 at most, no more
+  // than a megabyte) are shown, the page not frozen, and the whole offered
+  // as the terminal's file.
+  for (const { what, query, args, stream, shownIn, place, file } of [
+    { what: 'a large JSON', query: `${large}&format=json`, args: [...largeArgs.slice(0, -1), 'json'], stream: 'out',
+      shownIn: 'output', place: 'more', file: 'dualreflex-results.json' },
+    { what: 'the messages of 96,001 failed designs', query: 'vb=0&f1=40:1000:0.01&d=5', stream: 'err',
+      args: ['--vb', '0', '--f1', '40:1000:0.01', '--d', '5'], shownIn: 'errors', place: 'more-errors', file: 'dualreflex-messages.txt' }]) {
+    const bytes = terminal(args)[stream];
+    await page.goto(`${server.url}?${query}`);
+    await screenRuns(page);
+    const gap = await page.evaluate(() => new Promise(resolve => {
+      let last = performance.now();
+      let longest = 0;
+      let ticks = 0;
+      const tick = () => {
+        const now = performance.now();
+        longest = Math.max(longest, now - last);
+        last = now;
+        ticks += 1;
+        if (ticks > 2 && document.getElementById('computing').hidden) resolve(longest);
+        else setTimeout(tick, 10);
+      };
+      setTimeout(tick, 0);
+    }));
+    await computed(page);
+    const part = await page.evaluate(([shownIn, place]) => {
+      const offer = document.getElementById(place);
+      return { text: document.getElementById(shownIn).textContent, more: !offer || offer.hidden ? '' : offer.textContent };
+    }, [shownIn, place]);
+    const lines = bytes.toString().split('\n').length - 1;
+    const shownLines = part.text.split('\n').length - 1;
+    check(bytes.length > 8e6 && part.text !== '' && part.text.endsWith('\n') && part.text.length <= 1e6 && shownLines <= 200 &&
+      bytes.toString().startsWith(part.text), `${what}: its first whole lines shown, a megabyte at most`,
+    `${part.text.length} characters of ${bytes.length}, ${shownLines} lines`);
+    check(part.more.includes(`The first ${shownLines} of ${lines.toLocaleString('en')} lines`) && gap < 250,
+      `${what}: the page says how many, and is not frozen`, `${part.more}, ${gap} ms`);
+    if (part.more === '') continue;
+    const [whole] = await Promise.all([page.waitForEvent('download'), page.locator(`#${place} a`).click()]);
+    check(whole.suggestedFilename() === file && same(fs.readFileSync(await whole.path()), bytes),
+      `${what}: the whole offered as the terminal's file`, whole.suggestedFilename());
+  }
+  await page.goto(`${server.url}?${large}&format=csv`);
+  await computed(page);
   await page.getByLabel('VB, total volume').fill('60');
   await page.getByRole('button', { name: 'Compute' }).click();
   await page.waitForFunction(() => new URLSearchParams(location.search).get('vb') === '60');

@@ -26,9 +26,7 @@ window.dualreflexPanel = (() => {
   const commandLine = $('command');
   const stopButton = $('stop');
   const more = $('more');
-  const moreLink = more.querySelector('a');
   let ready = false;
-  let moreAddress = null;
   const chartFile = '/tmp/chart.svg';
   // The build plan's drawing, under the name that the command shown gives.
   const drawingFile = 'box.svg';
@@ -521,29 +519,45 @@ window.dualreflexPanel = (() => {
   takeProject(stored('dualreflex.project'));
   showProject();
 
-  // Results of more lines than this are offered as a file, the first shown.
+  // Results of more lines than this, or more bytes (a JSON line is a whole
+  // design), are offered as a file, their first whole lines shown.
   const mostLines = 5000;
+  const mostBytes = 1e6;
   const linesShown = 200;
   const extension = { text: 'txt', table: 'txt', csv: 'csv', json: 'json' };
-  function showOutput(bytes, format) {
+  // The result's text, or the messages' (`pre`), shown, or where they are
+  // too large, their first lines, the whole offered in the paragraph
+  // `place` as the file `name`.
+  const addresses = new Map();  // each paragraph's file
+  function showPart(pre, place, bytes, name) {
     let lines = 0;
-    let cut = bytes.length;
+    let cut = 0;
+    let shown = 0;
     for (let n = 0; n < bytes.length; n += 1) {
-      if (bytes[n] === 10 && ++lines === linesShown) cut = n + 1;
+      if (bytes[n] !== 10) continue;
+      lines += 1;
+      if (lines <= linesShown && n < mostBytes) {
+        cut = n + 1;
+        shown = lines;
+      }
     }
-    if (moreAddress) URL.revokeObjectURL(moreAddress);
-    moreAddress = null;
-    const whole = lines <= mostLines;
-    more.hidden = whole;
-    const out = decoder.decode(whole ? bytes : bytes.subarray(0, cut));
-    output.textContent = out;
-    output.hidden = out === '';
+    if (addresses.has(place)) URL.revokeObjectURL(addresses.get(place));
+    addresses.delete(place);
+    const whole = lines <= mostLines && bytes.length <= mostBytes;
+    place.hidden = whole;
+    const text = decoder.decode(whole ? bytes : bytes.subarray(0, cut));
+    pre.textContent = text;
+    pre.hidden = text === '';
     if (whole) return;
-    moreAddress = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
-    moreLink.href = moreAddress;
-    moreLink.download = `dualreflex-results.${extension[format]}`;
-    more.firstChild.textContent = `The first ${linesShown} of ${lines.toLocaleString('en')} lines. `;
+    const address = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    addresses.set(place, address);
+    const link = place.querySelector('a');
+    link.href = address;
+    link.download = name;
+    place.firstChild.textContent = shown > 0 ? `The first ${shown.toLocaleString('en')} of ${lines.toLocaleString('en')} lines. `
+      : `Too large to show (${(bytes.length / 1e6).toFixed(1)} MB). `;
   }
+  const showOutput = (bytes, format) => showPart(output, more, bytes, `dualreflex-results.${extension[format]}`);
 
   // The box that a search found, as its output states it (the text's KEY =
   // VALUE lines before the first blank line, the CSV's row "best", the
@@ -653,8 +667,7 @@ window.dualreflexPanel = (() => {
     commandLine.textContent = `dualreflex ${args.map(quoted).join(' ')}`;
     const err = decoder.decode(result.err);
     showOutput(result.out, format);
-    errors.textContent = err;
-    errors.hidden = err === '';
+    showPart(errors, $('more-errors'), result.err, 'dualreflex-messages.txt');
     errors.className = result.status === 0 ? 'warnings' : 'failed';
     designs = response && data.out.length < 4e6 ? designsOf(data.out) : [];
     // A sweep's response: its designs overlaid, drawn by the page.
