@@ -16,7 +16,7 @@ import path from 'node:path';
 
 import { chromium } from 'playwright-core';
 
-import { check, chromiumOrSkip, fail, finish } from './checks.mjs';
+import { check, chromiumOrSkip, fail, finish, waitUntil } from './checks.mjs';
 import { serveSite } from './static_site.mjs';
 
 const [site, program] = process.argv.slice(2);
@@ -706,7 +706,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   await page.getByLabel('The name of kept design 2').fill('Small box');
   await page.getByLabel('The name of kept design 2').press('Enter');
   await page.waitForFunction(() => document.getElementById('overlay-chart').querySelector('img').src !== '');
-  await page.waitForFunction(async () => {
+  await waitUntil(page, async () => {
     const img = document.querySelector('#overlay-chart img');
     return (await (await fetch(img.src)).text()).includes('Small box');
   });
@@ -721,7 +721,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
     sameCurve(line.values, kept[n].map(r => r.SPL), spl.tolerance)), 'the kept designs\' curves are the terminal\'s',
   JSON.stringify(spl.lines.map(l => l.values.slice(0, 3))));
   await page.getByLabel('Show Design 1').uncheck();
-  await page.waitForFunction(async () => !(await (await fetch(document.querySelector('#overlay-chart img').src)).text())
+  await waitUntil(page, async () => !(await (await fetch(document.querySelector('#overlay-chart img').src)).text())
     .includes('Design 1'));
   svg = await svgOf(page, 'overlay-chart');
   spl = drawnValues(svg, 'spl');
@@ -779,7 +779,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
     check(await page.getByLabel(`The name of kept design ${keptCount}`).inputValue() === name, `${what}: named after the search`,
       await page.getByLabel(`The name of kept design ${keptCount}`).inputValue());
     keptQueries[what] = await page.evaluate(() => JSON.parse(localStorage.getItem('dualreflex.project')).designs.at(-1).query);
-    await page.waitForFunction(async ([n, text]) => {
+    await waitUntil(page, async ([n, text]) => {
       const img = document.querySelector('#overlay-chart img');
       const svg = img.src && await (await fetch(img.src)).text();
       return svg && svg.split('<polyline class="spl"').length - 1 === n;
@@ -1010,7 +1010,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
     await page.getByLabel('The name of kept design 1').fill(typed);
     await page.getByLabel('The name of kept design 1').press('Enter');
     await page.getByLabel(`Show ${name}`).check();
-    await page.waitForFunction(async text => {
+    await waitUntil(page, async text => {
       const img = document.querySelector('#overlay-chart img');
       return img.src !== '' && new DOMParser().parseFromString(await (await fetch(img.src)).text(), 'image/svg+xml')
         .querySelector('title').textContent === 'The kept designs' && document.querySelector('#kept-list input:not([type])').value === text;
@@ -1023,7 +1023,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   }
   // A name of its own next to another design: the legend names both.
   await page.locator('#keep').click();
-  await page.waitForFunction(async () => {
+  await waitUntil(page, async () => {
     const img = document.querySelector('#overlay-chart img');
     return (await (await fetch(img.src)).text()).includes('<g class="legend">');
   }).catch(() => {});
