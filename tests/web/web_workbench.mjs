@@ -999,6 +999,12 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   check(await focused() === 'Show Design 1 renamed', 'a design hidden by the keyboard keeps the focus', await focused());
   check(JSON.stringify(await stored()) === JSON.stringify([['Design 1 renamed', false], ['Design 2', true], ['Design 3', true]]),
     'the name and the switch kept', JSON.stringify(await stored()));
+  // Opened by the keyboard, a design is computed and the focus stays on it.
+  await page.getByRole('button', { name: 'Open Design 2' }).focus();
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('vb') === '40');
+  await computed(page);
+  check(await focused() === 'Open Design 2', 'a design opened by the keyboard keeps the focus', await focused());
   await page.getByRole('button', { name: 'Remove Design 2' }).focus();
   await page.keyboard.press('Enter');
   check(await focused() === 'Remove Design 3', 'a design removed leaves the focus on the next', await focused());

@@ -662,8 +662,9 @@ window.dualreflexPanel = (() => {
     keepWhy.hidden = !!keeping;
     keepWhy.textContent = keeping ? '' : `Nothing to keep: ${result.status === 2 ? 'the options are wrong'
       : searched ? 'the search found no box' : 'the design failed'}.`;
+    // (The list of the kept designs stays as it is, and the focus in it.)
     project.last = state.toString();
-    saveProject();
+    storeProject();
     commandLine.textContent = `dualreflex ${args.map(quoted).join(' ')}`;
     const err = decoder.decode(result.err);
     showOutput(result.out, format);
