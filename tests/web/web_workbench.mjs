@@ -1036,6 +1036,28 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   const svg = await svgOf(page, 'overlay-chart');
   check(JSON.stringify(legendOf(svg).map(e => e.name)) ===
     JSON.stringify(['Design 1', 'Design 2']), 'the legend names the designs', JSON.stringify(legendOf(svg)));
+  // Thirty designs kept (a project imported): each its own stroke, colour
+  // and dashes, its curve drawn as its legend shows it, the terminal's.
+  const many = Array.from({ length: 30 }, (_, n) => ({ name: `Box ${n + 1}`, query: `vb=${30 + 2 * n}&f1=40&d=5&${driverQuery}&po=3`,
+    shown: true }));
+  await page.locator('#import').setInputFiles({ name: 'many.json', mimeType: 'application/json',
+    buffer: Buffer.from(JSON.stringify({ dualreflex: 'project', version: 1, designs: many, drivers: [] })) });
+  await waitUntil(page, async () => {
+    const img = document.querySelector('#overlay-chart img');
+    return img.src !== '' && (await (await fetch(img.src)).text()).split('<polyline class="spl"').length - 1 === 30;
+  }, undefined, { timeout: 30000 }).catch(() => {});
+  const manySvg = await svgOf(page, 'overlay-chart');
+  const strokes = text => Array.from(text.matchAll(/ stroke="([^"]*)"(?: stroke-dasharray="([^"]*)")?/g), m => `${m[1]} ${m[2] || ''}`);
+  const legendStrokes = strokes((manySvg.split('<g class="legend">')[1] || '').split('</g>')[0]);
+  const splPanel = manySvg.split('<g class="panel" id="spl">')[1].split('<g class="panel"')[0];
+  const curveStrokes = strokes(Array.from(splPanel.matchAll(/<polyline class="spl"[^>]*>/g), m => m[0]).join(''));
+  const splValues = drawnValues(manySvg, 'spl');
+  const expectedSpl = n => JSON.parse(terminal(['--vb', String(30 + 2 * n), '--f1', '40', '--d', '5', ...driver, '--per-octave', '3',
+    '--response', '--format', 'json']).out.toString()).response.map(r => r.SPL);
+  check(legendStrokes.length === 30 && new Set(legendStrokes).size === 30 && JSON.stringify(curveStrokes) === JSON.stringify(legendStrokes),
+    'thirty kept designs: each its own stroke, the legend\'s', JSON.stringify({ legendStrokes, curveStrokes }));
+  check(splValues.lines.length === 30 && [0, 9, 29].every(n => sameCurve(splValues.lines[n].values, expectedSpl(n), splValues.tolerance)),
+    'thirty kept designs: their curves the terminal\'s');
   await context.close();
   // No storage: turned off (as private windows may), or full.
   for (const [what, prepare] of [
