@@ -11,9 +11,13 @@
 // Built natively too, for its fuzzer: the entries are plain functions there.
 #define EMSCRIPTEN_KEEPALIVE
 #endif
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <new>
 #include <optional>
@@ -37,35 +41,75 @@ class NoPrinter : public PrinterPort {
   std::uint8_t endJob() override { return printer_status::kTimeout; }
 };
 
-// A stream that collects what is written to it in memory.
+// A stream that collects what is written to it in memory, kept there after
+// the command for the page to read (not copied: a result that took most of
+// the memory would leave no room for its copy). A write that finds no more
+// memory fails with ENOMEM, so that the command says that memory ran out;
+// what was written before it stays.
 class Collected {
  public:
-  Collected() : stream_(open_memstream(&data_, &size_)) {}
+  Collected() = default;
   ~Collected() {
-    if (stream_) std::fclose(stream_);
+    close();
     std::free(data_);
   }
   Collected(const Collected&) = delete;
   Collected& operator=(const Collected&) = delete;
-  std::FILE* stream() const { return stream_; }
-  /// What was written, the stream closed.
-  std::string bytes() {
+  /// A new stream, empty: what the one before collected is dropped. Null
+  /// when there is no memory for it.
+  std::FILE* open() {
+    close();
+    std::free(data_);
+    data_ = nullptr;
+    size_ = space_ = 0;
+    stream_ = fopencookie(this, "w", cookie_io_functions_t{nullptr, write, nullptr, nullptr});
+    return stream_;
+  }
+  /// Closes the stream: what was written is then data() and size().
+  void close() {
     if (stream_) std::fclose(stream_);
     stream_ = nullptr;
-    return data_ ? std::string(data_, size_) : std::string();
   }
+  std::FILE* stream() const { return stream_; }
+  const char* data() const { return data_ ? data_ : ""; }
+  std::size_t size() const { return size_; }
 
  private:
+  static ssize_t write(void* cookie, const char* bytes, std::size_t count) {
+    auto& to = *static_cast<Collected*>(cookie);
+    if (count > to.space_ - to.size_) {
+      // Half as much again, or, where that is not there, what the write needs.
+      constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+      const std::size_t needed = count > most - to.size_ ? 0 : to.size_ + count;
+      const std::size_t more = to.space_ / 2 + 4096;
+      const std::size_t roomy = std::max(needed, to.space_ > most - more ? most : to.space_ + more);
+      std::size_t space = roomy;
+      void* grown = needed == 0 ? nullptr : std::realloc(to.data_, space);
+      if (!grown && needed != 0) grown = std::realloc(to.data_, space = needed);
+      if (!grown) {
+        errno = ENOMEM;
+        return -1;
+      }
+      to.data_ = static_cast<char*>(grown);
+      to.space_ = space;
+    }
+    std::memcpy(to.data_ + to.size_, bytes, count);
+    to.size_ += count;
+    return static_cast<ssize_t>(count);
+  }
+
   char* data_ = nullptr;
   std::size_t size_ = 0;
-  std::FILE* stream_;
+  std::size_t space_ = 0;
+  std::FILE* stream_ = nullptr;
 };
 
 // Standard input: always at its end, as /dev/null.
 ssize_t nothing(void*, char*, std::size_t) { return 0; }
 
 // The last command's standard output and error, and the last file read back.
-std::string kept[3];
+Collected out, err;
+std::string taken;
 
 // The files that the last command wrote, until the page takes them, and
 // those given to it to read.
@@ -92,9 +136,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
   files.forget();  // the files of the command before
   for (const auto& [path, bytes] : given) files.put(path, bytes);
   int status = 0;
-  Collected out, err;
   try {
-    if (!out.stream() || !err.stream()) throw std::bad_alloc();
+    if (!out.open() || !err.open()) throw std::bad_alloc();
     ParsedCommandLine parsed = parseCommandLine(static_cast<int>(arguments.size()), argv.data());
     if (parsed.options && parsed.options->designMode) {
       std::FILE* in =
@@ -122,8 +165,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
     if (err.stream()) std::fputs("dualreflex: out of memory\n", err.stream());
     status = 1;
   }
-  kept[0] = out.bytes();
-  kept[1] = err.bytes();
+  out.close();
+  err.close();
   return status;
 }
 
@@ -131,8 +174,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_command(const char* packed, int c
 /// dualreflex_kept(2); its size, or -1 when there is none.
 extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_take_file(const char* path) {
   std::optional<std::string> file = files.take(path);
-  kept[2] = file ? std::move(*file) : std::string();
-  return file ? static_cast<int>(kept[2].size()) : -1;
+  taken = file ? std::move(*file) : std::string();
+  return file ? static_cast<int>(taken.size()) : -1;
 }
 
 /// Gives the file `path` to the commands that follow to read, `size` bytes
@@ -165,8 +208,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dualreflex_options() {
 
 /// The bytes kept: 0 standard output, 1 standard error, 2 the file read back.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* dualreflex_kept(int which) {
-  return kept[which].data();
+  return which == 0 ? out.data() : which == 1 ? err.data() : taken.data();
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int dualreflex_kept_size(int which) {
-  return static_cast<int>(kept[which].size());
+  return static_cast<int>(which == 0 ? out.size() : which == 1 ? err.size() : taken.size());
 }

@@ -49,22 +49,34 @@ namespace {
 
 // Where `path` lies: 0 when it names a file of a folder that is there (the
 // current one, /tmp or /), ENOENT in any other folder, EISDIR when it names
-// one of those folders or their parents itself (".", "./", "..", "/tmp",
-// "/tmp/"), as a disk answers. Runs of slashes count as one.
+// one of those folders itself (".", "./", "..", "/tmp", "/tmp/"), as a disk
+// answers. Its folders are walked as a disk walks them: "." and runs of
+// slashes change nothing, ".." goes up from /tmp to / and stays at /, and
+// a folder that is not there ends the walk ("/tmp/./x" and "/tmp/../tmp/x"
+// are files of /tmp, "nodir/../x" is not; the current folder's parent is
+// none of the page's).
 int placeOf(const std::string& path) {
-  std::string squeezed;
-  for (const char c : path) {
-    if (c != '/' || squeezed.empty() || squeezed.back() != '/') squeezed += c;
-  }
-  const std::size_t slash = squeezed.rfind('/');
+  enum class Folder { root, tmp, current, missing };
+  Folder folder = !path.empty() && path.front() == '/' ? Folder::root : Folder::current;
+  const std::size_t slash = path.rfind('/');
   const std::string_view name = slash == std::string::npos
-                                    ? std::string_view(squeezed)
-                                    : std::string_view(squeezed).substr(slash + 1);
-  if (slash != std::string::npos) {
-    const std::string_view folder = std::string_view(squeezed).substr(0, slash);
-    if (!folder.empty() && folder != "." && folder != "/tmp") return ENOENT;
-    if (folder.empty() && name == "tmp") return EISDIR;
+                                    ? std::string_view(path)
+                                    : std::string_view(path).substr(slash + 1);
+  const std::string_view folders =
+      slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash);
+  for (std::size_t at = 0; at < folders.size();) {
+    const std::size_t end = std::min(folders.find('/', at), folders.size());
+    const std::string_view step = folders.substr(at, end - at);
+    at = end + 1;
+    if (step.empty() || step == ".") continue;
+    if (step == "..") {
+      folder = folder == Folder::root || folder == Folder::tmp ? Folder::root : Folder::missing;
+    } else {
+      folder = folder == Folder::root && step == "tmp" ? Folder::tmp : Folder::missing;
+    }
   }
+  if (folder == Folder::missing) return ENOENT;
+  if (folder == Folder::root && name == "tmp") return EISDIR;
   return name.empty() || name == "." || name == ".." ? EISDIR : 0;
 }
 

@@ -6,7 +6,8 @@
 // driver files). A file is its name: "x" and "./x" are two. Its folders are
 // the current one and /tmp, both empty to begin with: as on a disk, a file
 // in a folder that is not there (-o nodir/x) cannot be written, nor one that
-// is a folder's name (-o ., -o /tmp).
+// is a folder's name (-o ., -o /tmp); "." and ".." lead through the folders
+// as on a disk (-o /tmp/./x is a file of /tmp).
 #include <map>
 #include <optional>
 #include <string>

@@ -30,3 +30,14 @@ export function finish(passed) {
   if (failures === 0) console.log(passed);
   process.exit(failures > 0 ? 1 : 0);
 }
+
+/// Waits until `predicate(arg)`, which may be async, holds in the page;
+/// throws after `timeout` ms. (page.waitForFunction takes the promise of
+/// an async predicate for a true answer, and does not wait at all.)
+export async function waitUntil(page, predicate, arg, { timeout = 10000 } = {}) {
+  const end = Date.now() + timeout;
+  while (!(await page.evaluate(predicate, arg))) {
+    if (Date.now() > end) throw new Error(`waitUntil: not within ${timeout} ms: ${predicate}`);
+    await new Promise(resolve => setTimeout(resolve, 50));
+  }
+}

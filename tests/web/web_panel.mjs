@@ -341,6 +341,8 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
 {
   const sweep = ['--vb', '40:80:10', '--f1', '40', '--d', '5'];
   const design = ['--vb', '60', '--f1', '40', '--d', '5'];
+  // A name in /tmp that no other run takes.
+  const inTmp = path.basename(work);
   const cases = [
     { args: [...design, '-o', 'out.txt', '--report', 'report.prn'], files: ['out.txt', 'report.prn'] },
     { args: [...sweep, '--plot=chart.svg', '-o', 'out.csv', '--format', 'csv'], files: ['chart.svg', 'out.csv'] },
@@ -357,6 +359,17 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
     { args: [...sweep, '--plot=nodir/chart.svg'], files: ['nodir/chart.svg'] },
     { args: [...design, '--report', 'no/dir/report.prn', '-o', 'out.txt'], files: ['no/dir/report.prn', 'out.txt'] },
     { args: [...design, '-o', './out.txt'], files: ['./out.txt'] },
+    // Its folders walked as a disk walks them: "." and ".." within the
+    // folders that are there; /tmp the system's, a file of a name of its own.
+    { args: [...design, '-o', '././out.txt'], files: ['././out.txt'] },
+    { args: [...design, '-o', './/./out.txt'], files: ['.//./out.txt'] },
+    { args: [...design, '-o', 'nodir/../out.txt'], files: ['nodir/../out.txt'] },
+    { args: [...design, '-o', `/tmp/./${inTmp}.txt`], files: [`/tmp/./${inTmp}.txt`] },
+    { args: [...sweep, `--plot=/./tmp/${inTmp}.svg`], files: [`/./tmp/${inTmp}.svg`] },
+    { args: [...design, '--report', `/tmp/../tmp/${inTmp}.prn`], files: [`/tmp/../tmp/${inTmp}.prn`] },
+    { args: [...design, '-o', `/tmp/${inTmp}-none/../x`], files: [`/tmp/${inTmp}-none/../x`] },
+    { args: [...design, '-o', '/tmp/./'], files: [] },
+    { args: [...design, '-o', '/tmp/../tmp'], files: [] },
     // A folder's own name is no file to write or read, as on a disk.
     { args: [...design, '-o', '.'], files: [] },
     { args: [...design, '-o', '/tmp/'], files: [] },
@@ -431,8 +444,9 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
       `status ${got.status}, expected ${run.status}\n${differ(Buffer.concat([Buffer.from(got.out), Buffer.from(got.err)]),
         Buffer.concat([run.stdout, run.stderr]))}`);
     for (const file of files) {
-      const written = path.join(folder, file);
+      const written = path.isAbsolute(file) ? file : path.join(folder, file);
       const expected = fs.existsSync(written) ? fs.readFileSync(written) : null;
+      if (path.isAbsolute(file)) fs.rmSync(written, { force: true });
       const taken = got.files[file];
       check(expected === null ? taken === null : taken !== null && same(taken, expected),
         `${what}: the page's ${file} is the terminal's`,
@@ -466,6 +480,59 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
   check(sizes.every(([status]) => status === 1), 'a sweep of failed designs fails', JSON.stringify(sizes));
   check(sizes.slice(2).every(([, size]) => size === sizes[1][1]), '96,001 failed designs a run, five times, leak nothing that adds up',
     JSON.stringify(sizes));
+  await context.close();
+}
+
+// The module's memory used up (the most that it can grow to, all but a
+// little taken first): the command says that memory ran out, keeps the
+// output written before it (the terminal's first bytes), and does not end
+// the module; given the room, the same command is the terminal's.
+{
+  const args = ['--vb', '40:80:0.0005', '--f1', '40', '--d', '5', '--format', 'csv'];
+  const expected = spawnSync(program, args, { stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 30 });
+  const { context, page } = await open();
+  await page.waitForFunction(() => typeof createDualreflex === 'function');
+  const runs = [];
+  for (const room of [0, 1, 2, 64]) {
+    runs.push(await page.evaluate(async ([args, room]) => {
+      const module = await createDualreflex({ page: {} });
+      const taken = [];
+      for (let size = 64 << 20; size >= 1 << 16;) {
+        const at = module._malloc(size);
+        if (at) taken.push([at, size]);
+        else size /= 2;
+      }
+      for (let given = 0; given < room << 20;) {
+        const [at, size] = taken.pop();
+        module._free(at);
+        given += size;
+      }
+      const packed = args.map(arg => `${arg}\0`).join('');
+      const at = module._malloc(packed.length + 1);
+      module.stringToUTF8(packed, at, packed.length + 1);
+      // (Its bytes as text: the CSV is ASCII.)
+      const kept = which => new TextDecoder().decode(module.HEAPU8.subarray(module._dualreflex_kept(which),
+        module._dualreflex_kept(which) + module._dualreflex_kept_size(which)));
+      try {
+        const status = module._dualreflex_command(at, args.length);
+        return { room, status, out: kept(0), err: kept(1) };
+      } catch (error) {
+        return { room, thrown: String(error) };
+      }
+    }, [args, room]));
+  }
+  const said = ['dualreflex: out of memory\n', 'dualreflex: write error: Out of memory\n'];
+  for (const run of runs.slice(0, -1)) {
+    check(run.thrown === undefined && run.status === 1 && said.includes(run.err), `${run.room} MB left: memory ran out, and it says so`,
+      JSON.stringify({ ...run, out: run.out && run.out.length }));
+    check(run.out !== undefined && expected.stdout.toString().startsWith(run.out),
+      `${run.room} MB left: the output before it is the terminal's`);
+  }
+  check(runs.some(run => run.err === said[1] && run.out.length > 0), 'a result that outgrew the memory keeps its first rows',
+    JSON.stringify(runs.map(run => [run.room, run.err, run.out && run.out.length])));
+  const roomy = runs.at(-1);
+  check(roomy.status === 0 && roomy.out === expected.stdout.toString() && roomy.err === '', 'with room, the terminal\'s result',
+    JSON.stringify({ ...roomy, out: roomy.out && roomy.out.length }));
   await context.close();
 }
 

@@ -16,7 +16,7 @@ import path from 'node:path';
 
 import { chromium } from 'playwright-core';
 
-import { check, chromiumOrSkip, fail, finish } from './checks.mjs';
+import { check, chromiumOrSkip, fail, finish, waitUntil } from './checks.mjs';
 import { serveSite } from './static_site.mjs';
 
 const [site, program] = process.argv.slice(2);
@@ -164,6 +164,52 @@ const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '-
   const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#more a').click()]);
   check(download.suggestedFilename() === 'dualreflex-results.csv' && same(fs.readFileSync(await download.path()), expected.out),
     'the whole result is offered as the terminal\'s file', download.suggestedFilename());
+  // Few lines of many bytes (as JSON the same sweep is 41 lines of 13 MB)
+  // and many lines of messages (96,001 designs that fail) are more than the
+  // page lays out in one go: their first whole lines (200 at most, no more
+  // than a megabyte) are shown, the page not frozen, and the whole offered
+  // as the terminal's file.
+  for (const { what, query, args, stream, shownIn, place, file } of [
+    { what: 'a large JSON', query: `${large}&format=json`, args: [...largeArgs.slice(0, -1), 'json'], stream: 'out',
+      shownIn: 'output', place: 'more', file: 'dualreflex-results.json' },
+    { what: 'the messages of 96,001 failed designs', query: 'vb=0&f1=40:1000:0.01&d=5', stream: 'err',
+      args: ['--vb', '0', '--f1', '40:1000:0.01', '--d', '5'], shownIn: 'errors', place: 'more-errors', file: 'dualreflex-messages.txt' }]) {
+    const bytes = terminal(args)[stream];
+    await page.goto(`${server.url}?${query}`);
+    await screenRuns(page);
+    const gap = await page.evaluate(() => new Promise(resolve => {
+      let last = performance.now();
+      let longest = 0;
+      let ticks = 0;
+      const tick = () => {
+        const now = performance.now();
+        longest = Math.max(longest, now - last);
+        last = now;
+        ticks += 1;
+        if (ticks > 2 && document.getElementById('computing').hidden) resolve(longest);
+        else setTimeout(tick, 10);
+      };
+      setTimeout(tick, 0);
+    }));
+    await computed(page);
+    const part = await page.evaluate(([shownIn, place]) => {
+      const offer = document.getElementById(place);
+      return { text: document.getElementById(shownIn).textContent, more: !offer || offer.hidden ? '' : offer.textContent };
+    }, [shownIn, place]);
+    const lines = bytes.toString().split('\n').length - 1;
+    const shownLines = part.text.split('\n').length - 1;
+    check(bytes.length > 8e6 && part.text !== '' && part.text.endsWith('\n') && part.text.length <= 1e6 && shownLines <= 200 &&
+      bytes.toString().startsWith(part.text), `${what}: its first whole lines shown, a megabyte at most`,
+    `${part.text.length} characters of ${bytes.length}, ${shownLines} lines`);
+    check(part.more.includes(`The first ${shownLines} of ${lines.toLocaleString('en')} lines`) && gap < 250,
+      `${what}: the page says how many, and is not frozen`, `${part.more}, ${gap} ms`);
+    if (part.more === '') continue;
+    const [whole] = await Promise.all([page.waitForEvent('download'), page.locator(`#${place} a`).click()]);
+    check(whole.suggestedFilename() === file && same(fs.readFileSync(await whole.path()), bytes),
+      `${what}: the whole offered as the terminal's file`, whole.suggestedFilename());
+  }
+  await page.goto(`${server.url}?${large}&format=csv`);
+  await computed(page);
   await page.getByLabel('VB, total volume').fill('60');
   await page.getByRole('button', { name: 'Compute' }).click();
   await page.waitForFunction(() => new URLSearchParams(location.search).get('vb') === '60');
@@ -383,6 +429,32 @@ const driver = ['--fs', '30', '--qes', '0.45', '--qts', '0.4', '--vas', '95', '-
     });
     check(g.lines >= 12, `${what}: twelve lines of the screen in view`, JSON.stringify(g));
     check(g.below, `${what}: the controls below the screen within the page's reach`, JSON.stringify(g));
+    await context.close();
+  }
+  // The builder's panel below them, where the window is short (zoomed, or
+  // a phone on its side): its title whole, closed, and opened at least half
+  // the window's height of it, the page scrolling to it rather than the
+  // panel squeezed to a strip.
+  for (const { what, options } of [...cases.filter(c => !c.fontSize),
+    { what: 'a phone on its side', options: { viewport: { width: 640, height: 360 }, isMobile: true, hasTouch: true } }]) {
+    const { context, page } = await open(server.url, options);
+    await screenRuns(page);
+    const panelBox = () => page.evaluate(() => {
+      const panel = document.getElementById('panel');
+      const box = panel.getBoundingClientRect();
+      const summary = panel.querySelector('summary').getBoundingClientRect();
+      return { open: panel.open, height: box.height, title: summary.height, titleBottom: summary.bottom - box.top,
+        rem: parseFloat(getComputedStyle(document.documentElement).fontSize), window: innerHeight,
+        reach: document.documentElement.scrollHeight - (box.bottom + scrollY) };
+    });
+    let b = await panelBox();
+    check(!b.open && b.titleBottom <= b.height + 0.5 && b.reach >= -0.5, `${what}: the closed panel's title whole, within reach`,
+      JSON.stringify(b));
+    await page.locator('#panel > summary').scrollIntoViewIfNeeded();
+    await page.locator('#panel > summary').click();
+    b = await panelBox();
+    check(b.open && b.height >= Math.max(6 * b.rem, b.window / 2) - 0.5 && b.reach >= -0.5, `${what}: the open panel no strip`,
+      JSON.stringify(b));
     await context.close();
   }
   {
@@ -634,7 +706,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   await page.getByLabel('The name of kept design 2').fill('Small box');
   await page.getByLabel('The name of kept design 2').press('Enter');
   await page.waitForFunction(() => document.getElementById('overlay-chart').querySelector('img').src !== '');
-  await page.waitForFunction(async () => {
+  await waitUntil(page, async () => {
     const img = document.querySelector('#overlay-chart img');
     return (await (await fetch(img.src)).text()).includes('Small box');
   });
@@ -649,7 +721,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
     sameCurve(line.values, kept[n].map(r => r.SPL), spl.tolerance)), 'the kept designs\' curves are the terminal\'s',
   JSON.stringify(spl.lines.map(l => l.values.slice(0, 3))));
   await page.getByLabel('Show Design 1').uncheck();
-  await page.waitForFunction(async () => !(await (await fetch(document.querySelector('#overlay-chart img').src)).text())
+  await waitUntil(page, async () => !(await (await fetch(document.querySelector('#overlay-chart img').src)).text())
     .includes('Design 1'));
   svg = await svgOf(page, 'overlay-chart');
   spl = drawnValues(svg, 'spl');
@@ -707,7 +779,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
     check(await page.getByLabel(`The name of kept design ${keptCount}`).inputValue() === name, `${what}: named after the search`,
       await page.getByLabel(`The name of kept design ${keptCount}`).inputValue());
     keptQueries[what] = await page.evaluate(() => JSON.parse(localStorage.getItem('dualreflex.project')).designs.at(-1).query);
-    await page.waitForFunction(async ([n, text]) => {
+    await waitUntil(page, async ([n, text]) => {
       const img = document.querySelector('#overlay-chart img');
       const svg = img.src && await (await fetch(img.src)).text();
       return svg && svg.split('<polyline class="spl"').length - 1 === n;
@@ -892,6 +964,127 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
     await page.getByLabel(label).fill(before);
   }
   await context.close();
+  server.close();
+}
+
+// 9. The kept designs by the keyboard: a name changed, a design shown or
+// hidden, the focus stays where it was (Tab goes on to the next control);
+// a design removed leaves the focus on the one that takes its place. A
+// name is text, never markup; a name emptied is the design's number. And
+// where the browser keeps nothing (its storage turned off, or full), the
+// page still computes and keeps designs for the visit, and says that they
+// will not stay.
+{
+  const server = await serveSite(site);
+  const { context, page } = await open(`${server.url}?vb=60&f1=40&d=5&${driverQuery}&po=6`);
+  await computed(page);
+  for (const vb of ['60', '40', '50']) {
+    await page.getByLabel('VB, total volume').fill(vb);
+    await page.getByRole('button', { name: 'Compute' }).click();
+    await page.waitForFunction(v => new URLSearchParams(location.search).get('vb') === v && !document.getElementById('keep').disabled, vb);
+    await page.locator('#keep').click();
+  }
+  await page.waitForFunction(() => document.querySelectorAll('#kept-list li').length === 3);
+  const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label') || document.activeElement.id);
+  const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('dualreflex.project')).designs.map(d => [d.name, d.shown]));
+  await page.getByLabel('The name of kept design 1').focus();
+  await page.keyboard.press('End');
+  await page.keyboard.type(' renamed');
+  await page.keyboard.press('Tab');
+  check(await focused() === 'Open Design 1 renamed', 'Tab from a name changed goes on to the next control', await focused());
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
+  check(await focused() === 'Show Design 1 renamed', 'Shift+Tab back to the design\'s switch', await focused());
+  await page.keyboard.press('Space');
+  check(await focused() === 'Show Design 1 renamed', 'a design hidden by the keyboard keeps the focus', await focused());
+  check(JSON.stringify(await stored()) === JSON.stringify([['Design 1 renamed', false], ['Design 2', true], ['Design 3', true]]),
+    'the name and the switch kept', JSON.stringify(await stored()));
+  // Opened by the keyboard, a design is computed and the focus stays on it.
+  await page.getByRole('button', { name: 'Open Design 2' }).focus();
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('vb') === '40');
+  await computed(page);
+  check(await focused() === 'Open Design 2', 'a design opened by the keyboard keeps the focus', await focused());
+  await page.getByRole('button', { name: 'Remove Design 2' }).focus();
+  await page.keyboard.press('Enter');
+  check(await focused() === 'Remove Design 3', 'a design removed leaves the focus on the next', await focused());
+  await page.keyboard.press('Enter');
+  check(await focused() === 'Remove Design 1 renamed', 'the last removed leaves it on the one before', await focused());
+  // Names: markup stays text, in the list and the legend; emptied, the number.
+  for (const [typed, name] of [['<img src=x onerror="window.injected = 1">', '<img src=x onerror="window.injected = 1">'],
+    ['', 'Design 1'], ['  ', 'Design 1']]) {
+    await page.getByLabel('The name of kept design 1').fill(typed);
+    await page.getByLabel('The name of kept design 1').press('Enter');
+    await page.getByLabel(`Show ${name}`).check();
+    await waitUntil(page, async text => {
+      const img = document.querySelector('#overlay-chart img');
+      return img.src !== '' && new DOMParser().parseFromString(await (await fetch(img.src)).text(), 'image/svg+xml')
+        .querySelector('title').textContent === 'The kept designs' && document.querySelector('#kept-list input:not([type])').value === text;
+    }, name).catch(() => {});
+    const shown = await page.evaluate(() => ({ name: document.querySelector('#kept-list input:not([type])').value,
+      labels: Array.from(document.querySelectorAll('#kept-list [aria-label]'), e => e.getAttribute('aria-label')),
+      injected: window.injected === 1 || document.querySelector('#kept-list img, #kept-list [onerror]') !== null }));
+    check(!shown.injected && shown.name === name && shown.labels.includes(`Show ${name}`) && shown.labels.includes(`Remove ${name}`),
+      `a name typed as ${JSON.stringify(typed)} is ${JSON.stringify(name)}, as text`, JSON.stringify(shown));
+  }
+  // A name of its own next to another design: the legend names both.
+  await page.locator('#keep').click();
+  await waitUntil(page, async () => {
+    const img = document.querySelector('#overlay-chart img');
+    return (await (await fetch(img.src)).text()).includes('<g class="legend">');
+  }).catch(() => {});
+  const svg = await svgOf(page, 'overlay-chart');
+  check(JSON.stringify(legendOf(svg).map(e => e.name)) ===
+    JSON.stringify(['Design 1', 'Design 2']), 'the legend names the designs', JSON.stringify(legendOf(svg)));
+  // Thirty designs kept (a project imported): each its own stroke, colour
+  // and dashes, its curve drawn as its legend shows it, the terminal's.
+  const many = Array.from({ length: 30 }, (_, n) => ({ name: `Box ${n + 1}`, query: `vb=${30 + 2 * n}&f1=40&d=5&${driverQuery}&po=3`,
+    shown: true }));
+  await page.locator('#import').setInputFiles({ name: 'many.json', mimeType: 'application/json',
+    buffer: Buffer.from(JSON.stringify({ dualreflex: 'project', version: 1, designs: many, drivers: [] })) });
+  await waitUntil(page, async () => {
+    const img = document.querySelector('#overlay-chart img');
+    return img.src !== '' && (await (await fetch(img.src)).text()).split('<polyline class="spl"').length - 1 === 30;
+  }, undefined, { timeout: 30000 }).catch(() => {});
+  const manySvg = await svgOf(page, 'overlay-chart');
+  const strokes = text => Array.from(text.matchAll(/ stroke="([^"]*)"(?: stroke-dasharray="([^"]*)")?/g), m => `${m[1]} ${m[2] || ''}`);
+  const legendStrokes = strokes((manySvg.split('<g class="legend">')[1] || '').split('</g>')[0]);
+  const splPanel = manySvg.split('<g class="panel" id="spl">')[1].split('<g class="panel"')[0];
+  const curveStrokes = strokes(Array.from(splPanel.matchAll(/<polyline class="spl"[^>]*>/g), m => m[0]).join(''));
+  const splValues = drawnValues(manySvg, 'spl');
+  const expectedSpl = n => JSON.parse(terminal(['--vb', String(30 + 2 * n), '--f1', '40', '--d', '5', ...driver, '--per-octave', '3',
+    '--response', '--format', 'json']).out.toString()).response.map(r => r.SPL);
+  check(legendStrokes.length === 30 && new Set(legendStrokes).size === 30 && JSON.stringify(curveStrokes) === JSON.stringify(legendStrokes),
+    'thirty kept designs: each its own stroke, the legend\'s', JSON.stringify({ legendStrokes, curveStrokes }));
+  check(splValues.lines.length === 30 && [0, 9, 29].every(n => sameCurve(splValues.lines[n].values, expectedSpl(n), splValues.tolerance)),
+    'thirty kept designs: their curves the terminal\'s');
+  await context.close();
+  // No storage: turned off (as private windows may), or full.
+  for (const [what, prepare] of [
+    ['storage turned off', () => Object.defineProperty(window, 'localStorage', {
+      get() { throw new DOMException('The storage is turned off.', 'SecurityError'); } })],
+    ['storage full', () => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key === 'dualreflex.project') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return setItem.call(this, key, value);
+      };
+    }]]) {
+    const own = await open(null);
+    await own.page.addInitScript(prepare);
+    await own.page.goto(`${server.url}?vb=60&f1=40&d=5&${driverQuery}&po=6`);
+    await computed(own.page);
+    const expected = terminal(['--vb', '60', '--f1', '40', '--d', '5', ...driver, '--per-octave', '6']);
+    check(await own.page.locator('#output').textContent() === expected.out.toString(), `${what}: the design computed`);
+    await own.page.locator('#keep').click();
+    await own.page.waitForFunction(() => !document.getElementById('overlay-chart').hidden).catch(() => {});
+    const says = await own.page.locator('#project').textContent();
+    check(await own.page.locator('#kept-list li').count() === 1 && await own.page.locator('#overlay-chart').isVisible(),
+      `${what}: the design kept for the visit and drawn`);
+    check(says === 'This browser does not keep the designs (its storage is full or turned off): export the project to keep them.',
+      `${what}: the page says that they will not stay`, says);
+    await own.context.close();
+  }
   server.close();
 }
 

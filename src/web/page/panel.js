@@ -26,9 +26,7 @@ window.dualreflexPanel = (() => {
   const commandLine = $('command');
   const stopButton = $('stop');
   const more = $('more');
-  const moreLink = more.querySelector('a');
   let ready = false;
-  let moreAddress = null;
   const chartFile = '/tmp/chart.svg';
   // The build plan's drawing, under the name that the command shown gives.
   const drawingFile = 'box.svg';
@@ -117,10 +115,15 @@ window.dualreflexPanel = (() => {
       return null;
     }
   };
+  // Whether it was stored: with the storage full or forbidden, the page
+  // goes on without it.
   const store = (key, value) => {
     try {
       localStorage.setItem(key, JSON.stringify(value));
-    } catch {}  // storage full or forbidden: the page goes on without it
+      return true;
+    } catch {
+      return false;
+    }
   };
   // The worker that runs the command line, one command at a time: its
   // exit status, standard output and error as bytes, and the files that it
@@ -348,45 +351,68 @@ window.dualreflexPanel = (() => {
     project.last = text(data.last) ? data.last : '';
     return true;
   }
+  // Stored, or the page says that the browser keeps nothing.
+  const projectHint = projectSays.textContent;
+  const notKept = 'This browser does not keep the designs (its storage is full or turned off): export the project to keep them.';
+  function storeProject() {
+    if (!store('dualreflex.project', project)) projectSays.textContent = notKept;
+    else if (projectSays.textContent === notKept) projectSays.textContent = projectHint;
+  }
   function saveProject() {
-    store('dualreflex.project', project);
+    storeProject();
     showProject();
   }
+  // The list of the kept designs. A name changed or a design shown or
+  // hidden changes its own item only, so that the focus stays where it is;
+  // a design removed leaves it on the one that takes its place.
   function showProject() {
     keptList.replaceChildren(...project.designs.map((design, n) => {
       const item = document.createElement('li');
       const shown = document.createElement('input');
       shown.type = 'checkbox';
       shown.checked = design.shown;
-      shown.setAttribute('aria-label', `Show ${design.name}`);
       shown.addEventListener('change', () => {
         design.shown = shown.checked;
-        saveProject();
+        storeProject();
         drawOverlay();
       });
       const name = document.createElement('input');
       name.value = design.name;
       name.setAttribute('aria-label', `The name of kept design ${n + 1}`);
-      name.addEventListener('change', () => {
-        design.name = name.value;
-        saveProject();
-        drawOverlay();
-      });
-      const button = (label, what, act) => {
+      const button = (label, act) => {
         const b = document.createElement('button');
         b.type = 'button';
         b.textContent = label;
-        b.setAttribute('aria-label', `${what} ${design.name}`);
         b.addEventListener('click', act);
         return b;
       };
       const swatch = document.createElement('span');
       swatch.className = 'swatch';
-      item.append(shown, swatch, name, button('Open', 'Open', () => openDesign(design.query)), button('Remove', 'Remove', () => {
-        project.designs.splice(project.designs.indexOf(design), 1);
+      const open = button('Open', () => openDesign(design.query));
+      const remove = button('Remove', () => {
+        const at = project.designs.indexOf(design);
+        project.designs.splice(at, 1);
         saveProject();
         drawOverlay();
-      }));
+        const items = keptList.children;
+        const next = items[Math.min(at, items.length - 1)];
+        (next ? next.lastElementChild : keepButton.disabled ? $('export') : keepButton).focus();
+      });
+      const label = () => {
+        shown.setAttribute('aria-label', `Show ${design.name}`);
+        open.setAttribute('aria-label', `Open ${design.name}`);
+        remove.setAttribute('aria-label', `Remove ${design.name}`);
+      };
+      // (A name left empty is the design's number.)
+      name.addEventListener('change', () => {
+        design.name = name.value.trim() === '' ? `Design ${project.designs.indexOf(design) + 1}` : name.value;
+        name.value = design.name;
+        label();
+        storeProject();
+        drawOverlay();
+      });
+      label();
+      item.append(shown, swatch, name, open, remove);
       return item;
     }));
     driverChoice.replaceChildren(driverChoice.options[0],
@@ -493,29 +519,45 @@ window.dualreflexPanel = (() => {
   takeProject(stored('dualreflex.project'));
   showProject();
 
-  // Results of more lines than this are offered as a file, the first shown.
+  // Results of more lines than this, or more bytes (a JSON line is a whole
+  // design), are offered as a file, their first whole lines shown.
   const mostLines = 5000;
+  const mostBytes = 1e6;
   const linesShown = 200;
   const extension = { text: 'txt', table: 'txt', csv: 'csv', json: 'json' };
-  function showOutput(bytes, format) {
+  // The result's text, or the messages' (`pre`), shown, or where they are
+  // too large, their first lines, the whole offered in the paragraph
+  // `place` as the file `name`.
+  const addresses = new Map();  // each paragraph's file
+  function showPart(pre, place, bytes, name) {
     let lines = 0;
-    let cut = bytes.length;
+    let cut = 0;
+    let shown = 0;
     for (let n = 0; n < bytes.length; n += 1) {
-      if (bytes[n] === 10 && ++lines === linesShown) cut = n + 1;
+      if (bytes[n] !== 10) continue;
+      lines += 1;
+      if (lines <= linesShown && n < mostBytes) {
+        cut = n + 1;
+        shown = lines;
+      }
     }
-    if (moreAddress) URL.revokeObjectURL(moreAddress);
-    moreAddress = null;
-    const whole = lines <= mostLines;
-    more.hidden = whole;
-    const out = decoder.decode(whole ? bytes : bytes.subarray(0, cut));
-    output.textContent = out;
-    output.hidden = out === '';
+    if (addresses.has(place)) URL.revokeObjectURL(addresses.get(place));
+    addresses.delete(place);
+    const whole = lines <= mostLines && bytes.length <= mostBytes;
+    place.hidden = whole;
+    const text = decoder.decode(whole ? bytes : bytes.subarray(0, cut));
+    pre.textContent = text;
+    pre.hidden = text === '';
     if (whole) return;
-    moreAddress = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
-    moreLink.href = moreAddress;
-    moreLink.download = `dualreflex-results.${extension[format]}`;
-    more.firstChild.textContent = `The first ${linesShown} of ${lines.toLocaleString('en')} lines. `;
+    const address = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    addresses.set(place, address);
+    const link = place.querySelector('a');
+    link.href = address;
+    link.download = name;
+    place.firstChild.textContent = shown > 0 ? `The first ${shown.toLocaleString('en')} of ${lines.toLocaleString('en')} lines. `
+      : `Too large to show (${(bytes.length / 1e6).toFixed(1)} MB). `;
   }
+  const showOutput = (bytes, format) => showPart(output, more, bytes, `dualreflex-results.${extension[format]}`);
 
   // The box that a search found, as its output states it (the text's KEY =
   // VALUE lines before the first blank line, the CSV's row "best", the
@@ -620,13 +662,13 @@ window.dualreflexPanel = (() => {
     keepWhy.hidden = !!keeping;
     keepWhy.textContent = keeping ? '' : `Nothing to keep: ${result.status === 2 ? 'the options are wrong'
       : searched ? 'the search found no box' : 'the design failed'}.`;
+    // (The list of the kept designs stays as it is, and the focus in it.)
     project.last = state.toString();
-    saveProject();
+    storeProject();
     commandLine.textContent = `dualreflex ${args.map(quoted).join(' ')}`;
     const err = decoder.decode(result.err);
     showOutput(result.out, format);
-    errors.textContent = err;
-    errors.hidden = err === '';
+    showPart(errors, $('more-errors'), result.err, 'dualreflex-messages.txt');
     errors.className = result.status === 0 ? 'warnings' : 'failed';
     designs = response && data.out.length < 4e6 ? designsOf(data.out) : [];
     // A sweep's response: its designs overlaid, drawn by the page.

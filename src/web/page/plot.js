@@ -13,6 +13,7 @@ window.dualreflexPlot = (() => {
   const high = 140;
   const step = 168;  // from one panel's top to the next
   const colours = ['#1f5fbf', '#c02020', '#008a00', '#b07000', '#8040c0', '#008a8a', '#e06000', '#505050'];
+  const dashes = ['', '7 4', '2 3', '10 3 2 3'];
   const escaped = text => String(text).replace(/[&<>"]/g, c => `&#${c.charCodeAt(0)};`);
   const at = n => n.toFixed(1);
   const label = n => String(Number(n.toPrecision(6)));
@@ -74,11 +75,17 @@ window.dualreflexPlot = (() => {
       `viewBox="0 0 ${width}.0 ${height}.0" font-family="DejaVu Sans, Verdana, sans-serif" font-size="12">`,
     `<title>${escaped(title)}</title>`, '<rect width="100%" height="100%" fill="white"/>',
     `<text class="title" x="400.0" y="26.0" text-anchor="middle" font-size="16">${escaped(title)}</text>`];
-    const colour = (design, n) => colours[(design.colour === undefined ? n : design.colour) % colours.length];
+    // Past the colours, they come again with dashes: 32 designs each a
+    // stroke of its own.
+    const stroke = (design, n) => {
+      const k = design.colour === undefined ? n : design.colour;
+      const dash = dashes[Math.floor(k / colours.length) % dashes.length];
+      return `stroke="${colours[k % colours.length]}"${dash ? ` stroke-dasharray="${dash}"` : ''}`;
+    };
     if (legend) {
       parts.push('<g class="legend">', ...entries.map((entry, n) =>
         `<line x1="${at(entry.x)}" y1="${at(entry.y)}" x2="${at(entry.x + 20)}" y2="${at(entry.y)}" ` +
-        `stroke="${colour(entry.design, n)}" stroke-width="3"/>` +
+        `${stroke(entry.design, n)} stroke-width="3"/>` +
         `<text x="${at(entry.x + 26)}" y="${at(entry.y + 4)}">${escaped(entry.design.name)}</text>`), '</g>');
     }
     panels.forEach((panel, n) => {
@@ -111,7 +118,7 @@ window.dualreflexPlot = (() => {
         }
         for (const points of lines.filter(line => line.length > 0)) {
           parts.push(`<polyline class="${panel.id}" points="${points.join(' ')}" fill="none" ` +
-            `stroke="${colour(design, d)}" stroke-width="2" stroke-linejoin="round"/>`);
+            `${stroke(design, d)} stroke-width="2" stroke-linejoin="round"/>`);
         }
       });
       if (n === panels.length - 1) {
