@@ -646,6 +646,22 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   await page.locator('#import').setInputFiles({ name: 'other.json', mimeType: 'application/json', buffer: Buffer.from('{"designs": 1}') });
   await page.waitForFunction(() => document.getElementById('project').textContent.includes('not a dualreflex project'));
   check(await page.locator('#kept-list li').count() === 2, 'a file that is no project leaves the project as it was');
+  // A project imported over kept designs replaces them only when the builder says so.
+  const other = { dualreflex: 'project', version: 1, designs: [{ name: 'Other', query: 'vb=50&f1=40&d=5' }], drivers: [] };
+  let asked = '';
+  page.once('dialog', dialog => { asked = dialog.message(); dialog.dismiss(); });
+  await page.locator('#import').setInputFiles({ name: 'other.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(other)) });
+  await page.waitForFunction(() => document.getElementById('project').textContent.startsWith('Nothing imported'));
+  check(asked.startsWith('Replace the 2 kept designs and 1 drivers') && await page.locator('#kept-list li').count() === 2 &&
+    JSON.parse(await page.evaluate(() => localStorage.getItem('dualreflex.project'))).designs.length === 2,
+    'an import declined keeps the project', asked);
+  page.once('dialog', dialog => dialog.accept());
+  await page.locator('#import').setInputFiles({ name: 'other.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(other)) });
+  await page.waitForFunction(() => document.querySelectorAll('#kept-list li').length === 1);
+  check(await page.locator('#kept-list li input:not([type])').first().inputValue() === 'Other', 'an import accepted replaces the project');
+  page.once('dialog', dialog => dialog.accept());
+  await page.locator('#import').setInputFiles(file);
+  await page.waitForFunction(() => document.querySelectorAll('#kept-list li').length === 2);
   // The installed app (standalone) opens with the last design; the page in
   // a tab opens as its address says.
   const last = `vb=40&f1=40&d=5&driverfile=${encodeURIComponent(driverText)}`;
@@ -1040,6 +1056,7 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   // and dashes, its curve drawn as its legend shows it, the terminal's.
   const many = Array.from({ length: 30 }, (_, n) => ({ name: `Box ${n + 1}`, query: `vb=${30 + 2 * n}&f1=40&d=5&${driverQuery}&po=3`,
     shown: true }));
+  page.once('dialog', dialog => dialog.accept());  // over the designs kept above
   await page.locator('#import').setInputFiles({ name: 'many.json', mimeType: 'application/json',
     buffer: Buffer.from(JSON.stringify({ dualreflex: 'project', version: 1, designs: many, drivers: [] })) });
   await waitUntil(page, async () => {

@@ -343,13 +343,20 @@ window.dualreflexPanel = (() => {
   let keeping = null;  // the design that Keep keeps: { name, query }
   let loadedName = '';
   const text = value => typeof value === 'string';
+  // A project's parts as the page keeps them, or null for what is none.
+  function projectOf(data) {
+    if (!data || typeof data !== 'object' || !Array.isArray(data.designs) || !Array.isArray(data.drivers)) return null;
+    return {
+      designs: data.designs.filter(d => d && text(d.name) && text(d.query))
+        .map(d => ({ name: d.name, query: d.query, shown: d.shown !== false })),
+      drivers: data.drivers.filter(d => d && text(d.name) && text(d.text)).map(d => ({ name: d.name, text: d.text })),
+      last: text(data.last) ? data.last : '',
+    };
+  }
   function takeProject(data) {
-    if (!data || typeof data !== 'object' || !Array.isArray(data.designs) || !Array.isArray(data.drivers)) return false;
-    project.designs = data.designs.filter(d => d && text(d.name) && text(d.query))
-      .map(d => ({ name: d.name, query: d.query, shown: d.shown !== false }));
-    project.drivers = data.drivers.filter(d => d && text(d.name) && text(d.text)).map(d => ({ name: d.name, text: d.text }));
-    project.last = text(data.last) ? data.last : '';
-    return true;
+    const taken = projectOf(data);
+    if (taken) Object.assign(project, taken);
+    return taken !== null;
   }
   // Stored, or the page says that the browser keeps nothing.
   const projectHint = projectSays.textContent;
@@ -507,9 +514,15 @@ window.dualreflexPanel = (() => {
     try {
       data = JSON.parse(await file.text());
     } catch {}
-    if (!data || data.dualreflex !== 'project' || !takeProject(data)) {
+    const imported = data && data.dualreflex === 'project' ? projectOf(data) : null;
+    const kept = project.designs.length + project.drivers.length;
+    if (!imported) {
       projectSays.textContent = `${file.name} is not a dualreflex project: nothing imported.`;
+    } else if (kept > 0 && !confirm(`Replace the ${project.designs.length} kept designs and ` +
+      `${project.drivers.length} drivers with the project in ${file.name}? (Export first to keep them.)`)) {
+      projectSays.textContent = `Nothing imported from ${file.name}: the kept designs and drivers stay.`;
     } else {
+      Object.assign(project, imported);
       projectSays.textContent = `Imported ${project.designs.length} designs and ${project.drivers.length} drivers from ${file.name}.`;
       saveProject();
       drawOverlay();
