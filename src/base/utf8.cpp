@@ -138,14 +138,28 @@ std::string visibleText(std::string_view text) {
 std::string withoutEightBitControls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const auto put = [&out, text](std::size_t from, std::size_t to) {
+  const auto isControl = [](char c) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    return byte >= 0x80 && byte <= 0x9F;
+  };
+  // A character of UTF-8: all its bytes escaped when one of them is a C1 byte.
+  const auto put = [&](std::size_t from, std::size_t to) {
     bool control = false;
-    for (std::size_t b = from; b < to; ++b) {
-      const auto byte = static_cast<std::uint8_t>(text[b]);
-      control = control || (byte >= 0x80 && byte <= 0x9F);
-    }
+    for (std::size_t b = from; b < to; ++b) control = control || isControl(text[b]);
     for (std::size_t b = from; b < to; ++b) {
       if (control) {
+        appendEscape(out, static_cast<std::uint8_t>(text[b]));
+      } else {
+        out += text[b];
+      }
+    }
+  };
+  // A byte that is no UTF-8: the terminal's own encoding, such as the
+  // system's words in Latin-1 ("diret\xf3rio" of strerror in pt_BR.ISO-8859-1),
+  // as it is; a C1 byte escaped.
+  const auto putLoose = [&](std::size_t from, std::size_t to) {
+    for (std::size_t b = from; b < to; ++b) {
+      if (isControl(text[b])) {
         appendEscape(out, static_cast<std::uint8_t>(text[b]));
       } else {
         out += text[b];
@@ -159,16 +173,14 @@ std::string withoutEightBitControls(std::string_view text) {
     if (!decoder.pending()) start = i;
     Utf8Step step = decoder.feed(byte);
     if (step == Utf8Step::cutShort) {
-      for (std::size_t b = start; b < i; ++b) appendEscape(out, static_cast<std::uint8_t>(text[b]));
+      putLoose(start, i);
       start = i;
       step = decoder.feed(byte);
     }
     if (step == Utf8Step::complete) put(start, i + 1);
-    if (step == Utf8Step::invalid) appendEscape(out, byte);
+    if (step == Utf8Step::invalid) putLoose(i, i + 1);
   }
-  if (decoder.pending())
-    for (std::size_t b = start; b < text.size(); ++b)
-      appendEscape(out, static_cast<std::uint8_t>(text[b]));
+  if (decoder.pending()) putLoose(start, text.size());
   return out;
 }
 

@@ -75,8 +75,10 @@ std::string visibleText(std::string_view text);
 
 /// A message's text for a terminal whose encoding is not UTF-8, where the
 /// bytes 0x80 to 0x9F are C1 controls (0x9b is CSI): each character whose
-/// UTF-8 holds such a byte, and each byte that is no UTF-8, as the `\xNN`
-/// of its bytes ("\xc3\x9b" for U+00DB); every other byte as it is.
+/// UTF-8 holds such a byte as the `\xNN` of its bytes ("\xc3\x9b" for
+/// U+00DB), and such a byte that is no UTF-8 as its `\xNN`; every other byte
+/// as it is, so that the system's words in the terminal's own encoding (a
+/// Latin-1 "diret\xf3rio") show as they are.
 std::string withoutEightBitControls(std::string_view text);
 
 }  // namespace dualreflex

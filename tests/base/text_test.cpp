@@ -33,6 +33,9 @@ TEST(Filled, FillsEachHoleWithTheNextPiece) {
       {filled("{{}}", {name}), "{V1}"},
       {filled("} { {}{", {name}), "} { V1{"},
       {filled("{ }", {}), "{ }"},
+      // A piece's own braces are its text, never a hole.
+      {filled("{} and {}", {"{}", Text("{}{}")}), "{} and {}{}"},
+      {filled("{}={}", {std::string_view("{}"), fixed(1.5, 1)}), "{}=1.5"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }

@@ -172,7 +172,7 @@ TEST(WithoutEightBitControls, EscapesEveryCharacterWithAC1Byte) {
       {"the smiling face (E2 98 BA)", "\u263a", "\\xe2\\x98\\xba"},
       {"beside ones without", "\u263a\u00e9\u4e2d", "\\xe2\\x98\\xba\u00e9\u4e2d"},
       {"a four-byte character", "\U0001F600", "\\xf0\\x9f\\x98\\x80"},
-      {"bytes that are no UTF-8", "\x9b" "2J\xff\xe2\x98" "A", "\\x9b" "2J\\xff\\xe2\\x98" "A"},
+      {"bytes that are no UTF-8: the C1 ones escaped", "\x9b" "2J\xff\xe2\x98" "A", "\\x9b" "2J\xff\xe2\\x98" "A"},
   };
   // clang-format on
   for (const Shown& c : cases) EXPECT_EQ(withoutEightBitControls(c.text), c.shown) << c.what;
@@ -185,6 +185,57 @@ TEST(WithoutEightBitControls, EscapesEveryCharacterWithAC1Byte) {
       ASSERT_FALSE(static_cast<std::uint8_t>(byte) >= 0x80 &&
                    static_cast<std::uint8_t>(byte) <= 0x9F)
           << std::hex << static_cast<unsigned>(c);
+  }
+}
+
+// Bytes that are no UTF-8 are the terminal's own encoding, as the system's
+// words are in a Latin-1 locale: each stays as it is but a C1 byte; a bad
+// or cut sequence loses no byte.
+TEST(WithoutEightBitControls, KeepsTheBytesOfAnotherEncodingButC1Ones) {
+  struct Shown {
+    const char* what;
+    std::string text;
+    std::string shown;
+  };
+  // clang-format off
+  const Shown cases[] = {
+      {"strerror in pt_BR.ISO-8859-1", "Arquivo ou diret\xf3rio inexistente",
+       "Arquivo ou diret\xf3rio inexistente"},
+      {"Latin-1 letters", "\xe9t\xe9 \xe0 \xff", "\xe9t\xe9 \xe0 \xff"},
+      {"a lone continuation byte", "a\x80" "b\xbf", "a\\x80" "b\xbf"},
+      {"a lead byte cut at the end", "x\xe2\x94", "x\xe2\\x94"},
+      {"a lead byte alone at the end", "x\xc3", "x\xc3"},
+      {"a lead byte before ASCII", "\xc3" "A", "\xc3" "A"},
+      {"an overlong NUL", "\xc0\x80", "\xc0\\x80"},
+      {"an overlong form of CSI", "\xe0\x82\x9b", "\xe0\\x82\\x9b"},
+      {"a surrogate", "\xed\xa0\x80", "\xed\xa0\\x80"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\xf4\\x90\\x80\\x80"},
+      {"U+009B itself", "\xc2\x9b", "\\xc2\\x9b"},
+      {"a bad lead before a good character", "\xff\xc3\x9b", "\xff\\xc3\\x9b"},
+  };
+  // clang-format on
+  for (const Shown& c : cases) EXPECT_EQ(withoutEightBitControls(c.text), c.shown) << c.what;
+  // Every text of one or two bytes: no C1 byte is left, and of one that is
+  // no UTF-8 every byte from 0xA0 up is there as it is, in its order.
+  for (int first = 0; first < 256; ++first) {
+    for (int second = -1; second < 256; ++second) {
+      std::string text(1, static_cast<char>(first));
+      if (second >= 0) text += static_cast<char>(second);
+      const std::string shown = withoutEightBitControls(text);
+      std::string kept;
+      for (const char byte : shown) {
+        ASSERT_FALSE(static_cast<std::uint8_t>(byte) >= 0x80 &&
+                     static_cast<std::uint8_t>(byte) <= 0x9F)
+            << first << " " << second;
+        if (static_cast<std::uint8_t>(byte) >= 0xA0) kept += byte;
+      }
+      std::string high;
+      for (const char byte : text)
+        if (static_cast<std::uint8_t>(byte) >= 0xA0) high += byte;
+      if (invalidUtf8At(text) != std::string::npos) {
+        EXPECT_EQ(kept, high) << first << " " << second;
+      }
+    }
   }
 }
 
