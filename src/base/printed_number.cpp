@@ -343,6 +343,19 @@ std::string fixedText(double x, int decimals) {
   return text;
 }
 
+std::string fixedShowingDigits(double x, int decimals) {
+  std::string text = fixedText(x, decimals);
+  if (!(x > 0) || text.find_first_not_of("0.") != std::string::npos) return text;
+  for (++decimals; decimals <= kLargestExactDoublePower; ++decimals) {
+    text = fixedText(x, decimals);
+    const std::size_t first = text.find_first_not_of("0.");
+    if (first != std::string::npos && text.size() - first >= 2) return text;
+  }
+  text.clear();
+  appendGeneral(text, x, 2);
+  return text;
+}
+
 std::string printedHex(unsigned value, int width, bool upperCase) {
   const char* const digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
   char text[16];

@@ -65,6 +65,11 @@ int decimalsKeepingTwoDigits(double x, int decimals);
 /// for a value that fitsFixed refuses.
 std::string fixedText(double x, int decimals);
 
+/// fixedText's x, but a positive x that it writes as nothing but zeros with
+/// as many more decimals as show two digits of it (0.00010, not 0.00), and
+/// past the most decimals in general form (1e-31).
+std::string fixedShowingDigits(double x, int decimals);
+
 /// The exact magnitude of a finite double (its sign left out) in decimal:
 /// digits x 10^exponent. The digits have no leading zero ("0" for zero);
 /// exponent <= 0, and 0 for every whole number, whose digits are then all of

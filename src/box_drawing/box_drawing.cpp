@@ -261,9 +261,9 @@ void Drawing::labels(std::string_view title) {
     line += 17;
   };
   next(filled(
-      "inner {} x {} x {}, outer {} x {} x {} {} (width x height x depth); every panel {} thick",
+      "inner {} x {} x {}, outer {} x {} x {} {} (width x height x depth); every panel {} {} thick",
       {number(in.width), number(in.height), number(in.depth), number(o.width), number(o.height),
-       number(o.depth), unit, length(T)}));
+       number(o.depth), unit, fixedShowingDigits(T, decimals_), unit}));
   next(filled("the partition's lower face {} above the inner bottom; three ports of {} diameter",
               {length(p_.partitionBottom), length(r_.D)}));
   std::string places = "port centres on the baffle, from its left and bottom edges:";

@@ -135,17 +135,7 @@ std::string planLines(const BuiltBox& box, const Style& style, const std::string
   // decimals gets as many more as show two digits of it (0.00010 cm, not a
   // board of 0.00 cm); every other as len writes it.
   const auto thickness = [&](double v) {
-    const double scaled = v * style.scale;
-    std::string text = fixed(scaled, style.decimals);
-    if (!(scaled > 0) || text.find_first_not_of("0.") != std::string::npos) return text;
-    for (int decimals = style.decimals + 1; decimals <= kLargestExactDoublePower; ++decimals) {
-      text = fixed(scaled, decimals);
-      const std::size_t first = text.find_first_not_of("0.");
-      if (first != std::string::npos && text.size() - first >= 2) return text;
-    }
-    text.clear();
-    appendGeneral(text, scaled, 2);  // beyond the most decimals: 1e-31
-    return text;
+    return fixedShowingDigits(v * style.scale, style.decimals);
   };
   const auto vol = [&](double v) { return fixed(v, style.volumeDecimals); };
   const std::string unit = style.length;

@@ -83,22 +83,23 @@ TEST(BuildPlanText, WritesEveryWallThatIsNotZeroAsNotZero) {
     UnitSystem units;
     bool table;
     const char* written;  // the wall with its unit
+    const char* drawn;    // and in the drawing's words (centimetres to 1 decimal)
   } cases[] = {
-      {"18mm", UnitSystem::metric, false, "1.80 cm"},
-      {"18mm", UnitSystem::metric, true, "18.0 mm"},
-      {"0.75in", UnitSystem::metric, false, "1.90 cm"},
-      {"0.75in", UnitSystem::imperial, false, "0.75 in"},
-      {"0.75in", UnitSystem::imperial, true, "0.75 in"},
-      {"0.5mm", UnitSystem::metric, false, "0.05 cm"},
-      {"0.1mm", UnitSystem::metric, true, "0.1 mm"},
-      {"0.01in", UnitSystem::imperial, false, "0.01 in"},
-      {"0.001mm", UnitSystem::metric, false, "0.00010 cm"},
-      {"0.004mm", UnitSystem::metric, false, "0.00040 cm"},
-      {"0.001mm", UnitSystem::metric, true, "0.0010 mm"},
-      {"0.04mm", UnitSystem::metric, true, "0.040 mm"},
-      {"0.001in", UnitSystem::imperial, false, "0.0010 in"},
-      {"0.004in", UnitSystem::imperial, true, "0.0040 in"},
-      {"1e-30mm", UnitSystem::metric, false, "1e-31 cm"},
+      {"18mm", UnitSystem::metric, false, "1.80 cm", "1.8 cm"},
+      {"18mm", UnitSystem::metric, true, "18.0 mm", "1.8 cm"},
+      {"0.75in", UnitSystem::metric, false, "1.90 cm", "1.9 cm"},
+      {"0.75in", UnitSystem::imperial, false, "0.75 in", "0.75 in"},
+      {"0.75in", UnitSystem::imperial, true, "0.75 in", "0.75 in"},
+      {"0.5mm", UnitSystem::metric, false, "0.05 cm", "0.1 cm"},
+      {"0.1mm", UnitSystem::metric, true, "0.1 mm", "0.010 cm"},
+      {"0.01in", UnitSystem::imperial, false, "0.01 in", "0.01 in"},
+      {"0.001mm", UnitSystem::metric, false, "0.00010 cm", "0.00010 cm"},
+      {"0.004mm", UnitSystem::metric, false, "0.00040 cm", "0.00040 cm"},
+      {"0.001mm", UnitSystem::metric, true, "0.0010 mm", "0.00010 cm"},
+      {"0.04mm", UnitSystem::metric, true, "0.040 mm", "0.0040 cm"},
+      {"0.001in", UnitSystem::imperial, false, "0.0010 in", "0.0010 in"},
+      {"0.004in", UnitSystem::imperial, true, "0.0040 in", "0.0040 in"},
+      {"1e-30mm", UnitSystem::metric, false, "1e-31 cm", "1e-31 cm"},
   };
   for (const Case& c : cases) {
     Options options;
@@ -125,6 +126,9 @@ TEST(BuildPlanText, WritesEveryWallThatIsNotZeroAsNotZero) {
       ++panels;
     }
     EXPECT_EQ(panels, 6u) << c.wall << "\n" << text;
+    const std::string drawing = buildDrawing(box, "box");
+    EXPECT_NE(drawing.find(std::string("every panel ") + c.drawn + " thick"), std::string::npos)
+        << c.wall << ": " << drawing.substr(drawing.find("every panel"), 40);
   }
 }
 
