@@ -587,11 +587,23 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   await page.getByLabel('F1, lower tuning (Hz)').fill('40');
   await page.getByLabel('D, port diameter').fill('5');
   await page.locator('#driver > summary').click();
-  for (const [what, text, format] of [['a pasted driver file', driverText, 'csv'],
-    ['a driver file in error', 'fs = 30\nbogus = 1\n', 'text']]) {
-    await page.getByLabel('The driver file\'s text').fill(text);
+  // A file loaded is given as its own bytes, which the text box cannot
+  // hold: a byte that is no UTF-8, line ends of CR alone, a NUL.
+  for (const [what, file, format, loaded] of [['a pasted driver file', driverText, 'csv', false],
+    ['a loaded driver file with a byte that is no UTF-8', Buffer.from('fs = 30\nqes = 0.45\xff\nqts = 0.4\n', 'latin1'), 'text', true],
+    ['a loaded driver file with line ends of CR alone', Buffer.from(driverText.replace(/\n/g, '\r')), 'text', true],
+    ['a loaded driver file with a NUL', Buffer.from('fs = 30\nqes = 0.45\nqts = 0\0.4\n'), 'text', true],
+    ['a driver file in error', 'fs = 30\nbogus = 1\n', 'text', false]]) {
+    // (The text as the text box holds it.)
+    const text = Buffer.from(file).toString().replace(/\r\n?/g, '\n');
+    if (loaded) {
+      await page.locator('#f-load').setInputFiles({ name: 'loaded.txt', mimeType: 'text/plain', buffer: file });
+      await page.waitForFunction(t => document.getElementById('f-driverfile').value === t, text);
+    } else {
+      await page.getByLabel('The driver file\'s text').fill(file);
+    }
     await page.getByLabel('Results as').selectOption(format);
-    fs.writeFileSync(path.join(folder, 'driver.txt'), text);
+    fs.writeFileSync(path.join(folder, 'driver.txt'), file);
     await page.getByRole('button', { name: 'Compute' }).click();
     await page.waitForFunction(f => new URLSearchParams(location.search).get('format') === (f === 'text' ? null : f) &&
       document.getElementById('outcome').textContent !== '', format);

@@ -33,10 +33,32 @@ window.dualreflexPanel = (() => {
 
   // The address's own short names of four options; every other field of the
   // form is named as the option it gives. The driver file's field holds the
-  // file's text, which is given to the command line under this name.
+  // file's text, which is given to the command line under this name: as its
+  // UTF-8, or, for a file loaded (or a kept driver chosen) and not edited
+  // since, as the file's own bytes, which the text box cannot hold (bytes
+  // that are no UTF-8, line ends of CR alone), so that the command answers
+  // as the terminal's does for that file.
   const fieldOf = { 'end-correction': 'k', temperature: 't', driver: 'driverfile', 'per-octave': 'po' };
   const driverFile = 'driver.txt';
-  const givenOf = state => (state.has('driverfile') ? { [driverFile]: state.get('driverfile') } : {});
+  let loaded = null;  // the file loaded: { text (as the text box holds it), bytes }
+  const givenOf = state => {
+    const text = state.get('driverfile');
+    if (text === null) return {};
+    return { [driverFile]: loaded && loaded.text === text ? loaded.bytes : text };
+  };
+  // A kept driver's bytes in the project, as base64.
+  const base64Of = bytes => {
+    let binary = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+    return btoa(binary);
+  };
+  const bytesOf = base64 => {
+    try {
+      return Uint8Array.from(atob(base64), c => c.charCodeAt(0));
+    } catch {
+      return null;
+    }
+  };
   // The options that take a value and have a field (the format is chosen on
   // its own), and --build, as [field, option] in the order of the command
   // line's help: from the module's option table, once it is there.
@@ -349,7 +371,9 @@ window.dualreflexPanel = (() => {
     return {
       designs: data.designs.filter(d => d && text(d.name) && text(d.query))
         .map(d => ({ name: d.name, query: d.query, shown: d.shown !== false })),
-      drivers: data.drivers.filter(d => d && text(d.name) && text(d.text)).map(d => ({ name: d.name, text: d.text })),
+      // (A driver kept by a page before its bytes were kept has its text alone.)
+      drivers: data.drivers.filter(d => d && text(d.name) && text(d.text)).map(d => ({ name: d.name, text: d.text,
+        ...(text(d.bytes) && bytesOf(d.bytes) ? { bytes: d.bytes } : {}) })),
       last: text(data.last) ? data.last : '',
     };
   }
@@ -480,12 +504,19 @@ window.dualreflexPanel = (() => {
   $('f-load').addEventListener('change', async e => {
     const file = e.target.files[0];
     if (!file) return;
-    form.elements.driverfile.value = await file.text();
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    form.elements.driverfile.value = decoder.decode(bytes);
+    loaded = { text: form.elements.driverfile.value, bytes };
     loadedName = file.name;
   });
+  // Typed or pasted into, the text box is the driver file.
+  form.elements.driverfile.addEventListener('input', () => { loaded = null; });
   driverChoice.addEventListener('change', () => {
     const driver = project.drivers[Number(driverChoice.value)];
-    if (driver) form.elements.driverfile.value = driver.text;
+    if (!driver) return;
+    form.elements.driverfile.value = driver.text;
+    const bytes = driver.bytes && bytesOf(driver.bytes);
+    loaded = bytes ? { text: form.elements.driverfile.value, bytes } : null;
   });
   $('keep-driver').addEventListener('click', () => {
     const driverText = form.elements.driverfile.value;
@@ -493,7 +524,8 @@ window.dualreflexPanel = (() => {
       projectSays.textContent = 'No driver file to keep: paste its text or load one.';
       return;
     }
-    project.drivers.push({ name: loadedName || `Driver ${project.drivers.length + 1}`, text: driverText });
+    project.drivers.push({ name: loadedName || `Driver ${project.drivers.length + 1}`, text: driverText,
+      ...(loaded && loaded.text === driverText ? { bytes: base64Of(loaded.bytes) } : {}) });
     loadedName = '';
     saveProject();
     projectSays.textContent = `Kept the driver ${project.drivers[project.drivers.length - 1].name}.`;

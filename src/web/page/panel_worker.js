@@ -3,8 +3,8 @@
 // of its own (dualreflex.js), so that the page, its screen and its typing
 // go on while a long command computes, and the panel can stop one by ending
 // this worker. A message { args, files, given } runs the command line on the
-// argument vector, with the files `given` ({ path: text }) there to be read
-// (--driver FILE); the reply holds its exit status, standard output and
+// argument vector, with the files `given` ({ path: text or bytes }, a text
+// as its UTF-8) there to be read (--driver FILE); the reply holds its exit status, standard output and
 // error, the files that it wrote of the paths `files` ({ path: bytes }), and
 // the size of the module's memory; a command that could not run (the module
 // aborted) gets { error } instead, and the next a fresh module, rather than
@@ -33,6 +33,15 @@ function withText(text, call) {
     program._free(at);
   }
 }
+function withBytes(bytes, call) {
+  const at = program._malloc(Math.max(bytes.length, 1));
+  program.HEAPU8.set(bytes, at);
+  try {
+    return call(at);
+  } finally {
+    program._free(at);
+  }
+}
 const kept = which => program.HEAPU8.slice(program._dualreflex_kept(which),
   program._dualreflex_kept(which) + program._dualreflex_kept_size(which));
 
@@ -42,8 +51,10 @@ async function run({ args, files, given = {} }) {
     startSize = program.HEAPU8.length;
   }
   const memory = program.HEAPU8.length;
-  for (const [path, text] of Object.entries(given)) {
-    withText(path, at => withText(text, bytes => program._dualreflex_give_file(at, bytes, program.lengthBytesUTF8(text))));
+  for (const [path, file] of Object.entries(given)) {
+    withText(path, at => (typeof file === 'string'
+      ? withText(file, bytes => program._dualreflex_give_file(at, bytes, program.lengthBytesUTF8(file)))
+      : withBytes(file, bytes => program._dualreflex_give_file(at, bytes, file.length))));
   }
   const status = withText(args.map(arg => `${arg}\0`).join(''), at => program._dualreflex_command(at, args.length));
   for (const path of Object.keys(given)) withText(path, at => program._dualreflex_give_file(at, 0, -1));
