@@ -697,6 +697,65 @@ const driverText = '# a woofer\nfs = 30\nqes = 0.45\nqts = 0.4\nvas = 95L\nre = 
   server.close();
 }
 
+// 5b. A driver file's bytes: kept with a driver loaded from a file, across
+// a reload and in the exported project; a text box edited or pasted into
+// is the driver file as its text (its UTF-8) again; a kept driver of a
+// project without bytes is its text.
+{
+  const server = await serveSite(site);
+  const folder = fs.mkdtempSync(path.join(work, 'bytes-'));
+  const inFolder = args => spawnSync(path.resolve(program), args, { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+  const { context, page } = await open(`${server.url}?vb=60&f1=40&d=5`);
+  await computed(page);
+  const crOnly = Buffer.from(driverText.replace(/\n/g, '\r'));
+  const computeAgain = async () => {
+    await page.evaluate(() => { document.getElementById('outcome').textContent = ''; });
+    await page.getByRole('button', { name: 'Compute' }).click();
+  };
+  const asShown = async (what, bytes, text) => {
+    await computeAgain();
+    await page.waitForFunction(t => new URLSearchParams(location.search).get('driverfile') === t, text);
+    await computed(page);
+    fs.writeFileSync(path.join(folder, 'driver.txt'), bytes);
+    const expected = inFolder(['--vb', '60', '--f1', '40', '--d', '5', '--driver', 'driver.txt']);
+    const shown = await page.evaluate(() => ({ out: document.getElementById('output').hidden ? '' : document.getElementById('output').textContent,
+      err: document.getElementById('errors').hidden ? '' : document.getElementById('errors').textContent }));
+    check(shown.out === expected.stdout.toString() && shown.err === expected.stderr.toString(), `${what}: the terminal's --driver FILE`,
+      differ(shown.out + shown.err, Buffer.concat([expected.stdout, expected.stderr])));
+  };
+  await page.locator('#driver > summary').click();
+  await page.locator('#f-load').setInputFiles({ name: 'cr.txt', mimeType: 'text/plain', buffer: crOnly });
+  await page.waitForFunction(t => document.getElementById('f-driverfile').value === t, driverText);
+  await page.locator('#keep-driver').click();
+  // Pasted over with the same text, the box is its text.
+  await page.getByLabel('The driver file\'s text').fill(driverText);
+  await asShown('a loaded file pasted over', driverText, driverText);
+  await page.reload();
+  await computed(page);
+  await page.locator('#driver').evaluate(details => { details.open = true; });
+  await page.getByLabel('or a kept driver').selectOption({ label: 'cr.txt' });
+  await asShown('a kept driver loaded from a file, after a reload', crOnly, driverText);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#export').click()]);
+  const exported = JSON.parse(fs.readFileSync(await download.path(), 'utf8'));
+  check(exported.drivers.length === 1 && exported.drivers[0].text === driverText &&
+    typeof exported.drivers[0].bytes === 'string' && same(Buffer.from(exported.drivers[0].bytes, 'base64'), crOnly), 'the exported project keeps the loaded bytes', JSON.stringify(exported));
+  // A project of a page that kept no bytes: its driver is its text.
+  page.once('dialog', dialog => dialog.accept());
+  await page.locator('#import').setInputFiles({ name: 'old.json', mimeType: 'application/json',
+    buffer: Buffer.from(JSON.stringify({ dualreflex: 'project', version: 1, designs: [], drivers: [{ name: 'old', text: driverText }] })) });
+  await page.waitForFunction(() => document.getElementById('project').textContent.startsWith('Imported'));
+  await page.getByLabel('or a kept driver').selectOption({ label: 'old' });
+  await page.getByLabel('VB, total volume').fill('50');
+  await computeAgain();
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('vb') === '50');
+  await computed(page);
+  fs.writeFileSync(path.join(folder, 'driver.txt'), driverText);
+  const expected = inFolder(['--vb', '50', '--f1', '40', '--d', '5', '--driver', 'driver.txt']);
+  check(await page.locator('#output').textContent() === expected.stdout.toString(), 'a kept driver of an older project is its text');
+  await context.close();
+  server.close();
+}
+
 // 6. Designs compared: a sweep with the response ticked is its designs
 // overlaid, each in its colour and named in the legend, each curve the
 // terminal's response of its design; the kept designs are overlaid the
