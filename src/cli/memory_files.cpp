@@ -49,13 +49,16 @@ namespace {
 
 // Where `path` lies: 0 when it names a file of a folder that is there (the
 // current one, /tmp or /), ENOENT in any other folder, EISDIR when it names
-// one of those folders itself (".", "./", "..", "/tmp", "/tmp/"), as a disk
-// answers. Its folders are walked as a disk walks them: "." and runs of
-// slashes change nothing, ".." goes up from /tmp to / and stays at /, and
-// a folder that is not there ends the walk ("/tmp/./x" and "/tmp/../tmp/x"
-// are files of /tmp, "nodir/../x" is not; the current folder's parent is
-// none of the page's).
-int placeOf(const std::string& path) {
+// one of those folders itself (".", "./", "..", "/tmp", "/tmp/"), ENOTDIR
+// when it goes on through a file (`files` holds it: "driver.txt/",
+// "driver.txt/x"), as a disk answers. Its folders are walked as a disk walks
+// them: "." and runs of slashes change nothing, ".." goes up from /tmp to /
+// and stays at /, and a folder that is not there, or a file, ends the walk
+// ("/tmp/./x" and "/tmp/../tmp/x" are files of /tmp, "nodir/../x" is not;
+// the current folder's parent is none of the page's). A file that the walk
+// meets is known by the path so far or by its name in its folder ("x",
+// "/tmp/x"), so that "./x/" goes through the file "x".
+int placeOf(const std::string& path, const std::map<std::string, std::string>& files) {
   enum class Folder { root, tmp, current, missing };
   Folder folder = !path.empty() && path.front() == '/' ? Folder::root : Folder::current;
   const std::size_t slash = path.rfind('/');
@@ -71,8 +74,17 @@ int placeOf(const std::string& path) {
     if (step.empty() || step == ".") continue;
     if (step == "..") {
       folder = folder == Folder::root || folder == Folder::tmp ? Folder::root : Folder::missing;
+    } else if (folder == Folder::root && step == "tmp") {
+      folder = Folder::tmp;
+    } else if (folder == Folder::missing) {
+      return ENOENT;
     } else {
-      folder = folder == Folder::root && step == "tmp" ? Folder::tmp : Folder::missing;
+      std::string named = folder == Folder::tmp ? "/tmp/" : folder == Folder::root ? "/" : "";
+      named += step;
+      const bool isFile =
+          files.count(std::string(folders.substr(0, end))) != 0 || files.count(named) != 0;
+      if (isFile) return ENOTDIR;
+      folder = Folder::missing;
     }
   }
   if (folder == Folder::missing) return ENOENT;
@@ -83,7 +95,7 @@ int placeOf(const std::string& path) {
 }  // namespace
 
 Result<std::unique_ptr<ReplacingFile>> MemoryFileSystem::replace(const std::string& path) {
-  if (const int why = placeOf(path); why != 0) return deviceFailure(std::strerror(why));
+  if (const int why = placeOf(path, files_); why != 0) return deviceFailure(std::strerror(why));
   auto file = std::make_unique<MemoryFile>(*this, path);
   if (!file->opened()) return deviceFailure(std::strerror(errno));
   return std::unique_ptr<ReplacingFile>(std::move(file));
@@ -115,7 +127,9 @@ int closeReading(void* cookie) {
 // (Without a file system, std::fopen in the web page would hand back
 // standard input: the bytes are read from memory.)
 Result<InputFile> MemoryFileSystem::openToRead(const std::string& path) {
-  if (placeOf(path) == EISDIR) return deviceFailure(cannotReadWords(EISDIR));
+  if (const int why = placeOf(path, files_); why == EISDIR || why == ENOTDIR) {
+    return deviceFailure(cannotReadWords(why));
+  }
   const auto found = files_.find(path);
   if (found == files_.end()) return deviceFailure(cannotReadWords(ENOENT));
   auto reading = std::make_unique<Reading>(Reading{found->second});

@@ -19,10 +19,11 @@ namespace dualreflex {
 class MemoryFileSystem : public FileSystem {
  public:
   /// A file of the current folder or /tmp; ENOENT's words in any other
-  /// folder, EISDIR's for the name of a folder itself.
+  /// folder, EISDIR's for the name of a folder itself, ENOTDIR's for a path
+  /// on through a file ("x/", "x/y" with the file "x").
   Result<std::unique_ptr<ReplacingFile>> replace(const std::string& path) override;
   /// A file put or committed; ENOENT's words for any other, EISDIR's for
-  /// the name of a folder.
+  /// the name of a folder, ENOTDIR's for a path on through a file.
   Result<InputFile> openToRead(const std::string& path) override;
   bool sameFile(const std::string& a, const std::string& b) override { return a == b; }
 

@@ -398,6 +398,49 @@ TEST(Runner, ReadsAndReplacesFilesThroughItsFileSystem) {
        "dualreflex: --driver: cannot read the driver file 'none.txt': No such file or directory\n"
        "Try 'dualreflex --help'.\n",
        {}},
+      // A path on through a file is no folder's, as on a disk.
+      {"--driver FILE/ through a file",
+       {{"woofer.txt", driver}},
+       [&](Options& o) {
+         design(o);
+         o.driverFile = "./woofer.txt/";
+       },
+       2,
+       "",
+       "dualreflex: --driver: cannot read the driver file './woofer.txt/': Not a directory\n"
+       "Try 'dualreflex --help'.\n",
+       {}},
+      {"--driver FILE/.. through a file",
+       {{"woofer.txt", driver}},
+       [&](Options& o) {
+         design(o);
+         o.driverFile = "woofer.txt/..";
+       },
+       2,
+       "",
+       "dualreflex: --driver: cannot read the driver file 'woofer.txt/..': Not a directory\n"
+       "Try 'dualreflex --help'.\n",
+       {}},
+      {"-o FILE through a file of /tmp",
+       {{"/tmp/x", "old"}},
+       [&](Options& o) {
+         design(o);
+         o.output = "/tmp/./x/out.csv";
+       },
+       1,
+       "",
+       "dualreflex: cannot write the results to '/tmp/./x/out.csv': Not a directory\n",
+       {{"/tmp/x", "old"}, {"/tmp/./x/out.csv", std::nullopt}}},
+      {"-o FILE through a folder that is not there, then a file's name",
+       {{"x", "old"}},
+       [&](Options& o) {
+         design(o);
+         o.output = "nodir/x/out.csv";
+       },
+       1,
+       "",
+       "dualreflex: cannot write the results to 'nodir/x/out.csv': No such file or directory\n",
+       {{"x", "old"}}},
   };
   for (const Case& c : cases) {
     FakePrinterPort port;

@@ -334,10 +334,10 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
 
 // The command line's files in the page, its argument vectors given to a fresh
 // module straight: what it writes (-o, --report, --plot=FILE) is taken back
-// by name and must be the terminal's file, run in an empty folder; outputs
-// that name one file are the terminal's usage error; a file to read
-// (--batch FILE, --driver FILE) is one that is not there, not the end of the
-// module.
+// by name and must be the terminal's file, run in a folder of the files
+// `given` to both alone; outputs that name one file are the terminal's usage
+// error; a file to read (--batch FILE, --driver FILE) is one that is not
+// there, not the end of the module.
 {
   const sweep = ['--vb', '40:80:10', '--f1', '40', '--d', '5'];
   const design = ['--vb', '60', '--f1', '40', '--d', '5'];
@@ -378,6 +378,11 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
     { args: [...design, '--build', '--drawing', '..'], files: [] },
     { args: [...design, '--driver', '.'], files: [] },
     { args: ['--batch', '/tmp'], files: [] },
+    // A path on through a file is no folder's, as on a disk.
+    { args: [...design, '--driver', 'driver.txt/'], files: [], given: { 'driver.txt': 'fs = 30\n' } },
+    { args: [...design, '--driver', './driver.txt/x'], files: [], given: { 'driver.txt': 'fs = 30\n' } },
+    { args: [...design, '-o', 'driver.txt/out.txt'], files: ['driver.txt/out.txt'], given: { 'driver.txt': 'fs = 30\n' } },
+    { args: [...design, '-o', 'nodir/driver.txt/out.txt'], files: [], given: { 'driver.txt': 'fs = 30\n' } },
     // An option of a character beyond ASCII is named whole.
     { args: ['-é'], files: [] },
     { args: [...design, '-éa'], files: [] },
@@ -402,7 +407,7 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
   await page.waitForFunction(() => typeof createDualreflex === 'function');
   const results = await page.evaluate(async cases => {
     const results = [];
-    for (const { args, files } of cases) {
+    for (const { args, files, given = {} } of cases) {
       const module = await createDualreflex({ page: {} });
       const withText = (text, call) => {
         const size = module.lengthBytesUTF8(text) + 1;
@@ -416,6 +421,9 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
       };
       const kept = which => Array.from(module.HEAPU8.slice(module._dualreflex_kept(which),
         module._dualreflex_kept(which) + module._dualreflex_kept_size(which)));
+      for (const [file, text] of Object.entries(given)) {
+        withText(file, at => withText(text, bytes => module._dualreflex_give_file(at, bytes, module.lengthBytesUTF8(text))));
+      }
       try {
         const status = withText(args.map(arg => `${arg}\0`).join(''), at => module._dualreflex_command(at, args.length));
         const result = { status, out: kept(0), err: kept(1), files: {} };
@@ -429,8 +437,9 @@ const driverQuery = 'fs=30&qes=0.45&qts=0.4&vas=95&re=6&sd=350&xmax=6';
     }
     return results;
   }, cases);
-  for (const [n, { args, files, utf8 }] of cases.entries()) {
+  for (const [n, { args, files, utf8, given = {} }] of cases.entries()) {
     const folder = fs.mkdtempSync(path.join(work, 'files-'));
+    for (const [file, text] of Object.entries(given)) fs.writeFileSync(path.join(folder, file), text);
     const env = utf8 ? { ...process.env, LC_ALL: 'C.UTF-8' } : process.env;
     const run = spawnSync(path.resolve(program), args, { cwd: folder, env, stdio: ['ignore', 'pipe', 'pipe'] });
     const got = results[n];
