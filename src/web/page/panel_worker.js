@@ -4,14 +4,15 @@
 // go on while a long command computes, and the panel can stop one by ending
 // this worker. A message { args, files, given } runs the command line on the
 // argument vector, with the files `given` ({ path: text or bytes }, a text
-// as its UTF-8) there to be read (--driver FILE); the reply holds its exit status, standard output and
-// error, the files that it wrote of the paths `files` ({ path: bytes }), and
-// the size of the module's memory; a command that could not run (the module
-// aborted) gets { error } instead, and the next a fresh module, rather than
-// no reply at all (a failure in this handler is no error event of the
-// worker). WebAssembly memory never shrinks: after a
-// command that grew it (a large result), the module is dropped, and the next
-// command gets a fresh one (of the same compiled code).
+// as its UTF-8) there to be read (--driver FILE); the reply holds its exit
+// status, standard output and error, the files that it wrote of the paths
+// `files` ({ path: bytes }), and the size of the module's memory; a command
+// that could not run (the module aborted) gets { error } instead, and the
+// next a fresh module, rather than no reply at all (a failure in this
+// handler is no error event of the worker). WebAssembly memory never
+// shrinks: after a command that grew it (a large result), the module is
+// dropped, and the next command gets a fresh one (of the same compiled
+// code).
 importScripts('dualreflex.js');
 
 let program = null;
