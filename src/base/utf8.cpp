@@ -108,11 +108,11 @@ void appendVisible(std::string& out, char32_t c) {
   appendUtf8(out, c);
 }
 
-}  // namespace
-
-std::string visibleText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Walks text as UTF-8: each whole character to character(from, to, code
+// point), the bytes from `from` to `to`; each byte that belongs to none (not
+// UTF-8, or of a character cut short) to loose(byte).
+template <typename Character, typename Loose>
+void walkUtf8(std::string_view text, Character character, Loose loose) {
   Utf8Decoder decoder;
   std::size_t start = 0;  // where the character being decoded began
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -120,32 +120,38 @@ std::string visibleText(std::string_view text) {
     if (!decoder.pending()) start = i;
     Utf8Step step = decoder.feed(byte);
     if (step == Utf8Step::cutShort) {
-      // the bytes of the unfinished character, one escape each; this byte
-      // may begin the next
-      for (std::size_t b = start; b < i; ++b) appendEscape(out, static_cast<std::uint8_t>(text[b]));
+      // the bytes of the unfinished character; this byte may begin the next
+      for (std::size_t b = start; b < i; ++b) loose(static_cast<std::uint8_t>(text[b]));
       start = i;
       step = decoder.feed(byte);
     }
-    if (step == Utf8Step::complete) appendVisible(out, decoder.character());
-    if (step == Utf8Step::invalid) appendEscape(out, byte);
+    if (step == Utf8Step::complete) character(start, i + 1, decoder.character());
+    if (step == Utf8Step::invalid) loose(byte);
   }
   if (decoder.pending())
-    for (std::size_t b = start; b < text.size(); ++b)
-      appendEscape(out, static_cast<std::uint8_t>(text[b]));
+    for (std::size_t b = start; b < text.size(); ++b) loose(static_cast<std::uint8_t>(text[b]));
+}
+
+}  // namespace
+
+std::string visibleText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  walkUtf8(
+      text, [&](std::size_t, std::size_t, char32_t c) { appendVisible(out, c); },
+      [&](std::uint8_t byte) { appendEscape(out, byte); });
   return out;
 }
 
 std::string withoutEightBitControls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const auto isControl = [](char c) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    return byte >= 0x80 && byte <= 0x9F;
-  };
+  const auto isControl = [](std::uint8_t byte) { return byte >= 0x80 && byte <= 0x9F; };
   // A character of UTF-8: all its bytes escaped when one of them is a C1 byte.
-  const auto put = [&](std::size_t from, std::size_t to) {
+  const auto character = [&](std::size_t from, std::size_t to, char32_t) {
     bool control = false;
-    for (std::size_t b = from; b < to; ++b) control = control || isControl(text[b]);
+    for (std::size_t b = from; b < to; ++b)
+      control = control || isControl(static_cast<std::uint8_t>(text[b]));
     for (std::size_t b = from; b < to; ++b) {
       if (control) {
         appendEscape(out, static_cast<std::uint8_t>(text[b]));
@@ -157,30 +163,14 @@ std::string withoutEightBitControls(std::string_view text) {
   // A byte that is no UTF-8: the terminal's own encoding, such as the
   // system's words in Latin-1 ("diret\xf3rio" of strerror in pt_BR.ISO-8859-1),
   // as it is; a C1 byte escaped.
-  const auto putLoose = [&](std::size_t from, std::size_t to) {
-    for (std::size_t b = from; b < to; ++b) {
-      if (isControl(text[b])) {
-        appendEscape(out, static_cast<std::uint8_t>(text[b]));
-      } else {
-        out += text[b];
-      }
+  const auto loose = [&](std::uint8_t byte) {
+    if (isControl(byte)) {
+      appendEscape(out, byte);
+    } else {
+      out += static_cast<char>(byte);
     }
   };
-  Utf8Decoder decoder;
-  std::size_t start = 0;  // where the character being decoded began
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(text[i]);
-    if (!decoder.pending()) start = i;
-    Utf8Step step = decoder.feed(byte);
-    if (step == Utf8Step::cutShort) {
-      putLoose(start, i);
-      start = i;
-      step = decoder.feed(byte);
-    }
-    if (step == Utf8Step::complete) put(start, i + 1);
-    if (step == Utf8Step::invalid) putLoose(i, i + 1);
-  }
-  if (decoder.pending()) putLoose(start, text.size());
+  walkUtf8(text, character, loose);
   return out;
 }
 
