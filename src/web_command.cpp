@@ -78,14 +78,17 @@ class Collected {
   static ssize_t write(void* cookie, const char* bytes, std::size_t count) {
     auto& to = *static_cast<Collected*>(cookie);
     if (count > to.space_ - to.size_) {
-      // Half as much again, or, where that is not there, what the write needs.
       constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
-      const std::size_t needed = count > most - to.size_ ? 0 : to.size_ + count;
-      const std::size_t more = to.space_ / 2 + 4096;
-      const std::size_t roomy = std::max(needed, to.space_ > most - more ? most : to.space_ + more);
-      std::size_t space = roomy;
-      void* grown = needed == 0 ? nullptr : std::realloc(to.data_, space);
-      if (!grown && needed != 0) grown = std::realloc(to.data_, space = needed);
+      if (count > most - to.size_) {
+        errno = ENOMEM;
+        return -1;
+      }
+      // Half as much again, or, where that is not there, what the write needs.
+      const std::size_t needed = to.size_ + count;
+      std::size_t space =
+          std::max(needed, to.space_ + std::min(to.space_ / 2 + 4096, most - to.space_));
+      void* grown = std::realloc(to.data_, space);
+      if (!grown && space != needed) grown = std::realloc(to.data_, space = needed);
       if (!grown) {
         errno = ENOMEM;
         return -1;
